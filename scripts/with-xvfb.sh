@@ -1,0 +1,7 @@
+#!/bin/sh
+# Runs a command under its own Xvfb display (software GL via Mesa), so rendering tests need
+# no desktop. Picks a free display number; the server ends with the command.
+set -eu
+if [ -n "${DISPLAY:-}" ] && [ "${RAPPEL_USE_DISPLAY:-0}" = 1 ]; then exec "$@"; fi
+export LIBGL_ALWAYS_SOFTWARE=1
+exec xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24 -nolisten tcp" "$@"
