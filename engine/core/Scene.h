@@ -21,7 +21,8 @@ enum class FrameStage : std::uint8_t {
   Animation,     // after routines, before LateUpdate
   Rope,          // after LateUpdate
   Particles,     // after the rope
-  Render,        // after deferred destruction
+  Overlay,       // after deferred destruction: UI layout and its draw list
+  Render,        // last: draws the scene, then the overlays
   Count
 };
 

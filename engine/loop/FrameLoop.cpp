@@ -47,6 +47,7 @@ void FrameLoop::Step(float realDelta) {
   _scene.RunStage(FrameStage::Rope);
   _scene.RunStage(FrameStage::Particles);
   _scene.FlushDestroyed();
+  _scene.RunStage(FrameStage::Overlay);
   _scene.RunStage(FrameStage::Render);
 }
 

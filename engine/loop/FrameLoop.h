@@ -2,7 +2,7 @@
 // Steps one scene through frames in a fixed order:
 //   time → input → pending Start → fixed steps (FixedUpdate, physics and contacts) →
 //   Update → tweens → routines → animators → LateUpdate → rope → particles →
-//   deferred destruction → render.
+//   deferred destruction → overlay (UI) → render.
 // The desktop runner feeds it measured frame times; tests and the headless runner step it by
 // hand with a chosen delta.
 namespace Engine {
