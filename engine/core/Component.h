@@ -79,6 +79,7 @@ class Component {
  private:
   friend class Node;
   friend class Scene;
+  friend class Di::Container;  // marks components it injected
 
   Node* _node = nullptr;
   std::uint8_t _hooks = 0;
@@ -88,6 +89,7 @@ class Component {
   bool _startQueued = false;
   bool _listed = false;  // in the scene's per-frame lists
   bool _destroyed = false;
+  bool _injected = false;  // Inject ran (from the scene's injector or Container::InjectScene)
   // Slot in each per-frame list, -1 when absent.
   int _listSlot[3] = {-1, -1, -1};
 };

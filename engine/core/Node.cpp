@@ -247,7 +247,10 @@ void Node::Attach(std::unique_ptr<Component> component, std::uint8_t hooks) {
   ref._node = this;
   ref._hooks = hooks;
   _components.push_back(std::move(component));
-  if (Di::Container* injector = _scene->Injector()) ref.Inject(*injector);
+  if (Di::Container* injector = _scene->Injector()) {
+    ref._injected = true;
+    ref.Inject(*injector);
+  }
   if (_activeInHierarchy) {
     ref._awoken = true;
     ref.Awake();

@@ -1,4 +1,5 @@
 #pragma once
+// Inside a gtest fixture write ::Test::AllocationCounter (plain Test names testing::Test).
 // Counts heap allocations made by this thread while a scope is open. Used to prove that
 // steady frames allocate nothing.
 #include <cstddef>
