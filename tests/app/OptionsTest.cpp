@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include "app/Options.h"
+
+using App::ParseOptions;
+
+TEST(Options, ReadsEveryDesktopOption) {
+  const auto result = ParseOptions({"--save-dir", "/tmp/s", "--assets", "a", "--window", "360x640", "--fullscreen",
+                                    "--seed", "7", "--headless", "--frames", "600", "--screenshot", "shot.png",
+                                    "--script", "in.json", "--record", "run.rec", "--scene", "scenes/showcase",
+                                    "--frame-time", "0.02"});
+  ASSERT_EQ(result.error, "");
+  const App::Options& o = result.options;
+  EXPECT_EQ(o.saveDir, "/tmp/s");
+  EXPECT_EQ(o.assetsDir, "a");
+  EXPECT_EQ(o.windowWidth, 360);
+  EXPECT_EQ(o.windowHeight, 640);
+  EXPECT_TRUE(o.fullscreen);
+  EXPECT_EQ(o.seed, 7u);
+  EXPECT_TRUE(o.headless);
+  EXPECT_EQ(o.frames, 600);
+  EXPECT_EQ(o.screenshot, "shot.png");
+  EXPECT_EQ(o.script, "in.json");
+  EXPECT_EQ(o.record, "run.rec");
+  EXPECT_EQ(o.scene, "scenes/showcase");
+  EXPECT_FLOAT_EQ(o.frameTime, 0.02f);
+}
+
+TEST(Options, DefaultsArePortraitWindowedRun) {
+  const auto result = ParseOptions({});
+  EXPECT_EQ(result.error, "");
+  EXPECT_EQ(result.options.windowWidth, 540);
+  EXPECT_EQ(result.options.windowHeight, 960);
+  EXPECT_FALSE(result.options.headless);
+  EXPECT_EQ(result.options.frames, -1);
+}
+
+TEST(Options, RejectsWhatItCannotUnderstand) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* errorFragment;
+  };
+  for (const Case& c : {Case{{"--bogus"}, "unknown option '--bogus'"}, Case{{"--window", "big"}, "--window"},
+                        Case{{"--window", "10x10"}, "--window"}, Case{{"--frames", "-3"}, "--frames"},
+                        Case{{"--frames"}, "needs a value"}, Case{{"--seed", "12abc"}, "--seed"},
+                        Case{{"--frame-time", "0"}, "--frame-time"},
+                        Case{{"--record", "a", "--replay", "b"}, "cannot be combined"}}) {
+    const auto result = ParseOptions(c.arguments);
+    EXPECT_NE(result.error.find(c.errorFragment), std::string::npos) << result.error;
+  }
+}
