@@ -1,0 +1,102 @@
+#include "engine/audio/AudioClip.h"
+
+#include <atomic>
+#include <cstring>
+
+#include <SDL.h>
+
+#include "engine/audio/AudioError.h"
+
+namespace Engine::Audio {
+
+std::uint64_t AudioClip::NextId() {
+  static std::atomic<std::uint64_t> next{1};
+  return next++;
+}
+
+AudioClip::AudioClip(std::string name, int sampleRate, int channels, std::vector<float> samples)
+    : _name(std::move(name)), _sampleRate(sampleRate), _channels(channels), _samples(std::move(samples)) {
+  if (_channels != 1 && _channels != 2) _channels = 1;
+  _samples.resize(_samples.size() - _samples.size() % std::size_t(_channels));
+}
+
+AudioClip::AudioClip(const AudioClip& other)
+    : _name(other._name),
+      _sampleRate(other._sampleRate),
+      _channels(other._channels),
+      _samples(other._samples),
+      _loopHint(other._loopHint) {}
+
+AudioClip& AudioClip::operator=(const AudioClip& other) {
+  if (this == &other) return *this;
+  _name = other._name;
+  _sampleRate = other._sampleRate;
+  _channels = other._channels;
+  _samples = other._samples;
+  _loopHint = other._loopHint;
+  // New contents, new identity: the device must not reuse a conversion of the old ones.
+  _id = NextId();
+  _life = std::make_shared<int>(0);
+  return *this;
+}
+
+AudioClip::AudioClip(AudioClip&& other) noexcept
+    : _name(std::move(other._name)),
+      _sampleRate(other._sampleRate),
+      _channels(other._channels),
+      _samples(std::move(other._samples)),
+      _loopHint(other._loopHint),
+      _id(other._id),
+      _life(std::move(other._life)) {
+  other._id = NextId();
+  other._life = std::make_shared<int>(0);
+}
+
+AudioClip& AudioClip::operator=(AudioClip&& other) noexcept {
+  if (this == &other) return *this;
+  _name = std::move(other._name);
+  _sampleRate = other._sampleRate;
+  _channels = other._channels;
+  _samples = std::move(other._samples);
+  _loopHint = other._loopHint;
+  std::swap(_id, other._id);
+  std::swap(_life, other._life);
+  other._samples.clear();
+  return *this;
+}
+
+AudioClip AudioClip::LoadWav(const std::filesystem::path& file) {
+  const std::string fileName = file.string();
+  SDL_AudioSpec spec{};
+  Uint8* buffer = nullptr;
+  Uint32 length = 0;
+  if (!SDL_LoadWAV(fileName.c_str(), &spec, &buffer, &length))
+    throw AudioError(fileName, "", std::string("cannot read WAV: ") + SDL_GetError());
+  if (spec.channels != 1 && spec.channels != 2) {
+    SDL_FreeWAV(buffer);
+    throw AudioError(fileName, "",
+                     "only mono and stereo WAV files are supported, this one has " +
+                         std::to_string(int(spec.channels)) + " channels");
+  }
+
+  // To float at the file's own rate and channel count; the device resamples on first play.
+  SDL_AudioCVT cvt;
+  if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, spec.channels, spec.freq) <
+      0) {
+    SDL_FreeWAV(buffer);
+    throw AudioError(fileName, "", std::string("unsupported WAV sample format: ") + SDL_GetError());
+  }
+  std::vector<Uint8> work(std::size_t(length) * std::size_t(cvt.len_mult) + 16);
+  std::memcpy(work.data(), buffer, length);
+  SDL_FreeWAV(buffer);
+  cvt.buf = work.data();
+  cvt.len = int(length);
+  if (cvt.needed && SDL_ConvertAudio(&cvt) != 0)
+    throw AudioError(fileName, "", std::string("cannot convert WAV samples: ") + SDL_GetError());
+  const std::size_t bytes = cvt.needed ? std::size_t(cvt.len_cvt) : std::size_t(length);
+  std::vector<float> samples(bytes / sizeof(float));
+  std::memcpy(samples.data(), work.data(), samples.size() * sizeof(float));
+  return AudioClip(file.stem().string(), spec.freq, spec.channels, std::move(samples));
+}
+
+}  // namespace Engine::Audio

@@ -1,0 +1,67 @@
+#include "engine/audio/AudioSource.h"
+
+#include "engine/audio/AudioClip.h"
+
+namespace Engine::Audio {
+
+AudioDevice* AudioSource::Device() const { return _device ? _device : AudioDevice::Main(); }
+
+void AudioSource::SetVolume(float volume) {
+  _volume = volume;
+  if (AudioDevice* device = Device()) device->SetVolume(_voice, volume);
+}
+
+void AudioSource::Play() {
+  AudioDevice* device = Device();
+  if (!device || !_clip || !IsActiveAndEnabled()) return;
+  device->Stop(_voice);
+  _voice = device->Play(*_clip, _outputGroup, _volume, _loop);
+}
+
+void AudioSource::Stop() {
+  AudioDevice* device = Device();
+  if (!device) return;
+  device->Stop(_voice);
+  _voice = {};
+  for (VoiceHandle& shot : _oneShots) {
+    device->Stop(shot);
+    shot = {};
+  }
+}
+
+void AudioSource::PlayOneShot(const AudioClip& clip, float volumeScale) {
+  AudioDevice* device = Device();
+  if (!device || !IsActiveAndEnabled()) return;
+  // Reuse a finished slot if there is one, else take over the oldest.
+  int slot = -1;
+  for (int i = 0; i < kMaxOneShots; ++i)
+    if (!device->IsPlaying(_oneShots[i])) {
+      slot = i;
+      break;
+    }
+  if (slot < 0) {
+    slot = _nextOneShot;
+    _nextOneShot = (_nextOneShot + 1) % kMaxOneShots;
+    device->Stop(_oneShots[slot]);
+  }
+  _oneShots[slot] = device->Play(clip, _outputGroup, _volume * volumeScale, false, true);
+}
+
+bool AudioSource::IsPlaying() const {
+  AudioDevice* device = Device();
+  if (!device) return false;
+  if (device->IsPlaying(_voice)) return true;
+  for (const VoiceHandle& shot : _oneShots)
+    if (device->IsPlaying(shot)) return true;
+  return false;
+}
+
+void AudioSource::OnEnable() {
+  if (_playOnAwake) Play();
+}
+
+void AudioSource::OnDisable() { Stop(); }
+
+void AudioSource::OnDestroy() { Stop(); }
+
+}  // namespace Engine::Audio

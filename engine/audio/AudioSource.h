@@ -1,0 +1,66 @@
+#pragma once
+// Plays clips from a node, routed to a mixer group. Authored fields: `outputGroup` (group
+// name), `clip`, `volume` (0..1), `loop`, `playOnAwake` (play whenever the source becomes
+// active and enabled). A source that is disabled or whose node goes inactive stops
+// everything it plays, one-shots included.
+#include <array>
+#include <string>
+
+#include "engine/audio/AudioDevice.h"
+#include "engine/core/Component.h"
+
+namespace Engine::Audio {
+
+class AudioClip;
+
+class AudioSource : public Component {
+ public:
+  // Plays through AudioDevice::Main() (looked up at each play).
+  AudioSource() = default;
+  explicit AudioSource(AudioDevice& device) : _device(&device) {}
+
+  const std::string& OutputGroup() const { return _outputGroup; }
+  void SetOutputGroup(std::string group) { _outputGroup = std::move(group); }
+  const AudioClip* Clip() const { return _clip; }
+  // The clip must outlive its use here (clips are assets; the database keeps them).
+  void SetClip(const AudioClip* clip) { _clip = clip; }
+  float Volume() const { return _volume; }
+  // Applies to the playing clip at once (one-shots keep the volume they started with).
+  void SetVolume(float volume);
+  bool Loop() const { return _loop; }
+  void SetLoop(bool loop) { _loop = loop; }
+  bool PlayOnAwake() const { return _playOnAwake; }
+  void SetPlayOnAwake(bool play) { _playOnAwake = play; }
+
+  // Starts `clip` from its beginning (restarts it if playing). Nothing without a clip, or
+  // while the source is not active and enabled.
+  void Play();
+  // Stops the clip and every one-shot of this source.
+  void Stop();
+  // Plays `clip` once beside whatever is playing, at volume x volumeScale.
+  void PlayOneShot(const AudioClip& clip, float volumeScale = 1.0f);
+  // The clip or any one-shot is still sounding.
+  bool IsPlaying() const;
+
+  void SetDevice(AudioDevice* device) { _device = device; }
+  AudioDevice* Device() const;
+
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+  static constexpr int kMaxOneShots = 8;  // more at once take over the oldest
+
+ private:
+  AudioDevice* _device = nullptr;
+  std::string _outputGroup;
+  const AudioClip* _clip = nullptr;
+  float _volume = 1.0f;
+  bool _loop = false;
+  bool _playOnAwake = false;
+  VoiceHandle _voice;
+  std::array<VoiceHandle, kMaxOneShots> _oneShots{};
+  int _nextOneShot = 0;
+};
+
+}  // namespace Engine::Audio
