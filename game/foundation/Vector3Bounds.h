@@ -1,0 +1,13 @@
+#pragma once
+// A range of 3-vectors: `min` and `max` (world positions where the building uses it: the
+// basement's win point and the roof's start point). No ordering is enforced.
+#include <glm/vec3.hpp>
+
+namespace Others {
+
+struct Vector3Bounds {
+  glm::vec3 min{0.0f};
+  glm::vec3 max{0.0f};
+};
+
+}  // namespace Others
