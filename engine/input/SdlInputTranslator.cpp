@@ -1,0 +1,121 @@
+#include "engine/input/SdlInputTranslator.h"
+
+#include <SDL.h>
+
+#include "engine/input/Input.h"
+
+namespace Engine {
+
+void SdlInputTranslator::SetDisplay(glm::vec2 drawableSize, float pixelsPerPoint) {
+  _drawableSize = drawableSize;
+  _pixelsPerPoint = pixelsPerPoint > 0.0f ? pixelsPerPoint : 1.0f;
+}
+
+glm::vec2 SdlInputTranslator::FromWindowPoints(float x, float y) const {
+  return {x * _pixelsPerPoint, _drawableSize.y - y * _pixelsPerPoint};
+}
+
+glm::vec2 SdlInputTranslator::FromNormalized(float x, float y) const {
+  return {x * _drawableSize.x, (1.0f - y) * _drawableSize.y};
+}
+
+std::optional<InputEvent> SdlInputTranslator::Translate(const void* sdlEvent) {
+  if (!sdlEvent) return std::nullopt;
+  const SDL_Event& e = *static_cast<const SDL_Event*>(sdlEvent);
+  using Type = InputEvent::Type;
+  switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return std::nullopt;
+      const glm::vec2 p = FromWindowPoints(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+      if (e.type == SDL_MOUSEBUTTONDOWN) {
+        if (_owner != Owner::None) return std::nullopt;
+        _owner = Owner::Mouse;
+        return InputEvent::Pointer(Type::PointerDown, p);
+      }
+      if (_owner != Owner::Mouse) return std::nullopt;
+      _owner = Owner::None;
+      return InputEvent::Pointer(Type::PointerUp, p);
+    }
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID || _owner == Owner::Finger) return std::nullopt;
+      return InputEvent::Pointer(Type::PointerMove, FromWindowPoints(static_cast<float>(e.motion.x),
+                                                                     static_cast<float>(e.motion.y)));
+    case SDL_FINGERDOWN: {
+      if (_owner != Owner::None) return std::nullopt;
+      _owner = Owner::Finger;
+      _touchId = e.tfinger.touchId;
+      _fingerId = e.tfinger.fingerId;
+      return InputEvent::Pointer(Type::PointerDown, FromNormalized(e.tfinger.x, e.tfinger.y));
+    }
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      if (_owner != Owner::Finger || e.tfinger.touchId != _touchId || e.tfinger.fingerId != _fingerId)
+        return std::nullopt;
+      const glm::vec2 p = FromNormalized(e.tfinger.x, e.tfinger.y);
+      if (e.type == SDL_FINGERMOTION) return InputEvent::Pointer(Type::PointerMove, p);
+      _owner = Owner::None;
+      return InputEvent::Pointer(Type::PointerUp, p);
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      // Auto-repeat is not a new press.
+      if (e.key.repeat != 0) return std::nullopt;
+      const Key key = KeyFromSdl(e.key.keysym.sym);
+      if (key == Key::Unknown) return std::nullopt;
+      return InputEvent::KeyEvent(e.type == SDL_KEYDOWN ? Type::KeyDown : Type::KeyUp, key);
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+bool SdlInputTranslator::Feed(const void* sdlEvent) {
+  const std::optional<InputEvent> event = Translate(sdlEvent);
+  if (event) Input::Queue(*event);
+  return event.has_value();
+}
+
+Key SdlInputTranslator::KeyFromSdl(std::int32_t keycode) {
+  switch (keycode) {
+    case SDLK_LEFT:
+      return Key::Left;
+    case SDLK_RIGHT:
+      return Key::Right;
+    case SDLK_UP:
+      return Key::Up;
+    case SDLK_DOWN:
+      return Key::Down;
+    case SDLK_a:
+      return Key::A;
+    case SDLK_d:
+      return Key::D;
+    case SDLK_s:
+      return Key::S;
+    case SDLK_w:
+      return Key::W;
+    case SDLK_p:
+      return Key::P;
+    case SDLK_r:
+      return Key::R;
+    case SDLK_m:
+      return Key::M;
+    case SDLK_ESCAPE:
+      return Key::Escape;
+    case SDLK_F11:
+      return Key::F11;
+    case SDLK_SPACE:
+      return Key::Space;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return Key::Enter;
+    case SDLK_BACKSPACE:
+      return Key::Backspace;
+    case SDLK_TAB:
+      return Key::Tab;
+    default:
+      return Key::Unknown;
+  }
+}
+
+}  // namespace Engine
