@@ -1,0 +1,164 @@
+#include "engine/assets/AssetDatabase.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/assets/Prefab.h"
+#include "engine/assets/SceneAsset.h"
+
+namespace Engine::Assets {
+
+namespace {
+constexpr std::string_view kExtension = ".json";
+
+// nlohmann reports a byte offset; designers want a line and a column.
+std::string LineAndColumn(const std::string& text, std::size_t byte) {
+  std::size_t line = 1, column = 1;
+  for (std::size_t i = 0; i < byte && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+}  // namespace
+
+AssetDatabase::AssetDatabase(std::filesystem::path root, ComponentRegistry* components)
+    : _root(std::move(root)), _components(components) {
+  RegisterLoader<Prefab>(&Prefab::FromJson);
+  RegisterLoader<SceneAsset>(&SceneAsset::FromJson);
+}
+
+AssetDatabase::~AssetDatabase() = default;
+
+std::string AssetDatabase::Normalize(std::string_view path) {
+  if (path.size() > kExtension.size() && path.substr(path.size() - kExtension.size()) == kExtension)
+    path.remove_suffix(kExtension.size());
+  while (path.size() > 2 && path.substr(0, 2) == "./") path.remove_prefix(2);
+  return std::string(path);
+}
+
+std::string AssetDatabase::FileName(std::string_view path) {
+  return Normalize(path) + std::string(kExtension);
+}
+
+std::string AssetDatabase::CheckPath(std::string_view path) {
+  if (path.empty()) return "expected an asset path like \"prefabs/police\", found an empty string";
+  if (path.front() == '/' || path.find('\\') != std::string_view::npos ||
+      path.find(':') != std::string_view::npos)
+    return "asset path \"" + std::string(path) +
+           "\" must be relative to the assets folder, with '/' separators";
+  std::string_view rest = path;
+  while (!rest.empty()) {
+    const std::size_t slash = rest.find('/');
+    const std::string_view part = rest.substr(0, slash);
+    if (part == ".." || part.empty())
+      return "asset path \"" + std::string(path) +
+             "\" must stay inside the assets folder (no \"..\" or \"//\")";
+    rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+  }
+  return {};
+}
+
+std::filesystem::path AssetDatabase::FilePath(std::string_view path) const { return _root / FileName(path); }
+
+bool AssetDatabase::Exists(std::string_view path) const {
+  const std::string key = Normalize(path);
+  if (_json.find(key) != _json.end()) return true;
+  std::error_code ec;
+  return std::filesystem::is_regular_file(FilePath(key), ec);
+}
+
+void AssetDatabase::SetJson(std::string_view path, nlohmann::json json) {
+  _json.insert_or_assign(Normalize(path), std::make_shared<const nlohmann::json>(std::move(json)));
+}
+
+const nlohmann::json& AssetDatabase::LoadJson(std::string_view path) { return *LoadJsonShared(path); }
+
+std::shared_ptr<const nlohmann::json> AssetDatabase::LoadJsonShared(std::string_view path) {
+  const std::string key = Normalize(path);
+  if (auto it = _json.find(key); it != _json.end()) return it->second;
+  const std::string file = FileName(key);
+  if (std::string problem = CheckPath(key); !problem.empty()) throw AssetError(file, "", problem);
+
+  std::ifstream in(FilePath(key), std::ios::binary);
+  if (!in) throw AssetError(file, "", "cannot open " + FilePath(key).string());
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  const std::string text = buffer.str();
+  std::shared_ptr<const nlohmann::json> json;
+  try {
+    json = std::make_shared<const nlohmann::json>(nlohmann::json::parse(text));
+  } catch (const nlohmann::json::parse_error& e) {
+    // e.what() carries nlohmann's own prefix; keep only the reason after "parse error ...: ".
+    std::string reason = e.what();
+    if (const std::size_t colon = reason.find(": "); colon != std::string::npos)
+      reason = reason.substr(colon + 2);
+    throw AssetError(
+        file, "", "not valid JSON at " + LineAndColumn(text, e.byte == 0 ? 0 : e.byte - 1) + ": " + reason);
+  }
+  _json.emplace(key, json);
+  return json;
+}
+
+void AssetDatabase::RegisterErased(const void* type, std::string_view typeName, ErasedLoader loader) {
+  TypeSlot& slot = _types[type];
+  slot.typeName = typeName;
+  slot.loader = std::move(loader);
+}
+
+std::shared_ptr<const void> AssetDatabase::GetErased(const void* type, std::string_view path) const {
+  auto slot = _types.find(type);
+  if (slot == _types.end()) return nullptr;
+  auto it = slot->second.cache.find(Normalize(path));
+  return it == slot->second.cache.end() ? nullptr : it->second;
+}
+
+bool AssetDatabase::IsLoadingErased(const void* type, std::string_view path) const {
+  const std::string key = Normalize(path);
+  for (const Loading& loading : _loading)
+    if (loading.type == type && loading.path == key) return true;
+  return false;
+}
+
+std::string AssetDatabase::LoadingChain() const {
+  std::string chain;
+  for (const Loading& loading : _loading) {
+    if (!chain.empty()) chain += " -> ";
+    chain += loading.path;
+  }
+  return chain;
+}
+
+std::shared_ptr<const void> AssetDatabase::LoadErased(const void* type, std::string_view typeName,
+                                                      std::string_view path) {
+  const std::string key = Normalize(path);
+  auto slotIt = _types.find(type);
+  if (slotIt == _types.end())
+    throw AssetError(FileName(key), "",
+                     "no loader is registered for assets of type " + std::string(typeName));
+  if (auto it = slotIt->second.cache.find(key); it != slotIt->second.cache.end()) return it->second;
+  if (IsLoadingErased(type, key))
+    throw AssetError(FileName(key), "", "reference cycle: " + LoadingChain() + " -> " + key);
+
+  const nlohmann::json& json = LoadJson(key);
+  // The guard keeps the chain right when a nested load throws.
+  struct Guard {
+    std::vector<Loading>& loading;
+    ~Guard() { loading.pop_back(); }
+  } guard{_loading};
+  _loading.push_back(Loading{type, key});
+
+  LoadContext context(*this, key, FileName(key));
+  ErasedLoader loader = slotIt->second.loader;  // a copy: loaders may register others meanwhile
+  std::shared_ptr<const void> asset = loader(json, context);
+  if (!asset)
+    throw AssetError(FileName(key), "", "the " + std::string(typeName) + " loader produced nothing");
+  _types[type].cache.emplace(key, asset);
+  return asset;
+}
+
+}  // namespace Engine::Assets
