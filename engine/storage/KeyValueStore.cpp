@@ -64,16 +64,23 @@ void KeyValueStore::LoadFile() {
   std::error_code ec;
   if (!std::filesystem::exists(_file, ec)) return;
   std::ifstream in(_file, std::ios::binary);
-  if (!in) {
+  if (!in || !std::filesystem::is_regular_file(_file, ec)) {
     // Present but not readable (permissions, a folder in its place): keep it where it is, as
     // moving it might fail the same way; Save() will report the problem.
-    Log::Error("Save file " + _file.string() + ": cannot be opened: " + ErrnoText(errno) +
+    const std::string why = in ? std::string("not a regular file") : ErrnoText(errno);
+    Log::Error("Save file " + _file.string() + ": cannot be read: " + why +
                ". Starting empty; the file will not be overwritten.");
     _saveBlocked = true;
     return;
   }
   std::stringstream buffer;
   buffer << in.rdbuf();
+  if (in.bad()) {
+    Log::Error("Save file " + _file.string() + ": read failed: " + ErrnoText(errno) +
+               ". Starting empty; the file will not be overwritten.");
+    _saveBlocked = true;
+    return;
+  }
   const std::string text = buffer.str();
 
   nlohmann::json json;
