@@ -1,0 +1,105 @@
+#pragma once
+// The renderer's GL half (internal to engine/render): shaders, the off-screen target, GPU
+// copies of meshes and lines, and the draw calls. Everything here needs a current context;
+// the Renderer only creates a device once one is attached.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include "engine/render/DrawList2D.h"
+#include "engine/render/Renderer.h"
+
+namespace Engine {
+class ParticleSystem;
+}
+
+namespace Engine::detail {
+
+struct FrameView {
+  glm::mat4 viewProj{1.0f};
+  glm::vec3 cameraPosition{0.0f};
+  glm::vec3 cameraRight{1.0f, 0.0f, 0.0f};
+  glm::vec3 cameraUp{0.0f, 1.0f, 0.0f};
+  const RenderEnvironment* environment = nullptr;
+};
+
+class GlDevice {
+ public:
+  // Null and `error` set when the context lacks what we need or a shader fails.
+  static std::unique_ptr<GlDevice> Create(glm::ivec2 size, std::string& error);
+  ~GlDevice();
+  GlDevice(const GlDevice&) = delete;
+  GlDevice& operator=(const GlDevice&) = delete;
+
+  void Resize(glm::ivec2 size);
+
+  // Binds the target, clears depth and draws the sky.
+  void BeginFrame(const FrameView& view);
+  // Opaque items sorted by key: one instanced draw per run of equal mesh and material.
+  void DrawOpaque(std::span<const DrawItem> items, RenderStats& stats);
+  // Items sorted back to front, each with its own blending.
+  void DrawTransparent(std::span<const DrawItem> items, RenderStats& stats);
+  void DrawParticles(const ParticleSystem& system, const Material& material, RenderStats& stats);
+  void DrawOverlay(const DrawList2D& list, std::span<const std::uint32_t> textureNames, RenderStats& stats);
+  // Copies the target to the default framebuffer (the window).
+  void EndFrame();
+
+  bool ReadPixels(std::vector<std::uint8_t>& rgba, glm::ivec2& size) const;
+
+  std::uint32_t CreateTexture(int width, int height, const std::uint8_t* rgba);
+  void UpdateTexture(std::uint32_t name, int x, int y, int width, int height, const std::uint8_t* rgba);
+  void DeleteTexture(std::uint32_t name);
+  std::uint32_t WhiteTexture() const { return _white; }
+
+ private:
+  struct Program {
+    std::uint32_t id = 0;
+    int uniforms[16] = {};
+  };
+  struct Geometry {
+    std::uint32_t vao = 0, vbo = 0, ebo = 0;
+    std::size_t vertexCapacity = 0, indexCapacity = 0;  // bytes
+    std::int32_t indexCount = 0;
+    std::uint32_t version = 0;
+  };
+  struct Instance {
+    glm::mat4 model;
+    glm::vec4 color;
+  };
+
+  GlDevice() = default;
+  bool Init(glm::ivec2 size, std::string& error);
+  bool MakeTarget(glm::ivec2 size);
+  void FreeTarget();
+  Geometry& GeometryFor(const DrawItem& item);
+  void Upload(Geometry& g, const void* vertices, std::size_t vertexBytes, const void* indices,
+              std::size_t indexBytes);
+  void SetMaterial(const Material& material);
+  void UploadInstances(std::span<const DrawItem> items);
+  void DrawBatch(Geometry& g, std::size_t firstInstance, std::size_t count);
+
+  bool _es = false;
+  glm::ivec2 _size{0};
+  std::uint32_t _fbo = 0, _colorBuffer = 0, _depthBuffer = 0;
+  Program _mesh, _sky, _particle, _overlay;
+  std::uint32_t _emptyVao = 0;
+  std::uint32_t _instanceBuffer = 0;
+  std::size_t _instanceCapacity = 0;  // bytes
+  std::vector<Instance> _instances;
+  Geometry _particleGeometry, _overlayGeometry;
+  std::vector<std::uint8_t> _particleVertices;
+  std::vector<std::uint32_t> _particleIndices;
+  std::uint32_t _white = 0;
+  std::unordered_map<std::uint64_t, Geometry> _geometry;  // by Mesh::Id / LineRenderer::GeometryId
+  FrameView _view;
+};
+
+}  // namespace Engine::detail

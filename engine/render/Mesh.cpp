@@ -1,0 +1,290 @@
+#include "engine/render/Mesh.h"
+
+#include <atomic>
+#include <cmath>
+#include <map>
+
+#include <glm/common.hpp>
+#include <glm/geometric.hpp>
+#include <glm/gtc/constants.hpp>
+
+namespace Engine {
+
+namespace {
+
+std::uint64_t NextMeshId() {
+  static std::atomic<std::uint64_t> next{1};
+  return next++;
+}
+
+// The renderer culls back faces and takes counter-clockwise on screen as front. In our
+// left-handed frame a triangle seen from outside is counter-clockwise on screen when
+// cross(b - a, c - a) points away from the viewer, i.e. against the outward normal. Rather
+// than hand-order every generator, each triangle is turned to agree with its vertex normals.
+void OrientTriangles(const std::vector<MeshVertex>& vertices, std::vector<std::uint32_t>& indices) {
+  for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
+    const MeshVertex& a = vertices[indices[i]];
+    const MeshVertex& b = vertices[indices[i + 1]];
+    const MeshVertex& c = vertices[indices[i + 2]];
+    const glm::vec3 face = glm::cross(b.position - a.position, c.position - a.position);
+    const glm::vec3 normal = a.normal + b.normal + c.normal;
+    if (glm::dot(face, normal) > 0.0f) std::swap(indices[i + 1], indices[i + 2]);
+  }
+}
+
+// Two triangles over the quad a-b-c-d (any winding; OrientTriangles fixes it).
+void AddQuad(std::vector<std::uint32_t>& indices, std::uint32_t a, std::uint32_t b, std::uint32_t c,
+             std::uint32_t d) {
+  indices.insert(indices.end(), {a, b, c, a, c, d});
+}
+
+// A grid of (columns + 1) x (rows + 1) vertices made by `at(u, v)`, u and v in [0, 1].
+template <typename F>
+void AddGrid(std::vector<MeshVertex>& vertices, std::vector<std::uint32_t>& indices, int columns, int rows,
+             F at) {
+  const auto base = static_cast<std::uint32_t>(vertices.size());
+  for (int r = 0; r <= rows; ++r)
+    for (int c = 0; c <= columns; ++c) {
+      const float u = static_cast<float>(c) / columns, v = static_cast<float>(r) / rows;
+      MeshVertex vertex = at(u, v);
+      vertex.uv = {u, v};
+      vertices.push_back(vertex);
+    }
+  const auto stride = static_cast<std::uint32_t>(columns + 1);
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c) {
+      const std::uint32_t i = base + static_cast<std::uint32_t>(r) * stride + static_cast<std::uint32_t>(c);
+      AddQuad(indices, i, i + 1, i + stride + 1, i + stride);
+    }
+}
+
+// A flat disc of radius 0.5 at height y facing `normalY` (+1 up, -1 down).
+void AddDisc(std::vector<MeshVertex>& vertices, std::vector<std::uint32_t>& indices, int segments, float y,
+             float normalY) {
+  const auto center = static_cast<std::uint32_t>(vertices.size());
+  vertices.push_back({{0.0f, y, 0.0f}, {0.0f, normalY, 0.0f}, {0.5f, 0.5f}});
+  for (int s = 0; s <= segments; ++s) {
+    const float a = glm::two_pi<float>() * s / segments;
+    const float x = 0.5f * std::cos(a), z = 0.5f * std::sin(a);
+    vertices.push_back({{x, y, z}, {0.0f, normalY, 0.0f}, {x + 0.5f, z + 0.5f}});
+  }
+  for (int s = 0; s < segments; ++s)
+    indices.insert(indices.end(), {center, center + 1 + static_cast<std::uint32_t>(s),
+                                   center + 2 + static_cast<std::uint32_t>(s)});
+}
+
+Mesh Finish(std::vector<MeshVertex> vertices, std::vector<std::uint32_t> indices, std::string name) {
+  OrientTriangles(vertices, indices);
+  return Mesh(std::move(vertices), std::move(indices), std::move(name));
+}
+
+}  // namespace
+
+std::uint64_t Mesh::NewGeometryId() { return NextMeshId(); }
+
+Mesh::Mesh() : _id(NextMeshId()) {}
+
+Mesh::Mesh(std::vector<MeshVertex> vertices, std::vector<std::uint32_t> indices, std::string name)
+    : _name(std::move(name)),
+      _vertices(std::move(vertices)),
+      _indices(std::move(indices)),
+      _id(NextMeshId()) {
+  RecomputeBounds();
+}
+
+void Mesh::SetGeometry(std::vector<MeshVertex> vertices, std::vector<std::uint32_t> indices) {
+  _vertices = std::move(vertices);
+  _indices = std::move(indices);
+  RecomputeBounds();
+  ++_version;
+}
+
+void Mesh::RecomputeBounds() {
+  if (_vertices.empty()) {
+    _bounds = {};
+    return;
+  }
+  _bounds = {_vertices[0].position, _vertices[0].position};
+  for (const MeshVertex& v : _vertices) _bounds.Encapsulate(v.position);
+}
+
+const std::vector<std::string_view>& Mesh::PrimitiveNames() {
+  static const std::vector<std::string_view> names = {"box",  "sphere", "cylinder",  "capsule",
+                                                      "cone", "quad",   "roundedBox"};
+  return names;
+}
+
+std::shared_ptr<const Mesh> Mesh::Primitive(std::string_view name) {
+  // Built once each and kept for the process: every renderer of a primitive shares it.
+  static std::map<std::string, std::shared_ptr<const Mesh>, std::less<>> cache;
+  if (auto it = cache.find(name); it != cache.end()) return it->second;
+  Mesh mesh;
+  if (name == "box")
+    mesh = Box();
+  else if (name == "sphere")
+    mesh = Sphere();
+  else if (name == "cylinder")
+    mesh = Cylinder();
+  else if (name == "capsule")
+    mesh = Capsule();
+  else if (name == "cone")
+    mesh = Cone();
+  else if (name == "quad")
+    mesh = Quad();
+  else if (name == "roundedBox")
+    mesh = RoundedBox();
+  else
+    return nullptr;
+  auto shared = std::make_shared<const Mesh>(std::move(mesh));
+  cache.emplace(std::string(name), shared);
+  return shared;
+}
+
+Mesh Mesh::Box() {
+  std::vector<MeshVertex> vertices;
+  std::vector<std::uint32_t> indices;
+  for (int axis = 0; axis < 3; ++axis)
+    for (float side : {-1.0f, 1.0f}) {
+      glm::vec3 n(0.0f);
+      n[axis] = side;
+      const int ua = (axis + 1) % 3, va = (axis + 2) % 3;
+      AddGrid(vertices, indices, 1, 1, [&](float u, float v) {
+        glm::vec3 p(0.0f);
+        p[axis] = 0.5f * side;
+        p[ua] = u - 0.5f;
+        p[va] = v - 0.5f;
+        return MeshVertex{p, n, {}};
+      });
+    }
+  return Finish(std::move(vertices), std::move(indices), "box");
+}
+
+Mesh Mesh::Sphere(int segments, int rings) {
+  std::vector<MeshVertex> vertices;
+  std::vector<std::uint32_t> indices;
+  AddGrid(vertices, indices, segments, rings, [](float u, float v) {
+    const float theta = u * glm::two_pi<float>(), phi = v * glm::pi<float>();
+    const glm::vec3 n(std::sin(phi) * std::cos(theta), -std::cos(phi), std::sin(phi) * std::sin(theta));
+    return MeshVertex{n * 0.5f, n, {}};
+  });
+  // The pole rows collapse to points; their degenerate triangles are harmless but drop them
+  // so triangle counts stay honest.
+  std::vector<std::uint32_t> kept;
+  kept.reserve(indices.size());
+  for (std::size_t i = 0; i < indices.size(); i += 3) {
+    const glm::vec3 &a = vertices[indices[i]].position, &b = vertices[indices[i + 1]].position,
+                    &c = vertices[indices[i + 2]].position;
+    if (glm::length(glm::cross(b - a, c - a)) > 1e-9f)
+      kept.insert(kept.end(), indices.begin() + i, indices.begin() + i + 3);
+  }
+  return Finish(std::move(vertices), std::move(kept), "sphere");
+}
+
+Mesh Mesh::Cylinder(int segments) {
+  std::vector<MeshVertex> vertices;
+  std::vector<std::uint32_t> indices;
+  AddGrid(vertices, indices, segments, 1, [](float u, float v) {
+    const float a = u * glm::two_pi<float>();
+    const glm::vec3 n(std::cos(a), 0.0f, std::sin(a));
+    return MeshVertex{{0.5f * n.x, v - 0.5f, 0.5f * n.z}, n, {}};
+  });
+  AddDisc(vertices, indices, segments, 0.5f, 1.0f);
+  AddDisc(vertices, indices, segments, -0.5f, -1.0f);
+  return Finish(std::move(vertices), std::move(indices), "cylinder");
+}
+
+Mesh Mesh::Capsule(int segments, int rings) {
+  // A sphere of radius 0.5 split at the equator, the halves pushed 0.5 up and down.
+  std::vector<MeshVertex> vertices;
+  std::vector<std::uint32_t> indices;
+  const int rows = rings * 2 + 1;  // the middle row is the cylinder
+  AddGrid(vertices, indices, segments, rows, [&](float u, float v) {
+    const int row = static_cast<int>(std::lround(v * rows));
+    const bool upper = row > rings;
+    const int sphereRow = upper ? row - 1 : row;
+    const float phi = glm::pi<float>() * sphereRow / (2 * rings);
+    const float theta = u * glm::two_pi<float>();
+    const glm::vec3 n(std::sin(phi) * std::cos(theta), -std::cos(phi), std::sin(phi) * std::sin(theta));
+    return MeshVertex{n * 0.5f + glm::vec3(0.0f, upper ? 0.5f : -0.5f, 0.0f), n, {}};
+  });
+  std::vector<std::uint32_t> kept;
+  for (std::size_t i = 0; i < indices.size(); i += 3) {
+    const glm::vec3 &a = vertices[indices[i]].position, &b = vertices[indices[i + 1]].position,
+                    &c = vertices[indices[i + 2]].position;
+    if (glm::length(glm::cross(b - a, c - a)) > 1e-9f)
+      kept.insert(kept.end(), indices.begin() + i, indices.begin() + i + 3);
+  }
+  return Finish(std::move(vertices), std::move(kept), "capsule");
+}
+
+Mesh Mesh::Cone(int segments) {
+  std::vector<MeshVertex> vertices;
+  std::vector<std::uint32_t> indices;
+  // Slant normal of a cone of radius 0.5 and height 1: (cos, 0.5, sin) normalized.
+  const float ny = 0.5f / std::sqrt(1.25f), nr = 1.0f / std::sqrt(1.25f);
+  for (int s = 0; s < segments; ++s) {
+    const float a0 = glm::two_pi<float>() * s / segments, a1 = glm::two_pi<float>() * (s + 1) / segments;
+    const float am = 0.5f * (a0 + a1);
+    const auto base = static_cast<std::uint32_t>(vertices.size());
+    vertices.push_back({{0.5f * std::cos(a0), -0.5f, 0.5f * std::sin(a0)},
+                        {nr * std::cos(a0), ny, nr * std::sin(a0)},
+                        {0.0f, 0.0f}});
+    vertices.push_back({{0.5f * std::cos(a1), -0.5f, 0.5f * std::sin(a1)},
+                        {nr * std::cos(a1), ny, nr * std::sin(a1)},
+                        {1.0f, 0.0f}});
+    vertices.push_back({{0.0f, 0.5f, 0.0f}, {nr * std::cos(am), ny, nr * std::sin(am)}, {0.5f, 1.0f}});
+    indices.insert(indices.end(), {base, base + 1, base + 2});
+  }
+  AddDisc(vertices, indices, segments, -0.5f, -1.0f);
+  return Finish(std::move(vertices), std::move(indices), "cone");
+}
+
+Mesh Mesh::Quad() {
+  std::vector<MeshVertex> vertices;
+  std::vector<std::uint32_t> indices;
+  AddGrid(vertices, indices, 1, 1, [](float u, float v) {
+    return MeshVertex{{u - 0.5f, v - 0.5f, 0.0f}, {0.0f, 0.0f, -1.0f}, {}};
+  });
+  return Finish(std::move(vertices), std::move(indices), "quad");
+}
+
+Mesh Mesh::RoundedBox(float radius, int cornerSegments) {
+  radius = glm::clamp(radius, 0.0f, 0.5f);
+  // Grid lines on each face: a band of cornerSegments steps at each edge and one flat span
+  // between. Each grid point p of the unit cube is pulled onto the rounded surface: the
+  // nearest point of the inner box plus `radius` along the direction to p.
+  std::vector<float> coords;
+  for (int k = 0; k <= cornerSegments; ++k) coords.push_back(-0.5f + radius * k / cornerSegments);
+  for (int k = 0; k <= cornerSegments; ++k) coords.push_back(0.5f - radius + radius * k / cornerSegments);
+  const int n = static_cast<int>(coords.size()) - 1;
+  const float inner = 0.5f - radius;
+  std::vector<MeshVertex> vertices;
+  std::vector<std::uint32_t> indices;
+  for (int axis = 0; axis < 3; ++axis)
+    for (float side : {-1.0f, 1.0f}) {
+      const int ua = (axis + 1) % 3, va = (axis + 2) % 3;
+      AddGrid(vertices, indices, n, n, [&](float u, float v) {
+        glm::vec3 p(0.0f);
+        p[axis] = 0.5f * side;
+        p[ua] = coords[static_cast<std::size_t>(std::lround(u * n))];
+        p[va] = coords[static_cast<std::size_t>(std::lround(v * n))];
+        const glm::vec3 core = glm::clamp(p, glm::vec3(-inner), glm::vec3(inner));
+        glm::vec3 normal(0.0f);
+        normal[axis] = side;
+        const glm::vec3 offset = p - core;
+        if (glm::length(offset) > 1e-6f && radius > 0.0f) normal = glm::normalize(offset);
+        return MeshVertex{core + normal * (radius > 0.0f ? radius : glm::length(offset)), normal, {}};
+      });
+    }
+  // Zero-radius boxes degenerate the band rows; keep only real triangles.
+  std::vector<std::uint32_t> kept;
+  for (std::size_t i = 0; i < indices.size(); i += 3) {
+    const glm::vec3 &a = vertices[indices[i]].position, &b = vertices[indices[i + 1]].position,
+                    &c = vertices[indices[i + 2]].position;
+    if (glm::length(glm::cross(b - a, c - a)) > 1e-10f)
+      kept.insert(kept.end(), indices.begin() + i, indices.begin() + i + 3);
+  }
+  return Finish(std::move(vertices), std::move(kept), "roundedBox");
+}
+
+}  // namespace Engine

@@ -1,0 +1,350 @@
+#include "engine/render/Renderer.h"
+
+#include <algorithm>
+#include <array>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/render/Camera.h"
+#include "engine/render/GlDevice.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleManager.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/PngWriter.h"
+
+namespace Engine {
+
+namespace {
+
+constexpr int kMaxTextureSize = 8192;
+
+template <typename T>
+void AddUnique(std::vector<T*>& list, T* item) {
+  if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
+}
+template <typename T>
+void RemoveSwap(std::vector<T*>& list, T* item) {
+  auto it = std::find(list.begin(), list.end(), item);
+  if (it == list.end()) return;
+  *it = list.back();
+  list.pop_back();
+}
+
+// Planes (normal xyz, offset w; inside where dot >= 0) of a view-projection matrix.
+std::array<glm::vec4, 6> FrustumPlanes(const glm::mat4& m) {
+  const glm::vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]);
+  const glm::vec4 r1(m[0][1], m[1][1], m[2][1], m[3][1]);
+  const glm::vec4 r2(m[0][2], m[1][2], m[2][2], m[3][2]);
+  const glm::vec4 r3(m[0][3], m[1][3], m[2][3], m[3][3]);
+  return {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+}
+
+bool Outside(const std::array<glm::vec4, 6>& planes, const Bounds& b) {
+  for (const glm::vec4& p : planes) {
+    // The box corner farthest along the plane normal.
+    const glm::vec3 corner(p.x >= 0 ? b.max.x : b.min.x, p.y >= 0 ? b.max.y : b.min.y,
+                           p.z >= 0 ? b.max.z : b.min.z);
+    if (glm::dot(glm::vec3(p), corner) + p.w < 0.0f) return true;
+  }
+  return false;
+}
+
+std::uint64_t BatchKey(const Material* material, const Mesh* mesh) {
+  return (static_cast<std::uint64_t>(material->Id()) << 32) |
+         static_cast<std::uint32_t>(mesh ? mesh->Id() : 0);
+}
+
+// Particles without a material: unlit, alpha blended, white.
+const Material& DefaultParticleMaterial() {
+  static const Material material = [] {
+    Material m;
+    m.name = "particles";
+    m.mode = BlendMode::Transparent;
+    m.lit = false;
+    return m;
+  }();
+  return material;
+}
+
+}  // namespace
+
+Renderer::Renderer(Scene& scene) : _scene(scene) {}
+
+Renderer::~Renderer() {
+  // The GL objects die with the context; freeing them needs it current, which the owner of
+  // the window guarantees by calling DetachContext first. Otherwise they are left to it.
+  if (_device) DetachContext();
+}
+
+bool Renderer::AttachContext(glm::ivec2 drawableSize) {
+  if (_device) DetachContext();
+  std::string error;
+  _targetSize = glm::max(drawableSize, glm::ivec2(1));
+  _device = detail::GlDevice::Create(_targetSize, error);
+  if (!_device) {
+    Log::Error("render: cannot draw with this GL context: " + error);
+    return false;
+  }
+  for (Texture& texture : _textures)
+    texture.glName = _device->CreateTexture(texture.width, texture.height, texture.pixels.data());
+  return true;
+}
+
+void Renderer::DetachContext() {
+  if (!_device) return;
+  for (Texture& texture : _textures) {
+    if (texture.glName) _device->DeleteTexture(texture.glName);
+    texture.glName = 0;
+  }
+  _device.reset();
+}
+
+void Renderer::SetTargetSize(glm::ivec2 size) {
+  _targetSize = glm::max(size, glm::ivec2(1));
+  if (_device) _device->Resize(_targetSize);
+}
+
+// --- registration -------------------------------------------------------------------------
+void Renderer::Register(MeshRenderer& r) { AddUnique(_meshRenderers, &r); }
+void Renderer::Unregister(MeshRenderer& r) { RemoveSwap(_meshRenderers, &r); }
+void Renderer::Register(LineRenderer& l) { AddUnique(_lines, &l); }
+void Renderer::Unregister(LineRenderer& l) { RemoveSwap(_lines, &l); }
+// Settings and cameras keep their order: the first enabled one wins.
+void Renderer::Register(RenderSettings& s) { AddUnique(_settings, &s); }
+void Renderer::Unregister(RenderSettings& s) {
+  _settings.erase(std::remove(_settings.begin(), _settings.end(), &s), _settings.end());
+}
+void Renderer::Register(Camera& c) { AddUnique(_cameras, &c); }
+void Renderer::Unregister(Camera& c) {
+  _cameras.erase(std::remove(_cameras.begin(), _cameras.end(), &c), _cameras.end());
+}
+
+const RenderEnvironment& Renderer::Environment() const {
+  static const RenderEnvironment defaults;
+  return _settings.empty() ? defaults : _settings.front()->environment;
+}
+
+Camera* Renderer::ActiveCamera() const {
+  for (Camera* camera : _cameras)
+    if (camera->GetNode().CompareTag("MainCamera")) return camera;
+  return _cameras.empty() ? nullptr : _cameras.front();
+}
+
+// --- overlays and textures ------------------------------------------------------------------
+void Renderer::SubmitOverlay(const DrawList2D& list) { _overlays.push_back(&list); }
+
+TextureId Renderer::CreateTexture(int width, int height, const std::uint8_t* rgba) {
+  if (width <= 0 || height <= 0 || width > kMaxTextureSize || height > kMaxTextureSize || !rgba) {
+    Log::Error("render: CreateTexture(" + std::to_string(width) + ", " + std::to_string(height) +
+               ") refused: sizes must be 1.." + std::to_string(kMaxTextureSize) + " with pixel data");
+    return 0;
+  }
+  Texture texture;
+  texture.width = width;
+  texture.height = height;
+  texture.pixels.assign(rgba, rgba + static_cast<std::size_t>(width) * height * 4);
+  if (_device) texture.glName = _device->CreateTexture(width, height, rgba);
+  _textures.push_back(std::move(texture));
+  return static_cast<TextureId>(_textures.size());
+}
+
+bool Renderer::UpdateTexture(TextureId id, int x, int y, int width, int height, const std::uint8_t* rgba) {
+  if (id == 0 || id > _textures.size() || !rgba) return false;
+  Texture& texture = _textures[id - 1];
+  if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > texture.width ||
+      y + height > texture.height) {
+    Log::Error("render: UpdateTexture rectangle outside texture " + std::to_string(id));
+    return false;
+  }
+  for (int row = 0; row < height; ++row)
+    std::copy_n(rgba + static_cast<std::size_t>(row) * width * 4, static_cast<std::size_t>(width) * 4,
+                texture.pixels.begin() + (static_cast<std::size_t>(y + row) * texture.width + x) * 4);
+  if (_device && texture.glName) _device->UpdateTexture(texture.glName, x, y, width, height, rgba);
+  return true;
+}
+
+glm::ivec2 Renderer::TextureSize(TextureId id) const {
+  if (id == 0) return {1, 1};
+  if (id > _textures.size()) return {0, 0};
+  return {_textures[id - 1].width, _textures[id - 1].height};
+}
+
+// --- frame ----------------------------------------------------------------------------------
+void Renderer::RunStage(FrameStage stage) {
+  if (stage != FrameStage::Render) return;
+  if (_device) {
+    Camera* camera = ActiveCamera();
+    if (camera) {
+      camera->SetPixelSize(_targetSize);
+      PrepareFrame(*camera);
+    } else {
+      _opaque.clear();
+      _transparent.clear();
+      _billboards.clear();
+      _stats = {};
+    }
+    DrawFrame(camera);
+  }
+  _overlays.clear();
+}
+
+void Renderer::PrepareFrame(const Camera& camera) {
+  _opaque.clear();
+  _transparent.clear();
+  _billboards.clear();
+  _stats = {};
+  const glm::mat4 viewProj = camera.ProjectionMatrix() * camera.ViewMatrix();
+  const auto planes = FrustumPlanes(viewProj);
+  const glm::vec3 eye = camera.GetNode().Position();
+
+  for (const MeshRenderer* renderer : _meshRenderers) {
+    const Mesh* mesh = renderer->GetMesh().get();
+    if (!mesh || mesh->Indices().empty()) continue;
+    const glm::mat4& model = renderer->GetNode().LocalToWorld();
+    const Bounds bounds = mesh->LocalBounds().Transformed(model);
+    if (Outside(planes, bounds)) {
+      ++_stats.culled;
+      continue;
+    }
+    const Material* material = renderer->GetSharedMaterial().get();
+    DrawItem item{mesh,
+                  nullptr,
+                  material,
+                  model,
+                  renderer->GetColor(),
+                  glm::distance(eye, bounds.Center()),
+                  BatchKey(material, mesh)};
+    // A faded opaque object has to blend like a transparent one.
+    if (material->mode == BlendMode::Opaque && item.color.a >= 1.0f)
+      _opaque.push_back(item);
+    else
+      _transparent.push_back(item);
+  }
+
+  for (LineRenderer* line : _lines) {
+    line->BuildGeometry(eye);
+    if (line->Indices().empty()) continue;
+    if (Outside(planes, line->WorldBounds())) {
+      ++_stats.culled;
+      continue;
+    }
+    const Material* material = line->GetSharedMaterial().get();
+    DrawItem item{nullptr,
+                  line,
+                  material,
+                  glm::mat4(1.0f),
+                  line->GetColor(),
+                  glm::distance(eye, line->WorldBounds().Center()),
+                  BatchKey(material, nullptr)};
+    if (material->mode == BlendMode::Opaque && item.color.a >= 1.0f)
+      _opaque.push_back(item);
+    else
+      _transparent.push_back(item);
+  }
+
+  AddParticleItems(eye);
+
+  std::sort(_opaque.begin(), _opaque.end(),
+            [](const DrawItem& a, const DrawItem& b) { return a.key < b.key; });
+  std::sort(_transparent.begin(), _transparent.end(), [](const DrawItem& a, const DrawItem& b) {
+    return a.distance != b.distance ? a.distance > b.distance : a.key < b.key;
+  });
+  std::sort(_billboards.begin(), _billboards.end(),
+            [](const auto& a, const auto& b) { return a.first > b.first; });
+  _stats.visibleOpaque = static_cast<int>(_opaque.size());
+  _stats.visibleTransparent = static_cast<int>(_transparent.size());
+  for (std::size_t i = 0; i < _opaque.size(); ++i)
+    if (i == 0 || _opaque[i].key != _opaque[i - 1].key || _opaque[i].line) ++_stats.opaqueBatches;
+}
+
+void Renderer::AddParticleItems(const glm::vec3& eye) {
+  const ParticleManager* particles = _scene.FindSystem<ParticleManager>();
+  if (!particles) return;
+  for (const ParticleSystem* system : particles->Systems()) {
+    if (system->ParticleCount() == 0) continue;
+    const Material& material =
+        system->GetSharedMaterial() ? *system->GetSharedMaterial() : DefaultParticleMaterial();
+    if (system->renderMode == ParticleRenderMode::Billboard || !system->GetMesh()) {
+      _billboards.emplace_back(glm::distance(eye, system->GetNode().Position()), system);
+      continue;
+    }
+    const Mesh* mesh = system->GetMesh().get();
+    const bool world = system->simulationSpace == SimulationSpace::World;
+    const glm::mat4 toWorld = world ? glm::mat4(1.0f) : system->GetNode().LocalToWorld();
+    const glm::mat4 rotation = glm::mat4_cast(system->GetNode().Rotation());
+    for (const Particle& p : system->Particles()) {
+      const glm::vec3 position = glm::vec3(toWorld * glm::vec4(p.position, 1.0f));
+      const glm::mat4 model =
+          glm::scale(glm::translate(glm::mat4(1.0f), position) * rotation, glm::vec3(p.size));
+      DrawItem item{mesh,
+                    nullptr,
+                    &material,
+                    model,
+                    p.color * material.color,
+                    glm::distance(eye, position),
+                    BatchKey(&material, mesh)};
+      if (material.mode == BlendMode::Opaque && item.color.a >= 1.0f)
+        _opaque.push_back(item);
+      else
+        _transparent.push_back(item);
+    }
+  }
+}
+
+void Renderer::DrawFrame(const Camera* camera) {
+  detail::FrameView view;
+  view.environment = &Environment();
+  if (camera) {
+    const Node& node = camera->GetNode();
+    view.viewProj = camera->ProjectionMatrix() * camera->ViewMatrix();
+    view.cameraPosition = node.Position();
+    view.cameraRight = node.Right();
+    view.cameraUp = node.Up();
+  }
+  _device->BeginFrame(view);
+  _device->DrawOpaque(_opaque, _stats);
+  _device->DrawTransparent(_transparent, _stats);
+  for (const auto& [distance, system] : _billboards) {
+    const Material& material =
+        system->GetSharedMaterial() ? *system->GetSharedMaterial() : DefaultParticleMaterial();
+    _device->DrawParticles(*system, material, _stats);
+  }
+  if (!_overlays.empty()) {
+    // Texture id -> GL name, id 0 the white texture; rebuilt only when textures change.
+    _textureNames.resize(_textures.size() + 1);
+    _textureNames[0] = _device->WhiteTexture();
+    for (std::size_t i = 0; i < _textures.size(); ++i) _textureNames[i + 1] = _textures[i].glName;
+    for (const DrawList2D* list : _overlays) _device->DrawOverlay(*list, _textureNames, _stats);
+  }
+  _device->EndFrame();
+}
+
+// --- read back ------------------------------------------------------------------------------
+bool Renderer::ReadPixels(std::vector<std::uint8_t>& rgba, glm::ivec2& size) const {
+  if (!_device) return false;
+  return _device->ReadPixels(rgba, size);
+}
+
+bool Renderer::SaveScreenshot(const std::string& path) const {
+  if (!_device) {
+    Log::Error("render: cannot save screenshot " + path + ": the renderer is headless (no frame is drawn)");
+    return false;
+  }
+  std::vector<std::uint8_t> pixels;
+  glm::ivec2 size;
+  std::string error;
+  if (!ReadPixels(pixels, size) || !WritePngBottomUp(path, size.x, size.y, pixels, error)) {
+    Log::Error("render: cannot save screenshot " + path + ": " +
+               (error.empty() ? "reading the frame failed" : error));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace Engine

@@ -1,0 +1,145 @@
+#pragma once
+// The scene's renderer (scene.GetOrAddSystem<Renderer>(), FrameStage::Render). It starts
+// headless: it draws nothing and makes no GL call, so tests and the headless runner pay
+// nothing for it. AttachContext hands it a current GL 3.3 core (or GLES 3.0) context; from
+// then on each frame draws, into an off-screen target that is then copied to the window:
+// sky gradient, opaque objects batched by material and mesh (instanced), lines, transparent
+// and additive objects back to front, particles, then the submitted overlays.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+#include "engine/core/Scene.h"
+#include "engine/render/DrawList2D.h"
+#include "engine/render/RenderSettings.h"
+
+namespace Engine {
+
+class Camera;
+class LineRenderer;
+class Material;
+class Mesh;
+class ParticleSystem;
+class MeshRenderer;
+class RenderSettings;
+namespace detail {
+class GlDevice;
+}
+
+// What the last prepared frame held; counts are machine independent.
+struct RenderStats {
+  int visibleOpaque = 0;
+  int visibleTransparent = 0;  // transparent and additive objects, lines included
+  int culled = 0;
+  int opaqueBatches = 0;  // one instanced draw each
+  int drawCalls = 0;      // GL draws issued (0 headless)
+};
+
+// One object to draw this frame, in world space.
+struct DrawItem {
+  const Mesh* mesh = nullptr;  // null for a line (see line)
+  const LineRenderer* line = nullptr;
+  const Material* material = nullptr;
+  glm::mat4 model{1.0f};
+  glm::vec4 color{1.0f};
+  float distance = 0.0f;  // from the camera, for sorting transparent items
+  std::uint64_t key = 0;  // material then mesh, for batching opaque items
+};
+
+class Renderer : public SceneSystem {
+ public:
+  static constexpr std::uint32_t kStages = Scene::StageBit(FrameStage::Render);
+
+  explicit Renderer(Scene& scene);
+  ~Renderer() override;
+  void RunStage(FrameStage stage) override;
+
+  // --- back end -------------------------------------------------------------------------
+  // Starts drawing with the GL context current on this thread, into a target of
+  // `drawableSize` pixels. False (and an error logged) if the shaders or the target cannot
+  // be made; the renderer then stays headless.
+  bool AttachContext(glm::ivec2 drawableSize);
+  // Frees the GL objects (the context must still be current) and goes headless again.
+  void DetachContext();
+  bool IsHeadless() const { return _device == nullptr; }
+  // Pixel size of the render target; cameras take it every frame.
+  void SetTargetSize(glm::ivec2 size);
+  glm::ivec2 TargetSize() const { return _targetSize; }
+
+  // --- overlays and textures (the UI) ---------------------------------------------------
+  // Drawn after the scene this frame, in submission order, alpha blended, no depth, in
+  // pixels from the bottom-left. The list must stay alive until the Render stage has run.
+  void SubmitOverlay(const DrawList2D& list);
+  // RGBA8, width * height * 4 bytes, the first row at v = 0. Headless: a valid id whose
+  // pixels are kept until a context is attached. 0 (the white texture) on bad arguments.
+  TextureId CreateTexture(int width, int height, const std::uint8_t* rgba);
+  // Replaces a sub-rectangle. False for an unknown id or a rectangle outside the texture.
+  bool UpdateTexture(TextureId id, int x, int y, int width, int height, const std::uint8_t* rgba);
+  glm::ivec2 TextureSize(TextureId id) const;
+
+  // --- read back ------------------------------------------------------------------------
+  // RGBA8 pixels of the last drawn frame, rows from the bottom. False when headless.
+  bool ReadPixels(std::vector<std::uint8_t>& rgba, glm::ivec2& size) const;
+  // The last drawn frame as a PNG (top row first). False, with an error logged, when
+  // headless or when the file cannot be written.
+  bool SaveScreenshot(const std::string& path) const;
+
+  // --- the CPU half of a frame ----------------------------------------------------------
+  // Visibility, batching and sorting for `camera`; the Render stage runs it before drawing.
+  // Public so its cost can be measured and its decisions tested without a display.
+  void PrepareFrame(const Camera& camera);
+  const std::vector<DrawItem>& OpaqueItems() const { return _opaque; }
+  const std::vector<DrawItem>& TransparentItems() const { return _transparent; }
+  const RenderStats& Stats() const { return _stats; }
+  // The environment of the first enabled RenderSettings, or the defaults.
+  const RenderEnvironment& Environment() const;
+  // The enabled camera that draws: tagged "MainCamera" first, else the first enabled one.
+  Camera* ActiveCamera() const;
+
+  // --- registration (the components call these from OnEnable / OnDisable) ----------------
+  void Register(MeshRenderer& renderer);
+  void Unregister(MeshRenderer& renderer);
+  void Register(LineRenderer& line);
+  void Unregister(LineRenderer& line);
+  void Register(RenderSettings& settings);
+  void Unregister(RenderSettings& settings);
+  void Register(Camera& camera);
+  void Unregister(Camera& camera);
+
+ private:
+  struct Texture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels;  // CPU copy: uploads on attach, survives a detach
+    std::uint32_t glName = 0;
+  };
+
+  void DrawFrame(const Camera* camera);
+  void AddParticleItems(const glm::vec3& cameraPosition);
+
+  std::vector<std::pair<float, const ParticleSystem*>> _billboards;  // back to front
+
+  Scene& _scene;
+  std::unique_ptr<detail::GlDevice> _device;
+  glm::ivec2 _targetSize{540, 960};
+
+  std::vector<MeshRenderer*> _meshRenderers;
+  std::vector<LineRenderer*> _lines;
+  std::vector<RenderSettings*> _settings;
+  std::vector<Camera*> _cameras;
+
+  std::vector<DrawItem> _opaque;
+  std::vector<DrawItem> _transparent;
+  std::vector<const DrawList2D*> _overlays;
+  std::vector<Texture> _textures;            // index = id - 1; id 0 is the white texture
+  std::vector<std::uint32_t> _textureNames;  // GL name by texture id, for the overlay pass
+  RenderStats _stats;
+};
+
+}  // namespace Engine

@@ -1,0 +1,255 @@
+// Draws small fixture scenes into a real GL context (Xvfb + llvmpipe) and checks pixels where
+// the camera projects known objects.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
+#include "engine/loop/FrameLoop.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Window.h"
+
+using namespace Engine;
+
+namespace {
+
+std::shared_ptr<Material> MakeMaterial(glm::vec4 color, BlendMode mode = BlendMode::Opaque, bool lit = true) {
+  auto m = std::make_shared<Material>();
+  m->color = color;
+  m->mode = mode;
+  m->lit = lit;
+  return m;
+}
+
+struct Rgba {
+  int r, g, b, a;
+};
+
+// One window for the whole suite: contexts are slow to make under llvmpipe.
+class RenderDisplay : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string error;
+    WindowOptions options;
+    options.width = 180;
+    options.height = 320;
+    options.hidden = true;
+    options.vsync = false;
+    s_window = Window::Create(options, error).release();
+    if (!s_window) s_error = error;
+  }
+  static void TearDownTestSuite() {
+    delete s_window;
+    s_window = nullptr;
+  }
+
+  void SetUp() override {
+    if (!s_window) GTEST_SKIP() << "no GL window: " << s_error;
+    renderer = &scene.GetOrAddSystem<Renderer>();
+    ASSERT_TRUE(renderer->AttachContext(s_window->DrawableSize()));
+    Node& cameraNode = scene.CreateNode("Camera");
+    cameraNode.SetTag("MainCamera");
+    cameraNode.SetPosition({0.0f, 0.0f, -10.0f});
+    camera = &cameraNode.AddComponent<Camera>();
+    camera->fieldOfView = 40.0f;
+    Node& settingsNode = scene.CreateNode("Settings");
+    settings = &settingsNode.AddComponent<RenderSettings>();
+    settings->environment.skyTopColor = {0.0f, 0.0f, 0.5f};
+    settings->environment.skyBottomColor = {0.5f, 0.5f, 0.5f};
+    settings->environment.lightDirection = {0.0f, 0.0f, 1.0f};  // straight from the camera
+    settings->environment.lightColor = {0.7f, 0.7f, 0.7f};
+    settings->environment.ambientColor = {0.3f, 0.3f, 0.3f};
+  }
+  void TearDown() override {
+    if (renderer) renderer->DetachContext();
+  }
+
+  MeshRenderer& AddObject(const char* name, const char* primitive, glm::vec3 position,
+                          std::shared_ptr<Material> m, glm::vec3 scale = glm::vec3(1.0f)) {
+    Node& node = scene.CreateNode(name);
+    node.SetPosition(position);
+    node.SetLocalScale(scale);
+    return node.AddComponent<MeshRenderer>(Mesh::Primitive(primitive), std::move(m));
+  }
+
+  void DrawFrame() {
+    loop.Step(1.0f / 60.0f);
+    ASSERT_TRUE(renderer->ReadPixels(pixels, size));
+  }
+  Rgba PixelAt(glm::vec2 p) const {
+    const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
+    EXPECT_TRUE(x >= 0 && y >= 0 && x < size.x && y < size.y) << "pixel " << x << "," << y << " off screen";
+    if (x < 0 || y < 0 || x >= size.x || y >= size.y) return {-1, -1, -1, -1};
+    const std::uint8_t* px = &pixels[(static_cast<std::size_t>(y) * size.x + x) * 4];
+    return {px[0], px[1], px[2], px[3]};
+  }
+  Rgba PixelAtWorld(glm::vec3 world) const {
+    const glm::vec3 s = camera->WorldToScreenPoint(world);
+    return PixelAt({s.x, s.y});
+  }
+
+  static Window* s_window;
+  static std::string s_error;
+  Scene scene;
+  FrameLoop loop{scene};
+  Renderer* renderer = nullptr;
+  Camera* camera = nullptr;
+  RenderSettings* settings = nullptr;
+  std::vector<std::uint8_t> pixels;
+  glm::ivec2 size{0};
+};
+
+Window* RenderDisplay::s_window = nullptr;
+std::string RenderDisplay::s_error;
+
+void ExpectNear(Rgba actual, Rgba expected, int tolerance, const char* what) {
+  EXPECT_NEAR(actual.r, expected.r, tolerance) << what;
+  EXPECT_NEAR(actual.g, expected.g, tolerance) << what;
+  EXPECT_NEAR(actual.b, expected.b, tolerance) << what;
+}
+
+}  // namespace
+
+TEST_F(RenderDisplay, ObjectsAppearWhereTheCameraProjectsThem) {
+  AddObject("RedBox", "box", {-1.5f, 1.5f, 0.0f}, MakeMaterial({1.0f, 0.0f, 0.0f, 1.0f}));
+  AddObject("BlueSphere", "sphere", {1.5f, 1.5f, 0.0f}, MakeMaterial({0.0f, 0.0f, 1.0f, 1.0f}),
+            glm::vec3(1.5f));
+  AddObject("GreenQuad", "quad", {0.0f, -2.0f, 0.0f},
+            MakeMaterial({0.0f, 1.0f, 0.0f, 1.0f}, BlendMode::Opaque, false));
+  DrawFrame();
+  EXPECT_EQ(size, glm::ivec2(s_window->DrawableSize()));
+  EXPECT_EQ(camera->PixelSize(), size);
+  // Light straight along the view: faces towards the camera get ambient + full diffuse.
+  ExpectNear(PixelAtWorld({-1.5f, 1.5f, -0.5f}), {255, 0, 0, 255}, 12, "red box front face");
+  ExpectNear(PixelAtWorld({1.5f, 1.5f, -0.75f}), {0, 0, 255, 255}, 12, "blue sphere centre");
+  ExpectNear(PixelAtWorld({0.0f, -2.0f, 0.0f}), {0, 255, 0, 255}, 2, "unlit green quad");
+  // Sky gradient: grey at the bottom edge, dark blue at the top.
+  ExpectNear(PixelAt({2.0f, 1.0f}), {128, 128, 128, 255}, 6, "sky bottom");
+  ExpectNear(PixelAt({2.0f, size.y - 2.0f}), {0, 0, 128, 255}, 6, "sky top");
+  // Between the objects: sky.
+  const Rgba between = PixelAtWorld({0.0f, 1.5f, 0.0f});
+  EXPECT_LT(between.r, 100);
+  EXPECT_GT(between.b, between.r);
+}
+
+TEST_F(RenderDisplay, InactiveNodesAndDisabledRenderersAreNotDrawn) {
+  MeshRenderer& hidden =
+      AddObject("Hidden", "box", {-1.0f, 0.0f, 0.0f}, MakeMaterial({1, 0, 0, 1}, BlendMode::Opaque, false));
+  MeshRenderer& disabled =
+      AddObject("Disabled", "box", {1.0f, 0.0f, 0.0f}, MakeMaterial({1, 0, 0, 1}, BlendMode::Opaque, false));
+  hidden.GetNode().SetActive(false);
+  disabled.SetEnabled(false);
+  DrawFrame();
+  EXPECT_LT(PixelAtWorld({-1.0f, 0.0f, -0.5f}).r, 140);
+  EXPECT_LT(PixelAtWorld({1.0f, 0.0f, -0.5f}).r, 140);
+  hidden.GetNode().SetActive(true);
+  DrawFrame();
+  EXPECT_GT(PixelAtWorld({-1.0f, 0.0f, -0.5f}).r, 240);
+}
+
+TEST_F(RenderDisplay, TransparentQuadInFrontBlendsOverOpaque) {
+  AddObject("Back", "quad", {0.0f, 0.0f, 2.0f}, MakeMaterial({0, 0, 1, 1}, BlendMode::Opaque, false),
+            glm::vec3(4.0f));
+  // Added before the nearer one: sorting, not creation order, must put it between.
+  AddObject("MiddleRed", "quad", {0.0f, 0.0f, 1.0f},
+            MakeMaterial({1, 0, 0, 0.5f}, BlendMode::Transparent, false), glm::vec3(2.0f));
+  AddObject("FrontGreen", "quad", {0.5f, 0.0f, 0.0f},
+            MakeMaterial({0, 1, 0, 0.5f}, BlendMode::Transparent, false), glm::vec3(1.0f));
+  DrawFrame();
+  // Red over blue: (0.5, 0, 0.5).
+  ExpectNear(PixelAtWorld({-0.7f, 0.0f, 1.0f}), {128, 0, 128, 255}, 4, "half red over blue");
+  // Green over (red over blue): (0.25, 0.5, 0.25).
+  ExpectNear(PixelAtWorld({0.5f, 0.0f, 0.0f}), {64, 128, 64, 255}, 4, "half green over half red over blue");
+}
+
+TEST_F(RenderDisplay, FadedOpaqueRendererBlendsAndAdditiveBrightens) {
+  AddObject("Back", "quad", {0.0f, 0.0f, 2.0f}, MakeMaterial({0, 0, 1, 1}, BlendMode::Opaque, false),
+            glm::vec3(4.0f));
+  MeshRenderer& faded =
+      AddObject("Faded", "quad", {-0.8f, 0.0f, 1.0f}, MakeMaterial({1, 0, 0, 1}, BlendMode::Opaque, false));
+  faded.SetAlpha(0.25f);
+  AddObject("Glow", "quad", {0.8f, 0.0f, 1.0f}, MakeMaterial({1, 0, 0, 0.5f}, BlendMode::Additive, false));
+  DrawFrame();
+  ExpectNear(PixelAtWorld({-0.8f, 0.0f, 1.0f}), {64, 0, 191, 255}, 4, "quarter red over blue");
+  ExpectNear(PixelAtWorld({0.8f, 0.0f, 1.0f}), {128, 0, 255, 255}, 4, "additive half red on blue");
+}
+
+TEST_F(RenderDisplay, OverlayDrawsOnTopWithBottomLeftOrigin) {
+  AddObject("Box", "box", {0.0f, 0.0f, 0.0f}, MakeMaterial({1, 0, 0, 1}), glm::vec3(6.0f));
+  DrawList2D list;
+  // A 20 x 10 white rectangle at pixels (5, 5)-(25, 15), tinted yellow.
+  const std::uint32_t yellow = 0xFF00FFFFu;
+  list.vertices = {{{5, 5}, {0, 0}, yellow},
+                   {{25, 5}, {1, 0}, yellow},
+                   {{25, 15}, {1, 1}, yellow},
+                   {{5, 15}, {0, 1}, yellow}};
+  list.indices = {0, 1, 2, 0, 2, 3};
+  list.commands = {{0, 0, 6}};
+  // A textured square: a 2x1 texture, left texel cyan, right texel magenta, nearest enough
+  // at its centres.
+  const std::uint8_t texels[] = {0, 255, 255, 255, 255, 0, 255, 255};
+  const TextureId texture = renderer->CreateTexture(2, 1, texels);
+  list.vertices.insert(list.vertices.end(), {{{100, 200}, {0, 0}, 0xFFFFFFFFu},
+                                             {{140, 200}, {1, 0}, 0xFFFFFFFFu},
+                                             {{140, 220}, {1, 1}, 0xFFFFFFFFu},
+                                             {{100, 220}, {0, 1}, 0xFFFFFFFFu}});
+  list.indices.insert(list.indices.end(), {4, 5, 6, 4, 6, 7});
+  list.commands.push_back({texture, 6, 6});
+  renderer->SubmitOverlay(list);
+  DrawFrame();
+  ExpectNear(PixelAt({15, 10}), {255, 255, 0, 255}, 2, "overlay rectangle near the bottom-left");
+  EXPECT_GT(PixelAt({15, size.y - 10.0f}).r, 150) << "the top-left is the scene, not the overlay";
+  ExpectNear(PixelAt({103, 210}), {0, 255, 255, 255}, 40, "left texel");
+  ExpectNear(PixelAt({137, 210}), {255, 0, 255, 255}, 40, "right texel");
+  // The list was for that frame only.
+  DrawFrame();
+  EXPECT_NE(PixelAt({15, 10}).g, 255);
+}
+
+TEST_F(RenderDisplay, ParticlesAndLinesAreDrawn) {
+  Node& emitter = scene.CreateNode("Emitter");
+  emitter.SetPosition({0.0f, 1.0f, 0.0f});
+  auto& particles = emitter.AddComponent<ParticleSystem>();
+  particles.startSpeed = {0.0f, 0.0f};
+  particles.startSize = {1.5f, 1.5f};
+  particles.startLifetime = {5.0f, 5.0f};
+  particles.bursts = {{0.0f, 1}};
+  particles.SetStartColor({1.0f, 1.0f, 0.0f, 1.0f});
+  particles.SetTime(0.0f);
+  particles.Play();
+  DrawFrame();
+  ASSERT_EQ(particles.ParticleCount(), 1u);
+  ExpectNear(PixelAtWorld({0.0f, 1.0f, 0.0f}), {255, 255, 0, 255}, 6, "billboard particle centre");
+}
+
+TEST_F(RenderDisplay, ScreenshotWritesAPng) {
+  AddObject("RedBox", "box", {-1.5f, 1.5f, 0.0f}, MakeMaterial({0.9f, 0.15f, 0.1f, 1.0f}));
+  AddObject("BlueSphere", "sphere", {1.5f, 1.5f, 0.0f}, MakeMaterial({0.15f, 0.3f, 0.9f, 1.0f}),
+            glm::vec3(1.5f));
+  AddObject("GreenQuad", "quad", {0.0f, -2.0f, 0.0f},
+            MakeMaterial({0.2f, 0.8f, 0.3f, 1.0f}, BlendMode::Opaque, false));
+  settings->environment.lightDirection = {0.4f, -0.6f, 0.7f};
+  settings->environment.skyTopColor = {0.3f, 0.5f, 0.85f};
+  settings->environment.skyBottomColor = {0.85f, 0.9f, 0.97f};
+  DrawFrame();
+  const auto path = std::filesystem::temp_directory_path() / "rappel_render_display.png";
+  std::filesystem::remove(path);
+  ASSERT_TRUE(renderer->SaveScreenshot(path.string()));
+  ASSERT_TRUE(std::filesystem::exists(path));
+  EXPECT_GT(std::filesystem::file_size(path), 100u);
+  // A folder that does not exist: an error, not a crash.
+  LogCapture log;
+  EXPECT_FALSE(renderer->SaveScreenshot("/nonexistent-folder/x.png"));
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "/nonexistent-folder/x.png"));
+}
