@@ -171,9 +171,9 @@ AudioDevice::~AudioDevice() {
   _output.reset();
 }
 
-void AudioDevice::SetMixer(AudioMixer* mixer) {
+void AudioDevice::SetMixer(const AudioMixer* mixer) {
   if (mixer == _mixer) return;
-  AudioMixer* old = _mixer;
+  const AudioMixer* old = _mixer;
   if (old) old->_device = nullptr;
   if (mixer && mixer->_device) mixer->_device->SetMixer(nullptr);
   _mixer = mixer;

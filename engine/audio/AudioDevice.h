@@ -62,8 +62,8 @@ class AudioDevice {
 
   // Groups are looked up by name in this mixer (null: every sound plays ungrouped at full
   // gain). The mixer must outlive its attachment; either side's destruction detaches it.
-  void SetMixer(AudioMixer* mixer);
-  AudioMixer* Mixer() const { return _mixer; }
+  void SetMixer(const AudioMixer* mixer);
+  const AudioMixer* Mixer() const { return _mixer; }
 
   // Starts `clip` on a free voice. `group` names a mixer group (empty or unknown: none).
   // Returns an invalid handle for an empty clip.
@@ -110,7 +110,7 @@ class AudioDevice {
   void Record(const AudioClip& clip, const Voice& voice, bool oneShot);
 
   std::unique_ptr<Output> _output;
-  AudioMixer* _mixer = nullptr;
+  const AudioMixer* _mixer = nullptr;
   int _frequency = 0;
   bool _paused = false;
   bool _record = false;

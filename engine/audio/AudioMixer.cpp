@@ -70,7 +70,7 @@ const AudioMixer::Parameter* AudioMixer::FindParameter(std::string_view name) co
   return nullptr;
 }
 
-bool AudioMixer::SetFloat(std::string_view name, float decibels) {
+bool AudioMixer::SetFloat(std::string_view name, float decibels) const {
   const Parameter* parameter = FindParameter(name);
   if (!parameter) return false;
   if (std::isnan(decibels)) {
@@ -88,7 +88,7 @@ bool AudioMixer::GetFloat(std::string_view name, float& decibels) const {
   return true;
 }
 
-void AudioMixer::SetGroupVolumeDb(int group, float decibels) {
+void AudioMixer::SetGroupVolumeDb(int group, float decibels) const {
   if (group < 0 || group >= GroupCount() || std::isnan(decibels)) return;
   _groups[group].decibels = std::clamp(decibels, kSilenceDb, kMaxDb);
   NotifyDevice();
@@ -102,7 +102,7 @@ float AudioMixer::GroupGain(int group) const {
   return gain;
 }
 
-void AudioMixer::NotifyDevice() {
+void AudioMixer::NotifyDevice() const {
   if (_device) _device->ApplyMixer();
 }
 

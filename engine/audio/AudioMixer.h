@@ -4,6 +4,10 @@
 // A group's linear gain is 10^(dB/20) times its parent's; kSilenceDb or lower is exact
 // silence. Changing a volume reaches sounds already playing on the attached device at once.
 //
+// The volumes are the live state of a shared asset: everyone holding the mixer (usually as
+// std::shared_ptr<const AudioMixer> from the asset database) sees and sets the same values,
+// so the setters work through const references. The tree itself never changes after load.
+//
 // Authored JSON:
 //   { "groups": [ { "name": "Master" },
 //                 { "name": "Sound", "parent": "Master" },
@@ -44,7 +48,7 @@ class AudioMixer {
 
   // Exposed parameters, in decibels. SetFloat clamps to [kSilenceDb, kMaxDb]; false for an
   // unknown name (or a NaN value, which is ignored).
-  bool SetFloat(std::string_view name, float decibels);
+  bool SetFloat(std::string_view name, float decibels) const;
   bool GetFloat(std::string_view name, float& decibels) const;
 
   int GroupCount() const { return int(_groups.size()); }
@@ -53,7 +57,7 @@ class AudioMixer {
   const std::string& GroupName(int group) const { return _groups[group].name; }
   int GroupParent(int group) const { return _groups[group].parent; }
   float GroupVolumeDb(int group) const { return _groups[group].decibels; }
-  void SetGroupVolumeDb(int group, float decibels);
+  void SetGroupVolumeDb(int group, float decibels) const;
   // Linear gain including every ancestor's; 1 for kNoGroup or an index out of range.
   float GroupGain(int group) const;
   float GroupGain(std::string_view name) const { return GroupGain(FindGroup(name)); }
@@ -66,18 +70,18 @@ class AudioMixer {
   struct Group {
     std::string name;
     int parent = kNoGroup;
-    float decibels = 0.0f;
+    mutable float decibels = 0.0f;  // live state, see the top of this file
   };
   struct Parameter {
     std::string name;
     int group = kNoGroup;
   };
   const Parameter* FindParameter(std::string_view name) const;
-  void NotifyDevice();
+  void NotifyDevice() const;
 
   std::vector<Group> _groups;
   std::vector<Parameter> _parameters;
-  AudioDevice* _device = nullptr;  // the device that plays through this mixer, if any
+  mutable AudioDevice* _device = nullptr;  // the device that plays through this mixer, if any
 };
 
 }  // namespace Engine::Audio

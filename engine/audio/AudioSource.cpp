@@ -1,5 +1,6 @@
 #include "engine/audio/AudioSource.h"
 
+#include "engine/assets/FieldReader.h"
 #include "engine/audio/AudioClip.h"
 
 namespace Engine::Audio {
@@ -54,6 +55,16 @@ bool AudioSource::IsPlaying() const {
   for (const VoiceHandle& shot : _oneShots)
     if (device->IsPlaying(shot)) return true;
   return false;
+}
+
+void AudioSource::ReadFields(Assets::FieldReader& fields) {
+  fields.Read("outputGroup", _outputGroup);
+  std::shared_ptr<const AudioClip> clip;
+  if (fields.Read("clip", clip)) SetClip(std::move(clip));
+  fields.Read("volume", _volume);
+  if (!(_volume >= 0.0f)) fields.Fail("volume", "expected a volume of 0 or more");
+  fields.Read("loop", _loop);
+  fields.Read("playOnAwake", _playOnAwake);
 }
 
 void AudioSource::OnEnable() {

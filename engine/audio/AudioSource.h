@@ -4,10 +4,15 @@
 // active and enabled). A source that is disabled or whose node goes inactive stops
 // everything it plays, one-shots included.
 #include <array>
+#include <memory>
 #include <string>
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Component.h"
+
+namespace Engine::Assets {
+class FieldReader;
+}
 
 namespace Engine::Audio {
 
@@ -23,7 +28,15 @@ class AudioSource : public Component {
   void SetOutputGroup(std::string group) { _outputGroup = std::move(group); }
   const AudioClip* Clip() const { return _clip; }
   // The clip must outlive its use here (clips are assets; the database keeps them).
-  void SetClip(const AudioClip* clip) { _clip = clip; }
+  void SetClip(const AudioClip* clip) {
+    _clip = clip;
+    _clipAsset.reset();
+  }
+  // A shared clip (from the asset database) is kept alive by the source.
+  void SetClip(std::shared_ptr<const AudioClip> clip) {
+    _clip = clip.get();
+    _clipAsset = std::move(clip);
+  }
   float Volume() const { return _volume; }
   // Applies to the playing clip at once (one-shots keep the volume they started with).
   void SetVolume(float volume);
@@ -45,6 +58,9 @@ class AudioSource : public Component {
   void SetDevice(AudioDevice* device) { _device = device; }
   AudioDevice* Device() const;
 
+  // outputGroup, clip (an asset path, "audio/click"), volume, loop, playOnAwake.
+  void ReadFields(Assets::FieldReader& fields);
+
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
@@ -55,6 +71,7 @@ class AudioSource : public Component {
   AudioDevice* _device = nullptr;
   std::string _outputGroup;
   const AudioClip* _clip = nullptr;
+  std::shared_ptr<const AudioClip> _clipAsset;
   float _volume = 1.0f;
   bool _loop = false;
   bool _playOnAwake = false;
