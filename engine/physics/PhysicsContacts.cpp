@@ -20,7 +20,9 @@ std::uint64_t KeyOf(const ColliderState* a, const ColliderState* b) {
 }
 
 glm::vec3 VelocityOf(const ColliderState* c) {
-  return c->body ? ToGlm(c->body->rigid->getLinearVelocity()) : glm::vec3(0.0f);
+  if (!c->body) return glm::vec3(0.0f);
+  const btRigidBody& rigid = *c->body->rigid;
+  return rigid.isKinematicObject() ? ToGlm(rigid.getLinearVelocity()) : c->body->preStepVelocity;
 }
 
 }  // namespace

@@ -114,6 +114,7 @@ void PhysicsWorldImpl::ApplyForces(float delta) {
     Rigidbody& body = *b.owner;
     btRigidBody& rigid = *b.rigid;
     if (rigid.isKinematicObject()) {
+      b.preStepVelocity = glm::vec3(0.0f);
       body._pendingForce = body._pendingTorque = body._pendingImpulse = body._pendingAngularImpulse =
           glm::vec3(0);
       continue;
@@ -143,6 +144,9 @@ void PhysicsWorldImpl::ApplyForces(float delta) {
       rigid.setLinearVelocity(rigid.getLinearVelocity() * (1.0f / (1.0f + body.Drag() * delta)));
       rigid.setAngularVelocity(rigid.getAngularVelocity() * (1.0f / (1.0f + body.AngularDrag() * delta)));
     }
+    // Gravity and forces of this step are part of the impact.
+    b.preStepVelocity = ToGlm(rigid.getLinearVelocity() +
+                              (rigid.getTotalForce() * rigid.getInvMass() + rigid.getGravity()) * delta);
   }
 }
 

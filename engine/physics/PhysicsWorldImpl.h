@@ -59,6 +59,9 @@ struct BodyState {
   std::vector<ColliderState*> colliders;  // attached, in serial order
   std::vector<ColliderState*> children;   // compound child index -> collider
   ObjectInfo info;
+  // Linear velocity going into the last step: contacts report the speed of the impact, not
+  // what is left after the solver stopped it.
+  glm::vec3 preStepVelocity{0.0f};
   glm::vec3 writtenPos{0.0f};
   glm::quat writtenRot{1.0f, 0.0f, 0.0f, 0.0f};
 };
