@@ -24,7 +24,8 @@ std::shared_ptr<AudioClip> LoadClip(const nlohmann::json& json, Assets::LoadCont
     if (json.is_object() && json.contains("wav")) {
       if (json.size() != 1) {
         for (const auto& [key, value] : json.items())
-          if (key != "wav") context.Fail("/" + key, "a WAV clip has only \"wav\"; unknown member \"" + key + "\"");
+          if (key != "wav")
+            context.Fail("/" + key, "a WAV clip has only \"wav\"; unknown member \"" + key + "\"");
       }
       const nlohmann::json& wav = json["wav"];
       if (!wav.is_string()) context.Fail("/wav", "expected the path of a WAV file in the assets folder");
@@ -32,7 +33,8 @@ std::shared_ptr<AudioClip> LoadClip(const nlohmann::json& json, Assets::LoadCont
       if (std::string problem = Assets::AssetDatabase::CheckPath(path); !problem.empty())
         context.Fail("/wav", problem);
       const std::filesystem::path file = context.Database().Root() / path;
-      if (!std::filesystem::exists(file)) context.Fail("/wav", "no file \"" + path + "\" in the assets folder");
+      if (!std::filesystem::exists(file))
+        context.Fail("/wav", "no file \"" + path + "\" in the assets folder");
       AudioClip clip;
       try {
         clip = AudioClip::LoadWav(file);

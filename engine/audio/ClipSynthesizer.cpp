@@ -91,7 +91,8 @@ float PolyBlep(float t, float dt) {
 
 float Oscillate(SynthWave wave, float phase, float dt) {
   switch (wave) {
-    case SynthWave::Sine: return std::sin(2.0f * kPi * phase);
+    case SynthWave::Sine:
+      return std::sin(2.0f * kPi * phase);
     case SynthWave::Square: {
       float s = phase < 0.5f ? 1.0f : -1.0f;
       float shifted = phase + 0.5f;
@@ -103,7 +104,8 @@ float Oscillate(SynthWave wave, float phase, float dt) {
       if (p >= 1.0f) p -= 1.0f;
       return 1.0f - 4.0f * std::fabs(p - 0.5f);
     }
-    case SynthWave::Saw: return 2.0f * phase - 1.0f - PolyBlep(phase, dt);
+    case SynthWave::Saw:
+      return 2.0f * phase - 1.0f - PolyBlep(phase, dt);
   }
   return 0.0f;
 }
@@ -113,8 +115,8 @@ struct Voice {
   const SynthLayer* layer;
   std::size_t firstFrame;
   std::size_t frames;
-  float gate;        // s, envelope gate
-  float frequency;   // Hz (tones)
+  float gate;       // s, envelope gate
+  float frequency;  // Hz (tones)
   float endFrequency;
   float gain;
   float pan;
@@ -123,7 +125,8 @@ struct Voice {
 
 class Renderer {
  public:
-  Renderer(const SynthPatch& patch) : _patch(patch), _rate(float(patch.sampleRate)), _channels(patch.stereo ? 2 : 1) {}
+  Renderer(const SynthPatch& patch)
+      : _patch(patch), _rate(float(patch.sampleRate)), _channels(patch.stereo ? 2 : 1) {}
 
   // Adds the voice into `out` (interleaved), growing it as needed.
   void Add(const Voice& v, std::vector<float>& out) const {
@@ -163,9 +166,15 @@ class Renderer {
         if (phase >= 1.0) phase -= 1.0;
       } else {
         switch (l.noise) {
-          case SynthNoise::White: sample = noise.White(); break;
-          case SynthNoise::Pink: sample = noise.Pink(); break;
-          default: sample = noise.Brown(); break;
+          case SynthNoise::White:
+            sample = noise.White();
+            break;
+          case SynthNoise::Pink:
+            sample = noise.Pink();
+            break;
+          default:
+            sample = noise.Brown();
+            break;
         }
       }
       if (filtering) {
@@ -206,7 +215,8 @@ float ClipSynthesizer::EnvelopeAt(const SynthEnvelope& e, float t, float gate) {
     return e.sustain;
   };
   switch (e.kind) {
-    case SynthEnvelope::Kind::Flat: return t < gate ? 1.0f : 0.0f;
+    case SynthEnvelope::Kind::Flat:
+      return t < gate ? 1.0f : 0.0f;
     case SynthEnvelope::Kind::Adsr:
       if (t < gate) return held(t);
       if (e.release <= 0.0f) return 0.0f;
@@ -220,9 +230,12 @@ float ClipSynthesizer::EnvelopeAt(const SynthEnvelope& e, float t, float gate) {
 
 float ClipSynthesizer::EnvelopeLength(const SynthEnvelope& e, float gate) {
   switch (e.kind) {
-    case SynthEnvelope::Kind::Flat: return gate;
-    case SynthEnvelope::Kind::Adsr: return gate + e.release;
-    case SynthEnvelope::Kind::Exponential: return e.attack + e.decay * 6.9078f;  // ln(1000)
+    case SynthEnvelope::Kind::Flat:
+      return gate;
+    case SynthEnvelope::Kind::Adsr:
+      return gate + e.release;
+    case SynthEnvelope::Kind::Exponential:
+      return e.attack + e.decay * 6.9078f;  // ln(1000)
   }
   return gate;
 }
@@ -243,8 +256,9 @@ AudioClip ClipSynthesizer::Render(const SynthPatch& patch, std::string name) {
     const std::size_t first = std::min(renderer.Frames(l.start), frames - 1);
     const bool wholeLoop = patch.loop && l.duration < 0.0f;
     const float seconds = l.duration >= 0.0f ? l.duration : std::max(length - l.start, 0.0f);
-    Voice v{&l, first, renderer.Frames(seconds) + (wholeLoop ? seamFrames : 0), 0.0f, l.frequency,
-            l.endFrequency, l.gain, l.pan, SplitMix(patch.seed ^ (i + 1))};
+    Voice v{&l,     first,       renderer.Frames(seconds) + (wholeLoop ? seamFrames : 0),
+            0.0f,   l.frequency, l.endFrequency,
+            l.gain, l.pan,       SplitMix(patch.seed ^ (i + 1))};
     // A flat or held envelope keeps its gate open for the whole layer; ADSR releases at its end.
     v.gate = l.envelope.kind == SynthEnvelope::Kind::Adsr ? std::max(seconds - l.envelope.release, 0.0f)
                                                           : float(v.frames) / float(patch.sampleRate);

@@ -47,7 +47,8 @@ class ObjectReader {
     if (!v->is_number()) Fail(PathOf(key), "expected a number");
     const double value = v->get<double>();
     if (!std::isfinite(value) || value < min || value > max)
-      Fail(PathOf(key), "expected a number from " + Format(min) + " to " + Format(max) + ", got " + v->dump());
+      Fail(PathOf(key),
+           "expected a number from " + Format(min) + " to " + Format(max) + ", got " + v->dump());
     return float(value);
   }
   bool Bool(const char* key, bool fallback) const {
@@ -94,7 +95,9 @@ SynthEnvelope ReadEnvelope(const Json& json, const std::string& file, const std:
   if (kind < 0) r.Fail(path, "missing \"type\" (\"flat\", \"adsr\" or \"exponential\")");
   e.kind = SynthEnvelope::Kind(kind);
   switch (e.kind) {
-    case SynthEnvelope::Kind::Flat: r.OnlyKeys({"type"}); break;
+    case SynthEnvelope::Kind::Flat:
+      r.OnlyKeys({"type"});
+      break;
     case SynthEnvelope::Kind::Adsr:
       r.OnlyKeys({"type", "attack", "decay", "sustain", "release"});
       e.attack = r.Number("attack", 0.005f, 0.0f, kMaxSeconds);
@@ -142,13 +145,15 @@ SynthLayer ReadLayer(const Json& json, const std::string& file, const std::strin
   }
   l.lowPass = r.Number("lowPass", 0.0f, 0.0f, kMaxHz);
   l.lowPassEnd = r.Number("lowPassEnd", 0.0f, 0.0f, kMaxHz);
-  if (l.lowPassEnd > 0.0f && l.lowPass <= 0.0f) r.Fail(r.PathOf("lowPassEnd"), "needs \"lowPass\" to sweep from");
+  if (l.lowPassEnd > 0.0f && l.lowPass <= 0.0f)
+    r.Fail(r.PathOf("lowPassEnd"), "needs \"lowPass\" to sweep from");
   l.resonance = r.Number("resonance", 0.707f, 0.1f, 20.0f);
   l.highPass = r.Number("highPass", 0.0f, 0.0f, kMaxHz);
   l.gain = r.Number("gain", 1.0f, 0.0f, 16.0f);
   l.pan = r.Number("pan", 0.0f, -1.0f, 1.0f);
   if (instrument && (r.Find("start") || r.Find("duration")))
-    r.Fail(r.PathOf(r.Find("start") ? "start" : "duration"), "instrument layers take their timing from the notes");
+    r.Fail(r.PathOf(r.Find("start") ? "start" : "duration"),
+           "instrument layers take their timing from the notes");
   l.start = r.Number("start", 0.0f, 0.0f, kMaxSeconds);
   l.duration = r.Number("duration", -1.0f, 0.0f, kMaxSeconds);
   if (const Json* v = r.Find("envelope")) l.envelope = ReadEnvelope(*v, file, r.PathOf("envelope"));
@@ -156,12 +161,14 @@ SynthLayer ReadLayer(const Json& json, const std::string& file, const std::strin
 }
 
 // A pitch list: "C4", "C4+E4+G4", "-" / "rest", a MIDI number, an array of those, or null.
-void ReadPitches(const Json& json, const std::string& file, const std::string& path, std::vector<float>& out) {
+void ReadPitches(const Json& json, const std::string& file, const std::string& path,
+                 std::vector<float>& out) {
   auto one = [&](const Json& v, const std::string& at) {
     float midi = 0.0f;
     if (v.is_number()) {
       midi = v.get<float>();
-      if (!(midi >= 0.0f && midi <= 135.0f)) throw AudioError(file, at, "expected a MIDI number from 0 to 135");
+      if (!(midi >= 0.0f && midi <= 135.0f))
+        throw AudioError(file, at, "expected a MIDI number from 0 to 135");
       out.push_back(midi);
       return;
     }
@@ -174,7 +181,9 @@ void ReadPitches(const Json& json, const std::string& file, const std::string& p
       const std::string_view part =
           std::string_view(text).substr(begin, plus == std::string::npos ? std::string::npos : plus - begin);
       if (!ParsePitchName(part, midi))
-        throw AudioError(file, at, "\"" + std::string(part) + "\" is not a pitch (expected e.g. \"C4\", \"F#5\", \"Bb3\")");
+        throw AudioError(
+            file, at,
+            "\"" + std::string(part) + "\" is not a pitch (expected e.g. \"C4\", \"F#5\", \"Bb3\")");
       out.push_back(midi);
       if (plus == std::string::npos) break;
       begin = plus + 1;
@@ -222,7 +231,8 @@ SynthTrack ReadTrack(const Json& json, const std::string& file, const std::strin
   track.transpose = int(r.Number("transpose", 0.0f, -48.0f, 48.0f));
   const Json* instrument = r.Find("instrument");
   if (!instrument || !instrument->is_array() || instrument->empty())
-    r.Fail(instrument ? r.PathOf("instrument") : path, "expected \"instrument\": a non-empty array of layers");
+    r.Fail(instrument ? r.PathOf("instrument") : path,
+           "expected \"instrument\": a non-empty array of layers");
   for (std::size_t i = 0; i < instrument->size(); ++i)
     track.instrument.push_back(
         ReadLayer((*instrument)[i], file, r.PathOf("instrument") + "/" + std::to_string(i), true));
@@ -241,7 +251,7 @@ float MidiToFrequency(float midi) { return 440.0f * std::pow(2.0f, (midi - 69.0f
 bool ParsePitchName(std::string_view text, float& midi) {
   if (text.size() < 2) return false;
   static constexpr int kSemitone[7] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
-  const char letter = char(text[0] & ~0x20);  // upper case
+  const char letter = char(text[0] & ~0x20);                   // upper case
   if (letter < 'A' || letter > 'G') return false;
   int semitone = kSemitone[letter - 'A'];
   std::size_t i = 1;

@@ -58,9 +58,9 @@ struct SynthLayer {
   float resonance = 0.707f;   // low-pass Q
   float highPass = 0.0f;      // Hz; 0: off
   float gain = 1.0f;
-  float pan = 0.0f;           // -1 left .. 1 right (makes the clip stereo)
-  float start = 0.0f;         // s, clip layers only
-  float duration = -1.0f;     // s, clip layers only; < 0: to the end of the clip
+  float pan = 0.0f;        // -1 left .. 1 right (makes the clip stereo)
+  float start = 0.0f;      // s, clip layers only
+  float duration = -1.0f;  // s, clip layers only; < 0: to the end of the clip
   SynthEnvelope envelope;
 };
 
@@ -86,9 +86,9 @@ struct SynthPatch {
   float normalize = 0.0f;  // > 0: scale so the peak is exactly this
   std::uint64_t seed = 1;
   bool loop = false;
-  bool stereo = false;     // forced on by any pan
-  float crossfade = 0.03f; // s, loop seam of layers that run the whole clip
-  float tempo = 120.0f;    // beats per minute
+  bool stereo = false;      // forced on by any pan
+  float crossfade = 0.03f;  // s, loop seam of layers that run the whole clip
+  float tempo = 120.0f;     // beats per minute
   std::vector<SynthLayer> layers;
   std::vector<SynthTrack> tracks;
 
