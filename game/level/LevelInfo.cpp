@@ -1,0 +1,55 @@
+#include "game/level/LevelInfo.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/assets/FieldReader.h"
+
+namespace Level {
+
+namespace {
+void ReadObstacle(Engine::Assets::FieldReader& fields, int floors, AdditionInfo& out) {
+  fields.Require("floor", out.floor);
+  std::shared_ptr<const FloorAdditionInfo> shared;
+  const bool named = fields.Read("info", shared);
+  auto inlined = std::make_shared<FloorAdditionInfo>();
+  const int slots = inlined->ReadSlots(fields);
+  if (named && slots > 0)
+    fields.Fail(fields.Path(),
+                "give either \"info\" (a floor layout) or \"left\"/\"mid\"/\"right\", not both");
+  if (!named && slots == 0)
+    fields.Fail(fields.Path(),
+                "an obstacle record needs \"info\" or at least one of \"left\", \"mid\", \"right\"");
+  fields.CheckUnknownKeys();
+  if (out.floor < 1 || out.floor > floors)
+    fields.Fail("floor", "floor " + std::to_string(out.floor) + " is outside the building (floors 1.." +
+                             std::to_string(floors) + ")");
+  out.info = named ? std::move(shared) : std::move(inlined);
+}
+}  // namespace
+
+void LevelInfo::Read(Engine::Assets::FieldReader& fields,
+                     const std::shared_ptr<const Building::BuildingInfo>& defaultBuilding) {
+  fields.Require("floors", floors);
+  if (floors < 0) fields.Fail("floors", "a building has 0 floors or more, found " + std::to_string(floors));
+  if (!fields.Read("building", building)) {
+    if (!defaultBuilding)
+      fields.Fail(fields.Path(),
+                  "missing required field \"building\" (and the set names no default building)");
+    building = defaultBuilding;
+  }
+  obstacles.clear();
+  if (const nlohmann::json* list = fields.Take("obstacles")) {
+    const Engine::Assets::JsonPath listPath(fields.Path(), "obstacles");
+    if (!list->is_array()) fields.Fail(listPath, "expected an array of obstacle records");
+    obstacles.resize(list->size());
+    for (std::size_t i = 0; i < list->size(); ++i) {
+      const Engine::Assets::JsonPath itemPath(listPath, i);
+      Engine::Assets::FieldReader item((*list)[i], fields.Context(), itemPath);
+      ReadObstacle(item, floors, obstacles[i]);
+    }
+    std::stable_sort(obstacles.begin(), obstacles.end(), AdditionInfoComparer{});
+  }
+}
+
+}  // namespace Level

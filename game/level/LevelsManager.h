@@ -1,0 +1,90 @@
+#pragma once
+// Which level the player is on, and which authored record that is. The level number counts
+// up from 1 without end: it walks every set once, then cycles through the sets from
+// `skipSets` on (the sets before it are played on the first pass only). The number is the
+// only saved progress: read from "LevelKey" at start-up, written on every completed level.
+//
+// Created by the container (Bind<LevelsManager>()), which injects Settings and calls
+// Initialize once.
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "game/level/LevelsSet.h"
+
+namespace Engine::Assets {
+class LoadContext;
+}
+namespace Engine::Di {
+class Container;
+}
+
+namespace Level {
+
+class LevelsManager {
+ public:
+  struct Settings {
+    // Index of the set play resumes at after the last one: 0 <= skipSets < sets.size().
+    int skipSets = 0;
+    std::vector<std::shared_ptr<const LevelsSet>> sets;  // play order; never empty once loaded
+
+    // The asset loader: { "skipSets": 1, "sets": ["levels/first", ...] }, checked against the
+    // rules above.
+    static std::shared_ptr<Settings> FromJson(const nlohmann::json& json,
+                                              Engine::Assets::LoadContext& context);
+  };
+
+  static constexpr std::string_view LevelKey = "LevelKey";
+
+  LevelsManager() = default;
+  explicit LevelsManager(Settings settings) : _settings(std::move(settings)) {}
+
+  void Inject(Engine::Di::Container& container);
+  // Reads the saved level (1 when none, unreadable or below 1) and places it in the sets.
+  void Initialize();
+
+  int Level() const { return _level; }
+  void SetLevel(int level) { _level = level; }
+  int Step() const { return _step; }
+  void SetStep(int step) { _step = step; }
+  int StepsToComplete() const { return _stepsToComplete; }
+  void SetStepsToComplete(int steps) { _stepsToComplete = steps; }
+  int SetIndex() const { return _setIndex; }
+  int LevelIndex() const { return _levelIndex; }
+  const Settings& GetSettings() const { return _settings; }
+
+  // The current level record. Settings without any level (never once loaded) give an empty
+  // record rather than a bad reference.
+  const LevelInfo& Info() const;
+  // The current set; an empty one for settings without sets.
+  const LevelsSet& CurrentSet() const;
+  // Step / StepsToComplete (no meaningful value while StepsToComplete is 0).
+  float Progression() const { return static_cast<float>(_step) / static_cast<float>(_stepsToComplete); }
+  // One more step; true when the level's steps are now complete.
+  bool NextStep();
+
+  // Advances to the next level (wrapping into the next set) and saves the number at once.
+  void NextLevel();
+  // The next set; after the last one, the set at skipSets.
+  void NextSet();
+  // Places the set and level indices for the current Level, walking from the first set.
+  void FindSet();
+  // The level loader calls it before reading Info; levels need no loading of their own.
+  void LoadLevel() {}
+  // After a lost run: Step back to 0; the level stays.
+  void Reset();
+
+ private:
+  int SetLength(int setIndex) const;
+
+  Settings _settings;
+  int _level = 1;
+  int _step = 0;
+  int _stepsToComplete = 0;
+  int _setIndex = 0;
+  int _levelIndex = 0;
+};
+
+}  // namespace Level
