@@ -8,6 +8,10 @@
 
 #include "engine/core/Component.h"
 
+namespace Engine::Assets {
+class FieldReader;
+}
+
 namespace Engine {
 
 struct Ray {
@@ -42,6 +46,7 @@ class Camera : public Component {
   // The enabled camera tagged "MainCamera", else the first enabled camera; null if none.
   static Camera* Main();
 
+  void ReadFields(Assets::FieldReader& fields);
   void OnEnable() override;
   void OnDisable() override;
 

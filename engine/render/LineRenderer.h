@@ -17,6 +17,10 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 
+namespace Engine::Assets {
+class FieldReader;
+}
+
 namespace Engine {
 
 enum class LineMode : std::uint8_t { Tube, Ribbon };
@@ -49,6 +53,9 @@ class LineRenderer : public Component, public Tintable {
   // Identifies the geometry buffer for the renderer's GPU cache; Version changes on rebuild.
   std::uint64_t GeometryId() const { return _geometryId; }
   std::uint32_t GeometryVersion() const { return _version; }
+
+  // Authored: the public fields, width (both ends), positions, material, color.
+  void ReadFields(Assets::FieldReader& fields);
 
   void OnEnable() override;
   void OnDisable() override;

@@ -33,6 +33,23 @@ glm::vec3 ReadColor(const nlohmann::json& value, const std::string& path, float*
 
 Material::Material() : _id(NextMaterialId()) {}
 
+Material::Material(const Material& other)
+    : name(other.name),
+      color(other.color),
+      emissive(other.emissive),
+      mode(other.mode),
+      lit(other.lit),
+      _id(NextMaterialId()) {}
+
+Material& Material::operator=(const Material& other) {
+  name = other.name;
+  color = other.color;
+  emissive = other.emissive;
+  mode = other.mode;
+  lit = other.lit;
+  return *this;
+}
+
 bool ParseBlendMode(const std::string& text, BlendMode& out) {
   if (text == "opaque")
     out = BlendMode::Opaque;

@@ -24,6 +24,10 @@ enum class BlendMode : std::uint8_t {
 class Material {
  public:
   Material();
+  // A copy is a new material (its own Id), so a variant made by copying never batches with
+  // the original.
+  Material(const Material& other);
+  Material& operator=(const Material& other);
 
   std::string name;
   glm::vec4 color{1.0f};     // linear RGBA in [0, 1]; a is the opacity

@@ -12,6 +12,10 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 
+namespace Engine::Assets {
+class FieldReader;
+}
+
 namespace Engine {
 
 class MeshRenderer : public Component, public Tintable {
@@ -35,6 +39,9 @@ class MeshRenderer : public Component, public Tintable {
   // World-space box around the mesh at the node's current transform (empty box at the node
   // position without a mesh).
   Bounds WorldBounds() const;
+
+  // Authored: mesh (primitive name), material (asset path), color (override).
+  void ReadFields(Assets::FieldReader& fields);
 
   void OnEnable() override;
   void OnDisable() override;

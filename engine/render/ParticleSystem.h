@@ -21,6 +21,10 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 
+namespace Engine::Assets {
+class FieldReader;
+}
+
 namespace Engine {
 
 // A value drawn uniformly from [min, max] for each particle.
@@ -32,11 +36,13 @@ struct ValueRange {
 struct ParticleBurst {
   float time = 0.0f;  // seconds from the start of a cycle
   int count = 10;
+  void ReadFields(Assets::FieldReader& fields);
 };
 
 struct ColorKey {
   float time = 0.0f;  // normalized age in [0, 1]
   glm::vec4 color{1.0f};
+  void ReadFields(Assets::FieldReader& fields);
 };
 
 // Piecewise-linear colour over [0, 1]; no keys is constant white.
@@ -117,6 +123,10 @@ class ParticleSystem : public Component {
 
   // Advances the simulation; the ParticleManager calls it each frame with Time::Delta().
   void Simulate(float dt);
+
+  // Authored: the public fields (ranges as a number or [min, max]), startColor, mesh
+  // (primitive name), material (asset path).
+  void ReadFields(Assets::FieldReader& fields);
 
   void Awake() override;
   void OnEnable() override;

@@ -8,6 +8,10 @@
 
 #include "engine/core/Component.h"
 
+namespace Engine::Assets {
+class FieldReader;
+}
+
 namespace Engine {
 
 enum class FogMode : std::uint8_t { None, Linear, Exponential };
@@ -30,6 +34,7 @@ class RenderSettings : public Component {
  public:
   RenderEnvironment environment;
 
+  void ReadFields(Assets::FieldReader& fields);
   void OnEnable() override;
   void OnDisable() override;
 };
