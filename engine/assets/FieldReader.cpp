@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/EditDistance.h"
 #include "engine/core/Rotation.h"
 
 namespace Engine::Assets {
@@ -52,7 +53,8 @@ const nlohmann::json* FieldReader::Take(std::string_view key) {
   _asked += key;
   auto it = _object.find(key);
   if (it == _object.end()) return nullptr;
-  _taken.push_back(&*it);
+  // Once per key, so that counting taken values tells whether every key was read.
+  if (std::find(_taken.begin(), _taken.end(), &*it) == _taken.end()) _taken.push_back(&*it);
   return &*it;
 }
 
@@ -61,19 +63,26 @@ void FieldReader::CheckUnknownKeys() const {
   for (auto it = _object.begin(); it != _object.end(); ++it) {
     if (std::find(_taken.begin(), _taken.end(), &*it) != _taken.end()) continue;
     std::string known;
+    std::string_view closest;
+    std::size_t closestDistance = 3;  // farther than two edits is no typo
     std::string_view rest = _asked;
     while (!rest.empty()) {
       const std::size_t end = rest.find('\n');
       const std::string_view name = rest.substr(0, end);
-      if (known.find("\"" + std::string(name) + "\"") == std::string::npos) {
+      if (name != "type" && known.find("\"" + std::string(name) + "\"") == std::string::npos) {
         if (!known.empty()) known += ", ";
         known += "\"" + std::string(name) + "\"";
+        if (const std::size_t distance = detail::EditDistance(it.key(), name); distance < closestDistance) {
+          closest = name;
+          closestDistance = distance;
+        }
       }
       rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
     }
-    Fail(JsonPath(_path, it.key()),
-         "unknown field \"" + it.key() + "\"" +
-             (known.empty() ? " (this object takes no fields)" : " (known: " + known + ")"));
+    std::string message = "unknown field \"" + it.key() + "\"";
+    if (!closest.empty()) message += ", did you mean \"" + std::string(closest) + "\"?";
+    message += known.empty() ? " (no fields here)" : " (known: " + known + ")";
+    Fail(JsonPath(_path, it.key()), message);
   }
 }
 

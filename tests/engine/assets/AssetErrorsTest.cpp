@@ -1,0 +1,189 @@
+// Bad authored data: every kind fails at load with the file, the JSON path and what was wrong.
+#include "AssetsFixture.h"
+#include "engine/assets/Prefab.h"
+#include "engine/assets/SceneAsset.h"
+
+namespace {
+
+using namespace AssetTest;
+using Engine::Assets::Prefab;
+using Engine::Assets::SceneAsset;
+
+struct BadCase {
+  const char* name;
+  const char* json;
+  const char* where;   // "<file>: <JSON path>"
+  const char* reason;  // a fragment of what follows
+};
+
+// Prefabs named "prefabs/bad"; Sample, Marker, Plain and Needy are registered.
+const BadCase kBadPrefabs[] = {
+    {"field of the wrong type", R"({"name": "R", "components": [{"type": "Sample", "speed": "fast"}]})",
+     "prefabs/bad.json: /components/0/speed", "expected a number, found the string \"fast\""},
+    {"missing required field", R"({"name": "R", "components": [{"type": "Needy"}]})",
+     "prefabs/bad.json: /components/0", "missing required field \"target\""},
+    {"unknown component type", R"({"name": "R", "components": [{"type": "Smaple"}]})",
+     "prefabs/bad.json: /components/0/type", "unknown component type \"Smaple\" (known: Sample"},
+    {"component without type", R"({"name": "R", "components": [{"speed": 1}]})",
+     "prefabs/bad.json: /components/0", "missing required field \"type\""},
+    {"type not a string", R"({"name": "R", "components": [{"type": 3}]})",
+     "prefabs/bad.json: /components/0/type", "expected a component type name, found the number 3"},
+    {"unknown field in a component", R"({"name": "R", "components": [{"type": "Sample", "sped": 1}]})",
+     "prefabs/bad.json: /components/0/sped",
+     "unknown field \"sped\", did you mean \"speed\"? (known: \"flag\", \"count\""},
+    {"field on a component without fields", R"({"name": "R", "components": [{"type": "Plain", "x": 1}]})",
+     "prefabs/bad.json: /components/0/x", "unknown field \"x\""},
+    {"unknown key on a nested node",
+     R"({"name": "R", "children": [{"name": "A"}, {"name": "B", "postion": [0, 0, 0]}]})",
+     "prefabs/bad.json: /children/1/postion", "unknown field \"postion\", did you mean \"position\"?"},
+    {"node without a name", R"({"name": "R", "children": [{"position": [0, 0, 0]}]})",
+     "prefabs/bad.json: /children/0", "missing required field \"name\""},
+    {"node that is not an object", R"({"name": "R", "children": [3]})", "prefabs/bad.json: /children/0",
+     "expected an object, found the number 3"},
+    {"root that is not an object", R"(["R"])", "prefabs/bad.json: /", "expected an object, found an array"},
+    {"components not a list", R"({"name": "R", "components": {"type": "Plain"}})",
+     "prefabs/bad.json: /components", "expected an array of components"},
+    {"vector of the wrong size", R"({"name": "R", "position": [1, 2]})", "prefabs/bad.json: /position",
+     "expected an array of 3 numbers [x, y, z], found an array of 2"},
+    {"vector with a non-number", R"({"name": "R", "rotation": [0, "90", 0]})",
+     "prefabs/bad.json: /rotation/1", "expected a number"},
+    {"bad scale", R"({"name": "R", "scale": "big"})", "prefabs/bad.json: /scale",
+     "expected a number or an array of 3"},
+    {"unknown layer", R"({"name": "R", "layer": "Ghost"})", "prefabs/bad.json: /layer",
+     "unknown layer \"Ghost\" (known: \"Default\""},
+    {"active not a bool", R"({"name": "R", "active": 1})", "prefabs/bad.json: /active",
+     "expected true or false"},
+    {"list item of the wrong type",
+     R"({"name": "R", "components": [{"type": "Sample", "numbers": [1, "x"]}]})",
+     "prefabs/bad.json: /components/0/numbers/1", "expected an integer, found the string \"x\""},
+    {"fraction for an integer", R"({"name": "R", "components": [{"type": "Sample", "count": 2.5}]})",
+     "prefabs/bad.json: /components/0/count", "expected an integer, found the number 2.5"},
+    {"integer out of range", R"({"name": "R", "components": [{"type": "Sample", "small": 300}]})",
+     "prefabs/bad.json: /components/0/small", "expected an integer from 0 to 255"},
+    {"unknown enum name", R"({"name": "R", "components": [{"type": "Sample", "mood": "Happy"}]})",
+     "prefabs/bad.json: /components/0/mood",
+     "expected one of \"Calm\", \"Angry\", found the string \"Happy\""},
+    {"bad colour", R"({"name": "R", "components": [{"type": "Sample", "tint": "#12345"}]})",
+     "prefabs/bad.json: /components/0/tint", "expected a colour"},
+    {"record missing a field",
+     R"({"name": "R", "components": [{"type": "Sample", "path": [{"at": [0,0,0]}, {"wait": 1}]}]})",
+     "prefabs/bad.json: /components/0/path/1", "missing required field \"at\""},
+    {"record with an unknown field",
+     R"({"name": "R", "components": [{"type": "Sample", "home": {"at": [0,0,0], "wiat": 1}}]})",
+     "prefabs/bad.json: /components/0/home/wiat", "unknown field \"wiat\""},
+    {"reference without @", R"({"name": "R", "components": [{"type": "Sample", "target": "Body"}]})",
+     "prefabs/bad.json: /components/0/target", "expected a reference \"@Path/To/Node\""},
+    {"reference to a missing node",
+     R"({"name": "R", "children": [{"name": "Body"}], "components": [{"type": "Sample", "target": "@Body/Nope"}]})",
+     "prefabs/bad.json: /components/0/target", "no node at \"Body/Nope\" below the root \"R\""},
+    {"component reference to a missing component",
+     R"({"name": "R", "children": [{"name": "Body"}], "components": [{"type": "Sample", "marker": "@Body:Marker"}]})",
+     "prefabs/bad.json: /components/0/marker", "node \"Body\" has no Marker component"},
+    {"component reference of the wrong type",
+     R"({"name": "R", "components": [{"type": "Plain"}, {"type": "Sample", "marker": "@:Plain"}]})",
+     "prefabs/bad.json: /components/1/marker", "a Plain is not what this field holds"},
+    {"component reference to an unknown type",
+     R"({"name": "R", "components": [{"type": "Sample", "marker": "@:Markr"}]})",
+     "prefabs/bad.json: /components/0/marker", "unknown component type \"Markr\" (known: Marker"},
+    {"type name on a node reference",
+     R"({"name": "R", "components": [{"type": "Sample", "target": "@:Marker"}]})",
+     "prefabs/bad.json: /components/0/target", "a node reference takes no \":TypeName\""},
+    {"missing nested prefab", R"({"name": "R", "children": [{"prefab": "prefabs/missing"}]})",
+     "prefabs/bad.json: /children/0/prefab", "no asset \"prefabs/missing\""},
+    {"asset path leaving the folder",
+     R"({"name": "R", "components": [{"type": "Sample", "blob": "../blobs/coin"}]})",
+     "prefabs/bad.json: /components/0/blob", "must stay inside the assets folder"},
+    {"absolute asset path", R"({"name": "R", "children": [{"prefab": "/etc/passwd"}]})",
+     "prefabs/bad.json: /children/0/prefab", "must be relative to the assets folder"},
+    {"instance with a node-only key",
+     R"({"name": "R", "children": [{"prefab": "prefabs/window", "components": []}]})",
+     "prefabs/bad.json: /children/0/components", "unknown field \"components\""},
+    {"prefab referencing itself", R"({"name": "R", "children": [{"prefab": "prefabs/bad"}]})",
+     "prefabs/bad.json: /children/0/prefab", "reference cycle: prefabs/bad -> prefabs/bad"},
+    {"blob with bad data", R"({"name": "R", "components": [{"type": "Sample", "blob": "blobs/bad"}]})",
+     "blobs/bad.json: /value", "expected an integer"},
+};
+
+using AssetErrorsTest = AssetsFixture;
+
+TEST_F(AssetErrorsTest, EveryKindOfBadPrefabFailsAtLoadNamingFileAndPath) {
+  database.SetJson("blobs/bad", nlohmann::json::parse(R"({"value": "five"})"));
+  for (const BadCase& c : kBadPrefabs) {
+    SCOPED_TRACE(c.name);
+    // A fresh database per case: a failed load caches nothing, but keep the cases apart.
+    Engine::Assets::AssetDatabase db(database.Root(), &registry);
+    RegisterBlobLoader(db);
+    db.SetJson("blobs/bad", nlohmann::json::parse(R"({"value": "five"})"));
+    db.SetJson("prefabs/bad", nlohmann::json::parse(c.json));
+    const std::string message = ErrorOf([&] { db.Load<Prefab>("prefabs/bad"); });
+    EXPECT_EQ(message.rfind(std::string(c.where) + ": ", 0), 0u) << message;
+    EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+    EXPECT_EQ(db.Get<Prefab>("prefabs/bad"), nullptr);
+  }
+}
+
+TEST_F(AssetErrorsTest, ATwoLevelPrefabCycleIsAnErrorNotAStackOverflow) {
+  const std::string message = ErrorOf([&] { database.Load<Prefab>("prefabs/cycle_a"); });
+  EXPECT_EQ(
+      message,
+      "prefabs/cycle_b.json: /children/0/prefab: reference cycle: prefabs/cycle_a -> prefabs/cycle_b -> "
+      "prefabs/cycle_a");
+  // Nothing half-loaded stays behind, and the chain is clean for the next load.
+  EXPECT_EQ(database.Get<Prefab>("prefabs/cycle_a"), nullptr);
+  EXPECT_EQ(database.Get<Prefab>("prefabs/cycle_b"), nullptr);
+  EXPECT_EQ(database.LoadingChain(), "");
+  EXPECT_NO_THROW(database.Load<Prefab>("prefabs/window"));
+}
+
+TEST_F(AssetErrorsTest, FileProblemsNameTheFile) {
+  EXPECT_EQ(ErrorOf([&] {
+              database.Load<Prefab>("prefabs/broken");
+            }).rfind("prefabs/broken.json: not valid JSON at line 3, column 24: ", 0),
+            0u)
+      << ErrorOf([&] { database.Load<Prefab>("prefabs/broken"); });
+  EXPECT_EQ(
+      ErrorOf([&] { database.Load<Prefab>("prefabs/absent"); }).rfind("prefabs/absent.json: cannot open ", 0),
+      0u);
+  EXPECT_EQ(
+      ErrorOf([&] { database.LoadJson("../secret"); }),
+      "../secret.json: asset path \"../secret\" must stay inside the assets folder (no \"..\" or \"//\")");
+  struct Unregistered {};
+  EXPECT_NE(ErrorOf([&] { database.Load<Unregistered>("blobs/coin"); }).find("no loader is registered"),
+            std::string::npos);
+}
+
+TEST_F(AssetErrorsTest, PrefabsNeedARegistryToBeChecked) {
+  Engine::Assets::AssetDatabase bare(database.Root());
+  EXPECT_NE(ErrorOf([&] { bare.Load<Prefab>("prefabs/window"); }).find("no component registry"),
+            std::string::npos);
+}
+
+const BadCase kBadScenes[] = {
+    {"no nodes", R"({"settings": {}})", "scenes/bad.json: /", "missing required field \"nodes\""},
+    {"unknown top-level key", R"({"nodes": [], "setings": {}})", "scenes/bad.json: /setings",
+     "unknown field"},
+    {"settings not an object", R"({"nodes": [], "settings": 3})", "scenes/bad.json: /settings",
+     "expected an object"},
+    {"@ alone in a scene", R"({"nodes": [{"name": "A", "components": [{"type": "Sample", "target": "@"}]}]})",
+     "scenes/bad.json: /nodes/0/components/0/target", "a scene has no single root"},
+    {"reference to a missing top-level node",
+     R"({"nodes": [{"name": "A", "components": [{"type": "Needy", "target": "@B"}]}]})",
+     "scenes/bad.json: /nodes/0/components/0/target", "no node at \"B\" among the scene's nodes"},
+    {"bad field deep in a scene",
+     R"({"nodes": [{"name": "A"}, {"name": "B", "children": [{"name": "C", "components": [{"type": "Sample", "flag": "yes"}]}]}]})",
+     "scenes/bad.json: /nodes/1/children/0/components/0/flag",
+     "expected true or false, found the string \"yes\""},
+};
+
+TEST_F(AssetErrorsTest, EveryKindOfBadSceneFailsAtLoadNamingFileAndPath) {
+  for (const BadCase& c : kBadScenes) {
+    SCOPED_TRACE(c.name);
+    Engine::Assets::AssetDatabase db(database.Root(), &registry);
+    db.SetJson("scenes/bad", nlohmann::json::parse(c.json));
+    const std::string message = ErrorOf([&] { db.Load<SceneAsset>("scenes/bad"); });
+    EXPECT_EQ(message.rfind(std::string(c.where) + ": ", 0), 0u) << message;
+    EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+  }
+}
+
+}  // namespace
