@@ -1,0 +1,37 @@
+#include "engine/assets/AssetDatabase.h"
+
+#include "AssetsFixture.h"
+
+namespace {
+
+using namespace AssetTest;
+using Engine::Assets::AssetDatabase;
+
+using AssetDatabaseTest = AssetsFixture;
+
+TEST_F(AssetDatabaseTest, JsonIsReadOnceAndPathsWorkWithOrWithoutTheExtension) {
+  const nlohmann::json& first = database.LoadJson("blobs/coin");
+  EXPECT_EQ(&database.LoadJson("blobs/coin.json"), &first);
+  EXPECT_EQ(&database.LoadJson("./blobs/coin"), &first);
+  EXPECT_EQ(first.at("value"), 5);
+  EXPECT_TRUE(database.Exists("blobs/coin"));
+  EXPECT_FALSE(database.Exists("blobs/none"));
+  EXPECT_EQ(AssetDatabase::FileName("prefabs/police"), "prefabs/police.json");
+  EXPECT_EQ(database.FilePath("prefabs/police"), database.Root() / "prefabs/police.json");
+}
+
+TEST_F(AssetDatabaseTest, GivenDocumentsStandInForFiles) {
+  database.SetJson("blobs/given", nlohmann::json{{"value", 9}});
+  EXPECT_TRUE(database.Exists("blobs/given"));
+  EXPECT_EQ(database.Load<Blob>("blobs/given")->value, 9);
+}
+
+TEST_F(AssetDatabaseTest, UnknownComponentTypesSuggestTheClosestNames) {
+  EXPECT_TRUE(registry.Has("Sample"));
+  EXPECT_FALSE(registry.Has("sample"));
+  EXPECT_EQ(registry.ClosestNames("Markr", 2), "Marker, Needy, ...");
+  EXPECT_EQ(registry.ClosestNames("Markr", 10), "Marker, Needy, Plain, Sample");
+  EXPECT_EQ(registry.Names(), (std::vector<std::string>{"Marker", "Needy", "Plain", "Sample"}));
+}
+
+}  // namespace
