@@ -157,7 +157,9 @@ void ParticleSystem::EmitOne(const glm::mat4& toWorld) {
 
 void ParticleSystem::RunEmission(float from, float to, const glm::mat4& toWorld) {
   _emitDebt += rateOverTime * std::max(to - from, 0.0f);
-  while (_emitDebt >= 1.0f) {
+  // The tolerance keeps float time steps (0.1 + 0.1 + ...) from losing the last particle
+  // of a cycle to rounding.
+  while (_emitDebt >= 1.0f - 1e-4f) {
     EmitOne(toWorld);
     _emitDebt -= 1.0f;
   }

@@ -1,0 +1,156 @@
+// The renderer without a display: it must cost nothing and touch no GL, and its CPU half
+// (culling, batching, sorting) must make the right decisions.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
+#include "engine/loop/FrameLoop.h"
+#include "engine/render/Camera.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Renderer.h"
+#include "support/AllocationCounter.h"
+
+using namespace Engine;
+
+namespace {
+
+struct RendererTest : testing::Test {
+  Scene scene;
+  FrameLoop loop{scene};
+  Renderer& renderer = scene.GetOrAddSystem<Renderer>();
+  Camera& camera = [this]() -> Camera& {
+    Node& n = scene.CreateNode("Camera");
+    n.SetPosition({0.0f, 0.0f, -10.0f});
+    return n.AddComponent<Camera>();
+  }();
+
+  std::shared_ptr<Material> MakeMaterial(BlendMode mode = BlendMode::Opaque) {
+    auto m = std::make_shared<Material>();
+    m->mode = mode;
+    return m;
+  }
+  MeshRenderer& Add(glm::vec3 position, std::shared_ptr<const Material> material, const char* mesh = "box") {
+    Node& n = scene.CreateNode("Object");
+    n.SetPosition(position);
+    return n.AddComponent<MeshRenderer>(Mesh::Primitive(mesh), std::move(material));
+  }
+};
+
+}  // namespace
+
+TEST_F(RendererTest, HeadlessFramesDrawNothingAndKeepTheDefaultTarget) {
+  Add({0, 0, 0}, MakeMaterial());
+  EXPECT_TRUE(renderer.IsHeadless());
+  DrawList2D overlay;
+  renderer.SubmitOverlay(overlay);
+  loop.Run(3);
+  EXPECT_EQ(renderer.Stats().drawCalls, 0);
+  EXPECT_EQ(camera.PixelSize(), Camera::kDefaultPixelSize);
+  std::vector<std::uint8_t> pixels;
+  glm::ivec2 size;
+  EXPECT_FALSE(renderer.ReadPixels(pixels, size));
+  LogCapture log;
+  EXPECT_FALSE(renderer.SaveScreenshot("/tmp/never.png"));
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "headless"));
+}
+
+TEST_F(RendererTest, OpaqueItemsBatchByMaterialAndMesh) {
+  std::vector<std::shared_ptr<Material>> materials;
+  for (int i = 0; i < 3; ++i) materials.push_back(MakeMaterial());
+  const char* meshes[] = {"box", "sphere"};
+  for (int i = 0; i < 60; ++i)
+    Add({(i % 6) - 3.0f, (i / 6) * 0.5f - 2.0f, 5.0f}, materials[i % 3], meshes[i % 2]);
+  renderer.PrepareFrame(camera);
+  EXPECT_EQ(renderer.Stats().visibleOpaque, 60);
+  EXPECT_EQ(renderer.Stats().opaqueBatches, 6) << "3 materials x 2 meshes";
+  const auto& items = renderer.OpaqueItems();
+  for (std::size_t i = 1; i < items.size(); ++i) EXPECT_LE(items[i - 1].key, items[i].key);
+}
+
+TEST_F(RendererTest, OutOfViewInactiveAndDisabledRenderersAreLeftOut) {
+  auto material = MakeMaterial();
+  Add({0, 0, 0}, material);
+  Add({0, 0, -20}, material);   // behind the camera
+  Add({500, 0, 0}, material);   // far to the side
+  Add({0, 0, 2000}, material);  // past the far plane
+  Add({1, 0, 0}, material).GetNode().SetActive(false);
+  Add({-1, 0, 0}, material).SetEnabled(false);
+  Add({0, 1, 0}, material).SetMesh(nullptr);
+  renderer.PrepareFrame(camera);
+  EXPECT_EQ(renderer.Stats().visibleOpaque, 1);
+  EXPECT_EQ(renderer.Stats().culled, 3);
+}
+
+TEST_F(RendererTest, TransparentItemsGoBackToFrontAndFadedOpaqueJoinsThem) {
+  auto glass = MakeMaterial(BlendMode::Transparent);
+  auto glow = MakeMaterial(BlendMode::Additive);
+  auto solid = MakeMaterial();
+  MeshRenderer& near = Add({0, 0, 1}, glass);
+  MeshRenderer& far = Add({0, 0, 20}, glow);
+  MeshRenderer& middle = Add({0, 0, 8}, solid);
+  middle.SetAlpha(0.5f);
+  Add({0, 0, 5}, solid);
+  renderer.PrepareFrame(camera);
+  EXPECT_EQ(renderer.Stats().visibleOpaque, 1);
+  const auto& t = renderer.TransparentItems();
+  ASSERT_EQ(t.size(), 3u);
+  EXPECT_EQ(t[0].material, far.GetSharedMaterial().get());
+  EXPECT_EQ(t[1].color.a, 0.5f);
+  EXPECT_EQ(t[2].material, near.GetSharedMaterial().get());
+  // Fully opaque again: back with the batched ones.
+  middle.SetAlpha(1.0f);
+  renderer.PrepareFrame(camera);
+  EXPECT_EQ(renderer.Stats().visibleOpaque, 2);
+}
+
+TEST_F(RendererTest, LinesAndMeshParticlesBecomeItems) {
+  auto& line = scene.CreateNode("Rope").AddComponent<LineRenderer>();
+  const glm::vec3 points[] = {{0, 2, 0}, {0, 0, 0}, {0, -2, 0}};
+  line.SetPositions(points);
+  auto& particles = scene.CreateNode("Coins").AddComponent<ParticleSystem>();
+  particles.renderMode = ParticleRenderMode::Mesh;
+  particles.SetMesh(Mesh::Primitive("cylinder"));
+  auto coin = MakeMaterial();
+  particles.SetSharedMaterial(coin);
+  particles.startSpeed = {0.0f, 0.0f};
+  particles.Emit(4);
+  renderer.PrepareFrame(camera);
+  // The rope (default lit material) and four coins, all opaque: the coins share one batch.
+  EXPECT_EQ(renderer.Stats().visibleOpaque, 5);
+  EXPECT_EQ(renderer.Stats().opaqueBatches, 2);
+  EXPECT_FALSE(line.Indices().empty());
+}
+
+TEST_F(RendererTest, HeadlessTexturesGetIdsAndCheckTheirRectangles) {
+  const std::vector<std::uint8_t> pixels(4 * 4 * 4, 255);
+  const TextureId a = renderer.CreateTexture(4, 4, pixels.data());
+  const TextureId b = renderer.CreateTexture(4, 4, pixels.data());
+  EXPECT_NE(a, 0u);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(renderer.TextureSize(a), glm::ivec2(4, 4));
+  EXPECT_TRUE(renderer.UpdateTexture(a, 2, 2, 2, 2, pixels.data()));
+  LogCapture log;
+  EXPECT_FALSE(renderer.UpdateTexture(a, 3, 3, 2, 2, pixels.data()));
+  EXPECT_FALSE(renderer.UpdateTexture(99, 0, 0, 1, 1, pixels.data()));
+  EXPECT_EQ(renderer.CreateTexture(0, 4, pixels.data()), 0u);
+  EXPECT_EQ(renderer.CreateTexture(4, 4, nullptr), 0u);
+}
+
+TEST_F(RendererTest, PreparingASteadyFrameAllocatesNothing) {
+  auto material = MakeMaterial();
+  auto glass = MakeMaterial(BlendMode::Transparent);
+  for (int i = 0; i < 50; ++i) Add({i * 0.1f - 2.5f, 0, 3}, i % 5 ? material : glass);
+  renderer.PrepareFrame(camera);
+#if !defined(__SANITIZE_ADDRESS__)
+  ::Test::AllocationCounter counter;
+  for (int i = 0; i < 10; ++i) renderer.PrepareFrame(camera);
+  loop.Run(10);
+  EXPECT_EQ(counter.Count(), 0u);
+#endif
+}
