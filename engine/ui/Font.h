@@ -1,0 +1,73 @@
+#pragma once
+// A font atlas baked with stb_truetype: the glyphs of Latin text at one pixel size in an
+// RGBA texture (white, coverage in alpha), scaled by Text to any size.
+//
+// The UI's font is DejaVu Sans Bold, looked up at run time in the usual font folders, or the
+// file set with SetFontPath (the --font option). A missing or broken font is logged once as
+// an error naming every path tried; the UI then draws no text but keeps working.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+namespace Engine {
+
+class Font {
+ public:
+  struct Glyph {
+    glm::vec2 min{0.0f};  // quad corners from the pen on the baseline, y up, atlas pixels
+    glm::vec2 max{0.0f};
+    glm::vec2 uvMin{0.0f};  // uv of min (bottom-left) and max (top-right)
+    glm::vec2 uvMax{0.0f};
+    float advance = 0.0f;
+  };
+
+  Font();
+  ~Font();
+  Font(const Font&) = delete;
+  Font& operator=(const Font&) = delete;
+
+  // Bakes the atlas from a TrueType file; false with `error` naming the file otherwise.
+  bool LoadFromFile(const std::string& path, std::string& error);
+
+  // The glyph for a code point; '?' for code points the atlas lacks, null if even that is
+  // missing.
+  const Glyph* Find(char32_t codepoint) const;
+  // Extra advance between two glyphs, atlas pixels.
+  float Kerning(char32_t left, char32_t right) const;
+
+  float PixelSize() const { return _pixelSize; }  // the size the atlas was baked at
+  float Ascent() const { return _ascent; }        // above the baseline, atlas pixels
+  float Descent() const { return _descent; }      // below the baseline, negative
+  float LineHeight() const { return _ascent - _descent + _lineGap; }
+  glm::ivec2 AtlasSize() const { return {_atlasWidth, _atlasHeight}; }
+  const std::vector<std::uint8_t>& AtlasPixels() const { return _rgba; }  // RGBA8, row 0 at v = 0
+  const std::string& Path() const { return _path; }
+
+  // --- the UI's font ----------------------------------------------------------------------
+  // Another font file for the UI; takes effect at the next Default() (which reloads).
+  static void SetFontPath(std::string path);
+  // The folders and files searched when no path is set, in order.
+  static std::vector<std::string> SearchPaths();
+  // The UI's font, loaded on first use; null (error logged once) when none could be read.
+  static const Font* Default();
+  // Forgets the loaded default font (tests).
+  static void ResetDefault();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> _impl;
+  float _pixelSize = 48.0f;
+  float _ascent = 0.0f;
+  float _descent = 0.0f;
+  float _lineGap = 0.0f;
+  int _atlasWidth = 0;
+  int _atlasHeight = 0;
+  std::vector<std::uint8_t> _rgba;
+  std::string _path;
+};
+
+}  // namespace Engine
