@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include "AudioTestSupport.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/loop/FrameLoop.h"
+#include "support/AllocationCounter.h"
+
+using namespace Engine;
+using namespace Engine::Audio;
+
+namespace {
+
+struct NullDeviceTest : testing::Test {
+  Scene scene;
+  FrameLoop loop{scene};  // drives the clock the null back end measures clips by
+  AudioDevice device{AudioDeviceOptions{.null = true}};
+  AudioMixer mixer;
+  AudioClip shortClip = AudioTest::Tone("beep", 0.1f);
+  AudioClip music = AudioTest::Tone("music", 0.5f, 220.0f);
+
+  void SetUp() override {
+    AudioTest::BuildGameMixer(mixer);
+    device.SetMixer(&mixer);
+  }
+};
+
+}  // namespace
+
+TEST_F(NullDeviceTest, RecordsWhatWouldHavePlayedWithGroupAndVolume) {
+  ASSERT_TRUE(device.IsNull());
+  mixer.SetFloat("SoundVolume", -6.0f);
+  device.Play(shortClip, "Sound", 0.5f, false, true);
+  device.Play(music, "Music", 1.0f, true);
+  device.Play(shortClip, "", 0.25f, false);
+
+  const auto history = device.History();
+  ASSERT_EQ(history.size(), 3u);
+  EXPECT_EQ(history[0].clip, "beep");
+  EXPECT_EQ(history[0].group, "Sound");
+  EXPECT_FLOAT_EQ(history[0].volume, 0.5f);
+  EXPECT_NEAR(history[0].gain, 0.5f * 0.501187f, 1e-4f);
+  EXPECT_TRUE(history[0].oneShot);
+  EXPECT_EQ(history[1].group, "Music");
+  EXPECT_TRUE(history[1].loop);
+  EXPECT_FALSE(history[1].oneShot);
+  EXPECT_EQ(history[2].group, "");
+  EXPECT_FLOAT_EQ(history[2].gain, 0.25f);
+
+  device.ClearHistory();
+  EXPECT_TRUE(device.History().empty());
+}
+
+TEST_F(NullDeviceTest, HistoryKeepsTheNewestWhenFull) {
+  for (std::size_t i = 0; i < AudioDevice::kHistoryCapacity + 5; ++i) {
+    shortClip.SetName("clip" + std::to_string(i));
+    device.Play(shortClip, "Sound", 1.0f, false);
+  }
+  const auto history = device.History();
+  ASSERT_EQ(history.size(), AudioDevice::kHistoryCapacity);
+  EXPECT_EQ(history.front().clip, "clip5");
+  EXPECT_EQ(history.back().clip, "clip" + std::to_string(AudioDevice::kHistoryCapacity + 4));
+}
+
+TEST_F(NullDeviceTest, VolumeChangesReachPlayingVoicesAtOnce) {
+  const VoiceHandle song = device.Play(music, "Music", 0.8f, true);
+  const VoiceHandle shot = device.Play(shortClip, "Sound", 1.0f, false);
+  EXPECT_FLOAT_EQ(device.VoiceGain(song), 0.8f);
+
+  mixer.SetFloat("MusicVolume", -80.0f);
+  EXPECT_EQ(device.VoiceGain(song), 0.0f);
+  EXPECT_FLOAT_EQ(device.VoiceGain(shot), 1.0f);  // another group is untouched
+  mixer.SetFloat("MusicVolume", 0.0f);
+  EXPECT_FLOAT_EQ(device.VoiceGain(song), 0.8f);
+
+  device.SetVolume(song, 0.2f);
+  EXPECT_FLOAT_EQ(device.VoiceGain(song), 0.2f);
+
+  // A mixer that goes away leaves the sounds at their own volume, ungrouped.
+  {
+    AudioMixer second;
+    AudioTest::BuildGameMixer(second);
+    device.SetMixer(&second);
+    second.SetFloat("MusicVolume", -80.0f);
+    EXPECT_EQ(device.VoiceGain(song), 0.0f);  // the group was found again by name
+  }
+  EXPECT_EQ(device.Mixer(), nullptr);
+  EXPECT_FLOAT_EQ(device.VoiceGain(song), 0.2f);
+}
+
+TEST_F(NullDeviceTest, VoicesEndWithTheirClipUnlessLoopingAndPauseHoldsThem) {
+  const VoiceHandle shot = device.Play(shortClip, "Sound", 1.0f, false);
+  const VoiceHandle song = device.Play(music, "Music", 1.0f, true);
+  loop.Run(3, 0.02f);
+  EXPECT_TRUE(device.IsPlaying(shot));
+
+  device.SetPaused(true);
+  loop.Run(20, 0.02f);  // 0.4 s with the sound held
+  EXPECT_TRUE(device.IsPlaying(shot));
+  device.SetPaused(false);
+  loop.Run(5, 0.02f);
+  EXPECT_FALSE(device.IsPlaying(shot));
+  EXPECT_EQ(device.VoiceGain(shot), 0.0f);
+  EXPECT_TRUE(device.IsPlaying(song));
+  EXPECT_EQ(device.PlayingCount(), 1);
+
+  device.Stop(song);
+  EXPECT_FALSE(device.IsPlaying(song));
+}
+
+TEST_F(NullDeviceTest, StaleHandlesNeverTouchTheVoiceThatReplacedThem) {
+  const VoiceHandle first = device.Play(shortClip, "Sound", 1.0f, false);
+  device.Stop(first);
+  const VoiceHandle second = device.Play(shortClip, "Sound", 1.0f, false);
+  ASSERT_EQ(first.slot, second.slot);  // the freed voice is the one reused
+  device.Stop(first);
+  device.SetVolume(first, 0.0f);
+  EXPECT_TRUE(device.IsPlaying(second));
+  EXPECT_FLOAT_EQ(device.VoiceGain(second), 1.0f);
+  EXPECT_FALSE(device.IsPlaying(VoiceHandle{}));
+  EXPECT_FALSE(device.Play(AudioClip(), "Sound", 1.0f, false).IsValid());  // nothing to play
+}
+
+TEST_F(NullDeviceTest, WhenEveryVoiceIsBusyTheOldestOneShotMakesWay) {
+  std::vector<VoiceHandle> voices;
+  const VoiceHandle song = device.Play(music, "Music", 1.0f, true);
+  for (int i = 1; i < AudioDevice::kVoiceCount; ++i)
+    voices.push_back(device.Play(shortClip, "Sound", 1.0f, false));
+  const VoiceHandle extra = device.Play(shortClip, "Sound", 1.0f, false);
+  EXPECT_TRUE(extra.IsValid());
+  EXPECT_FALSE(device.IsPlaying(voices.front()));  // the oldest one-shot
+  EXPECT_TRUE(device.IsPlaying(voices.back()));
+  EXPECT_TRUE(device.IsPlaying(song));  // music is never cut for a one-shot
+
+  // All looping: a new sound is dropped, with a warning, rather than stopping a loop.
+  device.StopAll();
+  for (int i = 0; i < AudioDevice::kVoiceCount; ++i) device.Play(music, "Music", 1.0f, true);
+  LogCapture log;
+  EXPECT_FALSE(device.Play(shortClip, "Sound", 1.0f, false).IsValid());
+  EXPECT_TRUE(log.Contains(LogLevel::Warning, "beep"));
+}
+
+TEST_F(NullDeviceTest, PlayingAndStoppingAllocatesNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the allocation counter is compiled out under ASan";
+#else
+  device.Play(shortClip, "Sound", 1.0f, false);  // history strings reach their size
+  ::Test::AllocationCounter counter;
+  for (int i = 0; i < 100; ++i) {
+    const VoiceHandle v = device.Play(shortClip, "Sound", 1.0f, false, true);
+    mixer.SetFloat("SoundVolume", -float(i % 10));
+    device.Stop(v);
+  }
+  EXPECT_EQ(counter.Count(), 0u);
+#endif
+}
+
+TEST(SdlAudioDeviceTest, PlaysThroughSdlMixerWhenADriverIsThere) {
+  // The tests run with SDL's dummy audio driver: a real mixer, no speakers.
+  Scene scene;
+  FrameLoop loop(scene);
+  LogCapture log;
+  AudioDevice device;
+  if (device.IsNull()) GTEST_SKIP() << "no audio driver here";
+  EXPECT_GT(device.OutputFrequency(), 0);
+  AudioMixer mixer;
+  AudioTest::BuildGameMixer(mixer);
+  device.SetMixer(&mixer);
+
+  const AudioClip mono = AudioTest::Tone("mono", 2.0f);
+  const AudioClip stereo("stereo", 48000, 2, std::vector<float>(48000 * 2, 0.25f));
+  const VoiceHandle a = device.Play(mono, "Sound", 1.0f, false);
+  const VoiceHandle b = device.Play(stereo, "Music", 1.0f, true);
+  ASSERT_TRUE(a.IsValid());
+  ASSERT_TRUE(b.IsValid());
+  EXPECT_TRUE(device.IsPlaying(a));
+  EXPECT_TRUE(device.IsPlaying(b));
+  EXPECT_TRUE(device.History().empty());  // a real device keeps no history unless asked
+
+  mixer.SetFloat("MusicVolume", -80.0f);
+  EXPECT_EQ(device.VoiceGain(b), 0.0f);
+  device.SetPaused(true);
+  EXPECT_TRUE(device.IsPlaying(a));  // held, not ended
+  device.SetPaused(false);
+  device.Stop(a);
+  EXPECT_FALSE(device.IsPlaying(a));
+  EXPECT_TRUE(device.IsPlaying(b));
+
+  // A clip destroyed while its sound plays: the device keeps its own copy until it is done.
+  {
+    const AudioClip temporary = AudioTest::Tone("temporary", 1.0f);
+    device.Play(temporary, "Sound", 1.0f, false);
+  }
+  const AudioClip next = AudioTest::Tone("next", 0.5f);
+  EXPECT_TRUE(device.Play(next, "Sound", 1.0f, false).IsValid());
+  EXPECT_EQ(log.Count(LogLevel::Error), 0);
+}
+
+TEST(SdlAudioDeviceTest, ReplayingAConvertedClipAllocatesNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the allocation counter is compiled out under ASan";
+#else
+  AudioDevice device;
+  if (device.IsNull()) GTEST_SKIP() << "no audio driver here";
+  const AudioClip clip = AudioTest::Tone("clip", 0.5f);
+  device.Stop(device.Play(clip, "", 1.0f, false));  // converted here, once
+  ::Test::AllocationCounter counter;
+  for (int i = 0; i < 50; ++i) device.Stop(device.Play(clip, "", 1.0f, false));
+  EXPECT_EQ(counter.Count(), 0u);
+#endif
+}
+
+TEST(AudioDeviceTest, MainIsTheFirstDeviceUntilItGoes) {
+  ASSERT_EQ(AudioDevice::Main(), nullptr);
+  {
+    AudioDevice first(AudioDeviceOptions{.null = true});
+    AudioDevice second(AudioDeviceOptions{.null = true});
+    EXPECT_EQ(AudioDevice::Main(), &first);
+    AudioDevice::SetMain(&second);
+    EXPECT_EQ(AudioDevice::Main(), &second);
+  }
+  EXPECT_EQ(AudioDevice::Main(), nullptr);
+}
