@@ -10,17 +10,19 @@ namespace Level {
 namespace {
 void ReadObstacle(Engine::Assets::FieldReader& fields, int floors, AdditionInfo& out) {
   fields.Require("floor", out.floor);
-  std::shared_ptr<const FloorAdditionInfo> shared;
-  const bool named = fields.Read("info", shared);
   auto inlined = std::make_shared<FloorAdditionInfo>();
   const int slots = inlined->ReadSlots(fields);
+  const bool named = fields.Has("info");
+  // Checked before the layout file is opened, so the message is about this record.
   if (named && slots > 0)
     fields.Fail(fields.Path(),
                 "give either \"info\" (a floor layout) or \"left\"/\"mid\"/\"right\", not both");
+  std::shared_ptr<const FloorAdditionInfo> shared;
+  if (named) fields.Read("info", shared);
+  fields.CheckUnknownKeys();  // a misspelt slot is the likeliest reason for an empty record
   if (!named && slots == 0)
     fields.Fail(fields.Path(),
                 "an obstacle record needs \"info\" or at least one of \"left\", \"mid\", \"right\"");
-  fields.CheckUnknownKeys();
   if (out.floor < 1 || out.floor > floors)
     fields.Fail("floor", "floor " + std::to_string(out.floor) + " is outside the building (floors 1.." +
                              std::to_string(floors) + ")");

@@ -1,5 +1,6 @@
 #include "game/level/LevelsManager.h"
 
+#include <limits>
 #include <string>
 
 #include "engine/assets/FieldReader.h"
@@ -94,7 +95,7 @@ void LevelsManager::FindSet() {
 }
 
 void LevelsManager::NextLevel() {
-  ++_level;
+  if (_level < std::numeric_limits<int>::max()) ++_level;  // the saved number stays a valid int
   _step = 0;
   ++_levelIndex;
   if (_settings.sets.empty() || _levelIndex >= SetLength(_setIndex)) {
