@@ -1,0 +1,264 @@
+#include "engine/rope/Rope.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/geometric.hpp>
+
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
+#include "engine/rope/RopeAttachment.h"
+#include "engine/rope/RopeCollider.h"
+#include "engine/rope/RopeSystem.h"
+
+namespace Engine {
+
+namespace {
+
+// Room for an 80 m rope at the default spacing before any vector grows.
+constexpr std::size_t kReservedParticles = 400;
+// Share of a particle's sliding motion lost when it is pushed out of a collider.
+constexpr float kFriction = 0.3f;
+
+int SegmentsFor(float length, float spacing) {
+  return std::max(1, static_cast<int>(std::ceil(length / spacing - 1e-4f)));
+}
+
+}  // namespace
+
+Rope::Rope() {
+  _positions.reserve(kReservedParticles);
+  _previous.reserve(kReservedParticles);
+  _inverseMass.reserve(kReservedParticles);
+}
+
+Rope::~Rope() = default;
+
+void Rope::OnEnable() { GetScene().GetOrAddSystem<RopeSystem>().Add(*this); }
+void Rope::OnDisable() { GetScene().GetOrAddSystem<RopeSystem>().Remove(*this); }
+
+float Rope::SegmentRest(int segment) const {
+  const int segments = static_cast<int>(_positions.size()) - 1;
+  const int partial = _partialAtStart ? 0 : segments - 1;
+  if (segment != partial) return _layoutSpacing;
+  return std::max(_restLength - (segments - 1) * _layoutSpacing, 1e-4f);
+}
+
+float Rope::CurrentLength() const {
+  float length = 0.0f;
+  for (std::size_t i = 1; i < _positions.size(); ++i)
+    length += glm::distance(_positions[i - 1], _positions[i]);
+  return length;
+}
+
+void Rope::SetRestLength(float length, RopeEnd end) {
+  if (!std::isfinite(length)) return;
+  length = std::max(length, 1e-3f);
+  if (!_laidOut) {
+    _restLength = length;
+    _partialAtStart = end == RopeEnd::Start;
+    return;
+  }
+  Resize(SegmentsFor(length, _layoutSpacing), end, length);
+  _restLength = length;
+  _partialAtStart = end == RopeEnd::Start;
+}
+
+void Rope::Resize(int segments, RopeEnd end, float length) {
+  const int current = static_cast<int>(_positions.size()) - 1;
+  if (segments == current) return;
+  const bool atStart = end == RopeEnd::Start;
+  const int last = current;  // index of the end particle
+  if (segments < current) {
+    // Take particles next to the cursor's end particle; the end particle itself stays (it is
+    // usually pinned).
+    const int count = current - segments;
+    const int first = atStart ? 1 : last - count;
+    _positions.erase(_positions.begin() + first, _positions.begin() + first + count);
+    _previous.erase(_previous.begin() + first, _previous.begin() + first + count);
+    _inverseMass.erase(_inverseMass.begin() + first, _inverseMass.begin() + first + count);
+    return;
+  }
+  // New particles go on the line from the end particle to its neighbour, spread in
+  // proportion to their rest distances, so the rope keeps its shape and nothing jumps.
+  const int count = segments - current;
+  const int endIndex = atStart ? 0 : last;
+  const int neighbour = atStart ? 1 : last - 1;
+  const glm::vec3 e = _positions[endIndex], n = _positions[neighbour];
+  const glm::vec3 ePrev = _previous[endIndex], nPrev = _previous[neighbour];
+  const float partial = std::max(length - (segments - 1) * _layoutSpacing, 1e-4f);
+  const float restSpan = partial + count * _layoutSpacing;
+  const int insertAt = atStart ? 1 : last;
+  _positions.insert(_positions.begin() + insertAt, count, glm::vec3(0.0f));
+  _previous.insert(_previous.begin() + insertAt, count, glm::vec3(0.0f));
+  _inverseMass.insert(_inverseMass.begin() + insertAt, count, 1.0f);
+  for (int j = 1; j <= count; ++j) {
+    const float t = (partial + (j - 1) * _layoutSpacing) / restSpan;
+    // j = 1 sits next to the end particle.
+    const int index = atStart ? insertAt + (j - 1) : insertAt + (count - j);
+    _positions[index] = e + (n - e) * t;
+    _previous[index] = ePrev + (nPrev - ePrev) * t;
+  }
+}
+
+void Rope::ResetParticles() { _laidOut = false; }
+
+void Rope::LayOut(std::span<RopeAttachment* const> attachments) {
+  _layoutSpacing = std::max(spacing, 1e-3f);
+  const int segments = SegmentsFor(_restLength, _layoutSpacing);
+  const int count = segments + 1;
+  _positions.assign(count, glm::vec3(0.0f));
+  _inverseMass.assign(count, 1.0f);
+  _laidOut = true;
+
+  const RopeAttachment* startPin = nullptr;
+  const RopeAttachment* endPin = nullptr;
+  for (const RopeAttachment* attachment : attachments) {
+    const int index = attachment->ParticleIndex(count);
+    if (index == 0 && !startPin) startPin = attachment;
+    if (index == count - 1 && !endPin) endPin = attachment;
+  }
+  const glm::vec3 down = glm::length(gravity) > 0.0f ? glm::normalize(gravity) : glm::vec3(0.0f, -1.0f, 0.0f);
+  if (startPin && endPin) {
+    const glm::vec3 a = startPin->Target()->Position(), b = endPin->Target()->Position();
+    for (int i = 0; i < count; ++i) _positions[i] = a + (b - a) * (static_cast<float>(i) / segments);
+  } else {
+    // Hang straight down from the pinned end, or from the rope's node.
+    const bool fromEnd = endPin && !startPin;
+    const glm::vec3 top = startPin ? startPin->Target()->Position()
+                          : endPin ? endPin->Target()->Position()
+                                   : GetNode().Position();
+    float along = 0.0f;
+    for (int k = 0; k < count; ++k) {
+      const int i = fromEnd ? count - 1 - k : k;
+      _positions[i] = top + down * along;
+      if (k < segments) along += SegmentRest(fromEnd ? i - 1 : i);
+    }
+  }
+  _previous = _positions;
+  _lastDt = 0.0f;
+}
+
+void Rope::Simulate(float delta, std::span<RopeAttachment* const> attachments,
+                    std::span<RopeCollider* const> colliders) {
+  if (!_laidOut) LayOut(attachments);
+  if (!(delta > 0.0f)) return;
+  const int substeps = std::clamp(static_cast<int>(std::ceil(delta / std::max(maxSubstep, 1e-4f))), 1,
+                                  std::max(maxSubsteps, 1));
+  const float dt = delta / substeps;
+  for (int s = 0; s < substeps; ++s)
+    Substep(dt, static_cast<float>(s + 1) / substeps, attachments, colliders);
+}
+
+void Rope::Substep(float dt, float alpha, std::span<RopeAttachment* const> attachments,
+                   std::span<RopeCollider* const> colliders) {
+  const int count = static_cast<int>(_positions.size());
+  std::fill(_inverseMass.begin(), _inverseMass.end(), 1.0f);
+  for (const RopeAttachment* attachment : attachments) {
+    const int index = attachment->ParticleIndex(count);
+    _inverseMass[index] = 0.0f;
+    _previous[index] = _positions[index];
+    _positions[index] = attachment->FramePosition(alpha);
+  }
+
+  // Verlet with the velocity of the last substep (substeps differ between frames).
+  const float lastDt = _lastDt > 0.0f ? _lastDt : dt;
+  const float keep = 1.0f / (1.0f + std::max(damping, 0.0f) * dt);
+  const glm::vec3 fall = gravity * (dt * dt);
+  for (int i = 0; i < count; ++i) {
+    if (_inverseMass[i] == 0.0f) continue;
+    glm::vec3 velocity = (_positions[i] - _previous[i]) / lastDt * keep;
+    const float speed = glm::length(velocity);
+    if (!(speed <= maxSpeed))
+      velocity = speed > 0.0f && std::isfinite(speed) ? velocity * (maxSpeed / speed) : glm::vec3(0.0f);
+    _previous[i] = _positions[i];
+    _positions[i] += velocity * dt + fall;
+  }
+  _lastDt = dt;
+
+  SweepParticles(colliders);
+  for (int it = 0; it < iterations; ++it) {
+    SolveDistances(it % 2 == 0);
+    Collide(colliders, it == iterations - 1);
+  }
+
+  // A rope barely resists compression: one soft pass spreads bunched particles.
+  if (compressionStiffness > 0.0f) {
+    for (int k = 0; k + 1 < count; ++k) {
+      const float wi = _inverseMass[k], wj = _inverseMass[k + 1];
+      if (wi + wj == 0.0f) continue;
+      const glm::vec3 d = _positions[k + 1] - _positions[k];
+      const float length = glm::length(d);
+      const float rest = SegmentRest(k);
+      if (length >= rest || length < 1e-6f) continue;
+      const glm::vec3 correction = d * (compressionStiffness * (length - rest) / (length * (wi + wj)));
+      _positions[k] += wi * correction;
+      _positions[k + 1] -= wj * correction;
+    }
+  }
+}
+
+void Rope::SolveDistances(bool forward) {
+  const int segments = static_cast<int>(_positions.size()) - 1;
+  for (int n = 0; n < segments; ++n) {
+    const int k = forward ? n : segments - 1 - n;
+    const float wi = _inverseMass[k], wj = _inverseMass[k + 1];
+    if (wi + wj == 0.0f) continue;
+    const glm::vec3 d = _positions[k + 1] - _positions[k];
+    const float length = glm::length(d);
+    const float rest = SegmentRest(k);
+    if (length <= rest || length < 1e-9f) continue;  // slack: a rope only pulls
+    const glm::vec3 correction = d * ((length - rest) / (length * (wi + wj)));
+    _positions[k] += wi * correction;
+    _positions[k + 1] -= wj * correction;
+  }
+}
+
+void Rope::Collide(std::span<RopeCollider* const> colliders, bool applyFriction) {
+  if (colliders.empty()) return;
+  const int count = static_cast<int>(_positions.size());
+  glm::vec3 push;
+  for (int i = 0; i < count; ++i) {
+    if (_inverseMass[i] == 0.0f) continue;
+    for (const RopeCollider* collider : colliders) {
+      if (!collider->Push(_positions[i], radius, push)) continue;
+      _positions[i] += push;
+      if (applyFriction) {
+        const glm::vec3 normal = glm::normalize(push);
+        const glm::vec3 moved = _positions[i] - _previous[i];
+        _previous[i] += (moved - normal * glm::dot(moved, normal)) * kFriction;
+      }
+    }
+  }
+  // Segment midpoints keep the rope from cutting through an edge between two particles.
+  for (int k = 0; k + 1 < count; ++k) {
+    const float wi = _inverseMass[k], wj = _inverseMass[k + 1];
+    if (wi + wj == 0.0f) continue;
+    for (const RopeCollider* collider : colliders) {
+      const glm::vec3 middle = 0.5f * (_positions[k] + _positions[k + 1]);
+      if (!collider->Push(middle, radius, push)) continue;
+      // Both ends free: move both by the push; one pinned: the free end moves twice as far,
+      // which moves the midpoint by the push either way.
+      if (wi > 0.0f && wj > 0.0f) {
+        _positions[k] += push;
+        _positions[k + 1] += push;
+      } else if (wi > 0.0f) {
+        _positions[k] += 2.0f * push;
+      } else {
+        _positions[k + 1] += 2.0f * push;
+      }
+    }
+  }
+}
+
+void Rope::SweepParticles(std::span<RopeCollider* const> colliders) {
+  const int count = static_cast<int>(_positions.size());
+  glm::vec3 entry;
+  for (int i = 0; i < count; ++i) {
+    if (_inverseMass[i] == 0.0f) continue;
+    for (const RopeCollider* collider : colliders)
+      if (collider->Sweep(_previous[i], _positions[i], radius, entry)) _positions[i] = entry;
+  }
+}
+
+}  // namespace Engine

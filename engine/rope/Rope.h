@@ -1,0 +1,81 @@
+#pragma once
+// A position-based rope: particles integrated with Verlet and held together by distance
+// constraints, solved by RopeSystem after LateUpdate with the frame's delta (substepped).
+//
+// Particle 0 is the rope's start, the last particle its end. Every segment is `spacing` long
+// at rest except the one next to the cursor end, which takes what is left of the rest length
+// (0 < length <= spacing); a cursor grows or shortens the rope there by moving that segment
+// and adding or removing particles. Segments resist stretching fully and compression only
+// weakly (a rope does not push), which keeps big length changes from springing apart.
+#include <span>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "engine/core/Component.h"
+
+namespace Engine {
+
+class RopeAttachment;
+class RopeCollider;
+
+enum class RopeEnd : unsigned char { Start, End };
+
+class Rope : public Component {
+ public:
+  // --- settings (read at every step; `spacing` only when the rope is laid out) ----------
+  float spacing = 0.25f;                  // m between particles at rest
+  glm::vec3 gravity{0.0f, -9.81f, 0.0f};  // m/s²
+  float damping = 0.5f;                   // 1/s: v *= 1 / (1 + damping·dt)
+  int iterations = 16;                    // constraint passes per substep
+  float maxSubstep = 1.0f / 120.0f;       // s; a frame is cut into substeps no longer than this
+  int maxSubsteps = 8;                    // a long frame uses longer substeps rather than more
+  float radius = 0.03f;                   // m, thickness against rope colliders
+  float maxSpeed = 40.0f;                 // m/s, caps what a violent correction may launch
+  float compressionStiffness = 0.1f;      // 0..1, once per substep
+
+  Rope();
+  ~Rope() override;
+
+  float RestLength() const { return _restLength; }
+  // Sets the rest length, changing particles at `end` (see RopeCursor). Smooth: new
+  // particles are placed on the rope's current line, nothing jumps.
+  void SetRestLength(float length, RopeEnd end = RopeEnd::End);
+  // Length measured along the particles now, m.
+  float CurrentLength() const;
+
+  std::span<const glm::vec3> Positions() const { return _positions; }
+  int ParticleCount() const { return static_cast<int>(_positions.size()); }
+  // Lays the particles out again: between the start and end attachments if both are on,
+  // else straight down from the pinned end (or the rope's node), at rest, not moving.
+  void ResetParticles();
+
+  // One frame of simulation, `delta` seconds (RopeSystem calls it).
+  void Simulate(float delta, std::span<RopeAttachment* const> attachments,
+                std::span<RopeCollider* const> colliders);
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  friend class RopeAttachment;
+  float SegmentRest(int segment) const;
+  void Resize(int segments, RopeEnd end, float length);
+  void Substep(float dt, float alpha, std::span<RopeAttachment* const> attachments,
+               std::span<RopeCollider* const> colliders);
+  void SolveDistances(bool forward);
+  void Collide(std::span<RopeCollider* const> colliders, bool applyFriction);
+  void SweepParticles(std::span<RopeCollider* const> colliders);
+  void LayOut(std::span<RopeAttachment* const> attachments);
+
+  float _restLength = 5.0f;
+  float _layoutSpacing = 0.25f;  // `spacing` when the particles were laid out
+  bool _partialAtStart = false;  // which end carries the partial segment
+  bool _laidOut = false;
+  float _lastDt = 0.0f;
+  std::vector<glm::vec3> _positions;
+  std::vector<glm::vec3> _previous;
+  std::vector<float> _inverseMass;  // 0 while pinned
+};
+
+}  // namespace Engine

@@ -1,0 +1,40 @@
+#pragma once
+// An oriented box ropes cannot enter: `size` (local units, scaled by the node) around
+// `center`, posed by its node. Particles are pushed out, segments are kept off its edges,
+// and fast particles are stopped where they would enter.
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
+#include "engine/core/Component.h"
+
+namespace Engine {
+
+class RopeCollider : public Component {
+ public:
+  glm::vec3 center{0.0f};
+  glm::vec3 size{1.0f};
+
+  // World frame of the box for this frame: origin, rotation, half extents (world units).
+  void Refresh();
+  const glm::vec3& Origin() const { return _origin; }
+  const glm::quat& Orientation() const { return _rotation; }
+  const glm::vec3& HalfExtents() const { return _half; }
+
+  // If `point` is within `margin` of the box or inside it, the smallest push that puts it
+  // `margin` outside; returns false (push untouched) otherwise.
+  bool Push(const glm::vec3& point, float margin, glm::vec3& push) const;
+  // Where the path from `from` to `to` enters the box grown by `margin`, if it does and
+  // `from` is outside: the entry point moved back a hair along the face normal.
+  bool Sweep(const glm::vec3& from, const glm::vec3& to, float margin, glm::vec3& entry) const;
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  glm::vec3 _origin{0.0f};
+  glm::quat _rotation{1.0f, 0.0f, 0.0f, 0.0f};
+  glm::quat _inverse{1.0f, 0.0f, 0.0f, 0.0f};
+  glm::vec3 _half{0.5f};
+};
+
+}  // namespace Engine

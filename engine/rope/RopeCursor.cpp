@@ -1,0 +1,29 @@
+#include "engine/rope/RopeCursor.h"
+
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+
+namespace Engine {
+
+void RopeCursor::SetRope(Rope* rope) { _rope = Weak<Rope>(rope); }
+
+Rope* RopeCursor::GetRope() const {
+  Rope* rope = _rope.Get();
+  return rope ? rope : GetNode().Get<Rope>();
+}
+
+void RopeCursor::ChangeLength(float length) {
+  Rope* rope = GetRope();
+  if (!rope) return;
+  if (!std::isfinite(length) || length < 0.0f) return;  // a rope cannot be negative or NaN long
+  rope->SetRestLength(length, end);
+}
+
+float RopeCursor::RestLength() const {
+  const Rope* rope = GetRope();
+  return rope ? rope->RestLength() : 0.0f;
+}
+
+}  // namespace Engine

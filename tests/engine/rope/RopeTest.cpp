@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/loop/FrameLoop.h"
+#include "engine/rope/Rope.h"
+#include "engine/rope/RopeAttachment.h"
+#include "engine/rope/RopeCollider.h"
+#include "engine/rope/RopeCursor.h"
+#include "engine/rope/RopeSystem.h"
+#include "tests/support/AllocationCounter.h"
+
+using namespace Engine;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// A rope between an anchor node and a "robber" node, both ends pinned.
+struct RopeTest : testing::Test {
+  Scene scene;
+  FrameLoop loop{scene};
+  Node& ropeNode = scene.CreateNode("Rope");
+  Node& anchor = scene.CreateNode("Anchor");
+  Node& robber = scene.CreateNode("Robber");
+  Rope& rope = ropeNode.AddComponent<Rope>();
+  RopeCursor& cursor = ropeNode.AddComponent<RopeCursor>();
+  RopeAttachment& top = AddPin(anchor, RopeParticle::First);
+  RopeAttachment& bottom = AddPin(robber, RopeParticle::Last);
+
+  RopeAttachment& AddPin(Node& target, RopeParticle particle) {
+    auto& pin = ropeNode.AddComponent<RopeAttachment>();
+    pin.SetTarget(&target);
+    pin.particle = particle;
+    return pin;
+  }
+  void Frames(int count) { loop.Run(count, kFrame); }
+  bool AllFinite() const {
+    for (const glm::vec3& p : rope.Positions())
+      if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
+    return true;
+  }
+};
+
+}  // namespace
+
+TEST_F(RopeTest, RestLengthFollowsTheCursorAndParticlesKeepTheirSpacing) {
+  anchor.SetPosition({0, 10, 0});
+  robber.SetPosition({0, 6, 0});
+  cursor.ChangeLength(4.0f);
+  Frames(1);
+  struct Case {
+    float length;
+    int particles;  // ceil(length / 0.25) + 1
+  };
+  const Case cases[] = {{4.0f, 17}, {4.1f, 18}, {4.25f, 18}, {9.0f, 37}, {30.0f, 121}, {6.5f, 27}, {0.1f, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    cursor.ChangeLength(c.length);
+    EXPECT_FLOAT_EQ(cursor.RestLength(), c.length);
+    EXPECT_FLOAT_EQ(rope.RestLength(), c.length);
+    EXPECT_EQ(rope.ParticleCount(), c.particles);
+    Frames(2);
+  }
+  // Values that are no length are refused.
+  cursor.ChangeLength(-1.0f);
+  cursor.ChangeLength(std::nanf(""));
+  EXPECT_FLOAT_EQ(rope.RestLength(), 0.1f);
+}
+
+TEST_F(RopeTest, HangingRopeSettlesAtItsRestLength) {
+  anchor.SetPosition({0, 10, 0});
+  bottom.SetEnabled(false);
+  cursor.ChangeLength(5.0f);
+  Frames(240);
+  EXPECT_NEAR(rope.CurrentLength(), 5.0f, 0.05f);
+  const glm::vec3 end = rope.Positions().back();
+  EXPECT_NEAR(end.y, 5.0f, 0.1f) << "hangs straight down";
+  EXPECT_NEAR(end.x, 0.0f, 1e-3f);
+  // Growing from the anchor end pays rope out there: the hanging end goes down smoothly.
+  cursor.ChangeLength(6.0f);
+  float previousY = rope.Positions().back().y;
+  float biggestStep = 0.0f;
+  for (int i = 0; i < 240; ++i) {
+    Frames(1);
+    biggestStep = std::max(biggestStep, std::abs(rope.Positions().back().y - previousY));
+    previousY = rope.Positions().back().y;
+  }
+  EXPECT_NEAR(rope.Positions().back().y, 4.0f, 0.1f);
+  EXPECT_LT(biggestStep, 0.2f) << "no jumps";
+}
+
+TEST_F(RopeTest, PinnedParticlesFollowTheirNodes) {
+  anchor.SetPosition({0, 10, 0});
+  robber.SetPosition({1, 6, 0});
+  cursor.ChangeLength(5.0f);
+  Frames(10);
+  for (int i = 0; i < 30; ++i) {
+    anchor.SetPosition({0.1f * i, 10, 0});
+    robber.SetPosition({1, 6.0f - 0.05f * i, 0.02f * i});
+    Frames(1);
+    EXPECT_EQ(rope.Positions().front(), anchor.Position());
+    EXPECT_EQ(rope.Positions().back(), robber.Position());
+  }
+  // An index pin holds a particle in the middle.
+  Node& hook = scene.CreateNode("Hook");
+  hook.SetPosition({3, 8, 0});
+  RopeAttachment& middle = AddPin(hook, RopeParticle::Index);
+  middle.index = 8;
+  Frames(1);
+  EXPECT_EQ(rope.Positions()[8], hook.Position());
+}
+
+TEST_F(RopeTest, ReleasedEndFallsAndTheOtherStaysPinned) {
+  anchor.SetPosition({0, 10, 0});
+  robber.SetPosition({3, 10, 0});
+  cursor.ChangeLength(3.0f);
+  Frames(5);
+  const float before = rope.Positions().back().y;
+  bottom.SetEnabled(false);
+  Frames(30);
+  EXPECT_LT(rope.Positions().back().y, before - 1.0f);
+  EXPECT_EQ(rope.Positions().front(), anchor.Position());
+  // Switched on again, the end snaps back to its node.
+  bottom.SetEnabled(true);
+  Frames(1);
+  EXPECT_EQ(rope.Positions().back(), robber.Position());
+}
+
+TEST_F(RopeTest, RopeOverARoofDrapesWithoutPassingThrough) {
+  Node& roof = scene.CreateNode("Roof");
+  roof.SetPosition({0, 0, 0});
+  auto& box = roof.AddComponent<RopeCollider>();
+  box.size = {4, 1, 4};  // top at y = 0.5, edge at x = 2
+  anchor.SetPosition({0, 0.6f, 0});
+  robber.SetPosition({3, 0.6f, 0});
+  cursor.ChangeLength(5.0f);
+  Frames(2);
+  bottom.SetEnabled(false);  // the free end slides off the edge and hangs down the side
+
+  auto inside = [&](const glm::vec3& p) {
+    return std::abs(p.x) < 2.0f - 1e-3f && std::abs(p.y) < 0.5f - 1e-3f && std::abs(p.z) < 2.0f - 1e-3f;
+  };
+  for (int frame = 0; frame < 300; ++frame) {
+    Frames(1);
+    const auto positions = rope.Positions();
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+      ASSERT_FALSE(inside(positions[i])) << "particle " << i << " at frame " << frame;
+      if (i > 0) ASSERT_FALSE(inside(0.5f * (positions[i] + positions[i - 1]))) << "segment " << i;
+    }
+  }
+  ASSERT_TRUE(AllFinite());
+  const glm::vec3 end = rope.Positions().back();
+  EXPECT_LT(end.y, -1.0f) << "hangs below the roof";
+  EXPECT_GT(end.x, 2.0f) << "outside the wall";
+  EXPECT_LT(end.x, 2.6f) << "down the side, swinging close to the wall";
+  int onTop = 0;
+  for (const glm::vec3& p : rope.Positions()) onTop += p.y > 0.5f && p.x < 2.0f;
+  EXPECT_GE(onTop, 7) << "the part between anchor and edge lies on the roof";
+}
+
+TEST_F(RopeTest, FastRopeDoesNotTunnelThroughAThinPlank) {
+  Node& plank = scene.CreateNode("Plank");
+  plank.SetPosition({1, 0, 0});
+  auto& box = plank.AddComponent<RopeCollider>();
+  box.size = {6, 0.05f, 6};
+  anchor.SetPosition({0, 30, 0});
+  robber.SetPosition({2, 30, 0});
+  cursor.ChangeLength(2.0f);
+  Frames(1);
+  top.SetEnabled(false);
+  bottom.SetEnabled(false);
+  rope.maxSpeed = 100.0f;
+  Frames(180);  // about 24 m/s at impact: 0.2 m per substep, four times the plank
+  for (const glm::vec3& p : rope.Positions()) EXPECT_GT(p.y, 0.0f);
+}
+
+TEST_F(RopeTest, LongRopeStaysStableThroughLargeLengthChanges) {
+  anchor.SetPosition({0, 60, 0});
+  robber.SetPosition({0, 55, 0});
+  cursor.ChangeLength(6.5f);
+  Frames(10);
+  const float lengths[] = {40.0f, 2.0f, 60.0f, 7.0f, 25.0f, 0.5f, 50.0f};
+  for (float length : lengths) {
+    cursor.ChangeLength(length);
+    for (int i = 0; i < 45; ++i) {
+      robber.SetPosition(robber.Position() + glm::vec3(0.02f, -0.05f, 0));
+      Frames(1);
+      ASSERT_TRUE(AllFinite()) << "length " << length;
+      for (const glm::vec3& p : rope.Positions())
+        ASSERT_LT(glm::distance(p, anchor.Position()), std::max(length, 5.0f) + 30.0f) << "length " << length;
+    }
+  }
+  // Settled, the rope is no longer than its rest length allows.
+  robber.SetPosition({0, 40, 0});
+  cursor.ChangeLength(25.0f);
+  Frames(300);
+  EXPECT_LT(rope.CurrentLength(), 25.0f * 1.02f);
+  EXPECT_TRUE(AllFinite());
+}
+
+TEST_F(RopeTest, LargeFramesAreSubsteppedAndAPausedFrameHoldsStill) {
+  anchor.SetPosition({0, 10, 0});
+  bottom.SetEnabled(false);
+  cursor.ChangeLength(5.0f);
+  loop.Run(20, 1.0f / 3.0f);  // the longest frame the loop allows
+  EXPECT_TRUE(AllFinite());
+  EXPECT_NEAR(rope.CurrentLength(), 5.0f, 0.25f);
+  const std::vector<glm::vec3> before(rope.Positions().begin(), rope.Positions().end());
+  scene.GetOrAddSystem<RopeSystem>().Simulate(0.0f);
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), rope.Positions().begin()));
+}
+
+TEST_F(RopeTest, SteadyFramesAllocateNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the allocation counter is compiled out under ASan";
+#else
+  Node& roof = scene.CreateNode("Roof");
+  roof.AddComponent<RopeCollider>().size = {4, 1, 4};
+  anchor.SetPosition({0, 0.6f, 0});
+  robber.SetPosition({3, -5, 0});
+  cursor.ChangeLength(20.0f);
+  Frames(5);
+  ::Test::AllocationCounter counter;
+  for (int i = 0; i < 120; ++i) {
+    robber.SetPosition(robber.Position() - glm::vec3(0, 0.05f, 0));
+    cursor.ChangeLength(cursor.RestLength() + 0.05f / 6.0f);  // the descent grows the rope
+    Frames(1);
+  }
+  EXPECT_EQ(counter.Count(), 0u);
+#endif
+}
