@@ -38,6 +38,26 @@ std::uint32_t UiPainter::BeginCommand() {
 void UiPainter::ConvexPolygon(const glm::vec2* points, const glm::vec2* uvs, int count, std::uint32_t color,
                               bool feather) {
   if (count < 3 || count > kMaxPolygonPoints) return;
+  // Repeated points (rounded corners that meet) would give edges without a direction.
+  glm::vec2 unique[kMaxPolygonPoints];
+  glm::vec2 uniqueUvs[kMaxPolygonPoints];
+  int kept = 0;
+  for (int i = 0; i < count; ++i) {
+    const glm::vec2 d = kept > 0 ? points[i] - unique[kept - 1] : glm::vec2(1.0f);
+    if (d.x * d.x + d.y * d.y < 1e-8f) continue;
+    unique[kept] = points[i];
+    uniqueUvs[kept] = uvs ? uvs[i] : glm::vec2(0.5f);
+    ++kept;
+  }
+  while (kept > 1) {
+    const glm::vec2 d = unique[kept - 1] - unique[0];
+    if (d.x * d.x + d.y * d.y >= 1e-8f) break;
+    --kept;
+  }
+  if (kept < 3) return;
+  points = unique;
+  uvs = uniqueUvs;
+  count = kept;
   float area = 0.0f;
   for (int i = 0; i < count; ++i) {
     const glm::vec2 a = points[i], b = points[(i + 1) % count];
@@ -58,7 +78,7 @@ void UiPainter::ConvexPolygon(const glm::vec2* points, const glm::vec2* uvs, int
       const glm::vec2 n1 = SafeNormalize(Perp(next - p)) * outward;
       glm::vec2 n = SafeNormalize(n0 + n1);
       // Miter length, limited so sharp tips do not spike.
-      const float cosHalf = std::max(0.35f, n.x * n1.x + n.y * n1.y);
+      const float cosHalf = std::max(0.35f, n.x * n0.x + n.y * n0.y);
       n /= cosHalf;
       const glm::vec2 uv = uvs ? uvs[i] : noUv;
       Vertex(p - n * half, uv, color);
