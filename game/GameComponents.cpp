@@ -5,20 +5,44 @@
 #include "engine/assets/FieldReader.h"
 #include "game/flow/CoroutineRunner.h"
 #include "game/flow/GameStatesManager.h"
+#include "game/foundation/PoolManager.h"
+#include "game/foundation/PoolObject.h"
 #include "game/level/BuildingInfo.h"
 #include "game/level/FloorAdditionInfo.h"
 #include "game/level/LevelsManager.h"
 #include "game/level/LevelsSet.h"
 #include "game/presentation/AudioController.h"
+#include "game/presentation/LootEffect.h"
+#include "game/presentation/PoolEffect.h"
 
 namespace Game {
+
+namespace {
+// A settings record read field by field through its own ReadFields; unknown keys are errors.
+template <typename T>
+void RegisterRecordLoader(Engine::Assets::AssetDatabase& database) {
+  database.RegisterLoader<T>([](const nlohmann::json& json, Engine::Assets::LoadContext& context) {
+    const Engine::Assets::JsonPath root;
+    Engine::Assets::FieldReader fields(json, context, root);
+    auto record = std::make_shared<T>();
+    record->ReadFields(fields);
+    fields.CheckUnknownKeys();
+    return record;
+  });
+}
+}  // namespace
 
 void RegisterGameComponents(Engine::Assets::ComponentRegistry& components) {
   // flow
   components.Register<Managers::GameStatesManager>("GameStatesManager");
   components.Register<Others::CoroutineRunner>("CoroutineRunner");
+  // foundation
+  components.Register<Pool::PoolManager>("PoolManager");
+  components.Register<Pool::PoolObject>("PoolObject");
   // presentation
   components.Register<Controllers::AudioController>("AudioController");
+  components.Register<Pool::PoolEffect>("PoolEffect");
+  components.Register<Pool::LootEffect>("LootEffect");
 }
 
 void RegisterGameAssetLoaders(Engine::Assets::AssetDatabase& database) {
@@ -26,6 +50,7 @@ void RegisterGameAssetLoaders(Engine::Assets::AssetDatabase& database) {
   database.RegisterLoader<Level::Building::BuildingInfo>(&Level::Building::BuildingInfo::FromJson);
   database.RegisterLoader<Level::LevelsSet>(&Level::LevelsSet::FromJson);
   database.RegisterLoader<Level::LevelsManager::Settings>(&Level::LevelsManager::Settings::FromJson);
+  RegisterRecordLoader<Controllers::AudioController::Settings>(database);
 }
 
 }  // namespace Game

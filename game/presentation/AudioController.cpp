@@ -34,6 +34,10 @@ std::optional<AudioController::Info> AudioController::Info::FromJson(const nlohm
   return info;
 }
 
+void AudioController::Settings::ReadFields(Engine::Assets::FieldReader& fields) {
+  fields.Read("lightTapticDelay", lightTapticDelay);
+}
+
 void AudioController::Inject(Engine::Di::Container& container) {
   if (const Settings* settings = container.TryResolve<Settings>()) _settings = *settings;
   if (!_haptics) _haptics = container.TryResolve<Engine::Services::Haptics>();

@@ -49,6 +49,8 @@ class AudioController : public Engine::Component {
     // Shortest interval between two rate-limited impacts (DelayedTapticImpact), seconds of
     // game time.
     float lightTapticDelay = 0.1f;
+    // Authored (settings/audio): { "lightTapticDelay": 0.1 }.
+    void ReadFields(Engine::Assets::FieldReader& fields);
   };
 
   static constexpr float kOnDecibels = 0.0f;
