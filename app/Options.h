@@ -9,20 +9,20 @@
 namespace App {
 
 struct Options {
-  std::string saveDir;     // empty: the per-user folder
-  std::string assetsDir;   // empty: the source tree's assets/
-  std::string scene;       // scene asset to open; empty: the game's own choice
-  int windowWidth = 540;   // points
+  std::string saveDir;    // empty: the per-user folder
+  std::string assetsDir;  // empty: the source tree's assets/
+  std::string scene;      // scene asset to open; empty: the game's own choice
+  int windowWidth = 540;  // points
   int windowHeight = 960;
   bool fullscreen = false;
   std::optional<std::uint64_t> seed;
   bool headless = false;
-  long frames = -1;        // stop after this many frames; -1 = until quit
+  long frames = -1;                // stop after this many frames; -1 = until quit
   float frameTime = 1.0f / 60.0f;  // fixed frame time of headless runs
-  std::string screenshot;  // PNG of the last frame
-  std::string script;      // scripted input
-  std::string record;      // input recording to write
-  std::string replay;      // input recording to play back
+  std::string screenshot;          // PNG of the last frame
+  std::string script;              // scripted input
+  std::string record;              // input recording to write
+  std::string replay;              // input recording to play back
   bool help = false;
 };
 

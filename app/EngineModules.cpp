@@ -1,0 +1,18 @@
+#include "app/EngineModules.h"
+
+#include "engine/assets/AssetDatabase.h"
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/audio/AudioAssets.h"
+#include "engine/render/RenderAssets.h"
+#include "engine/ui/UiComponents.h"
+
+namespace App {
+
+void RegisterEngineModules(Engine::Assets::AssetDatabase& database,
+                           Engine::Assets::ComponentRegistry& components, Engine::Audio::AudioDevice& audio) {
+  Engine::RegisterRenderAssets(database, components);
+  Engine::RegisterUiComponents(components);
+  Engine::Audio::RegisterAudioAssets(database, components, audio);
+}
+
+}  // namespace App

@@ -1,0 +1,19 @@
+#pragma once
+// One place that registers every engine module's components and asset loaders, so the
+// executable, the end-to-end tests and tools see the same authored vocabulary.
+namespace Engine {
+namespace Assets {
+class AssetDatabase;
+class ComponentRegistry;
+}  // namespace Assets
+namespace Audio {
+class AudioDevice;
+}
+}  // namespace Engine
+
+namespace App {
+
+void RegisterEngineModules(Engine::Assets::AssetDatabase& database,
+                           Engine::Assets::ComponentRegistry& components, Engine::Audio::AudioDevice& audio);
+
+}  // namespace App

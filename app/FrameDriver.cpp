@@ -1,0 +1,86 @@
+#include "app/FrameDriver.h"
+
+#include "engine/input/Input.h"
+#include "engine/render/Window.h"
+
+namespace App {
+
+bool FrameDriver::Open(const Options& options, std::string& error) {
+  _options = options;
+  if (!options.script.empty()) {
+    if (!_script.Load(options.script)) {
+      error = _script.Error();
+      return false;
+    }
+    _hasScript = true;
+    if (const auto frameTime = _script.FrameTime()) _options.frameTime = *frameTime;
+  }
+  if (!options.replay.empty()) {
+    if (!_replayer.Load(options.replay)) {
+      error = _replayer.Error();
+      return false;
+    }
+    _replaying = true;
+  }
+  if (!options.record.empty() && !_recorder.Open(options.record)) {
+    error = _recorder.Error();
+    return false;
+  }
+  return true;
+}
+
+float FrameDriver::MeasureClock() {
+  const auto now = std::chrono::steady_clock::now();
+  if (!_clockStarted) {
+    _clockStarted = true;
+    _lastTick = now;
+    return _options.frameTime;
+  }
+  const float elapsed = std::chrono::duration<float>(now - _lastTick).count();
+  _lastTick = now;
+  return elapsed;
+}
+
+FrameDriver::Next FrameDriver::NextFrame(Engine::Window* window, float& delta) {
+  if (window) {
+    const glm::ivec2 drawable = window->DrawableSize();
+    const glm::ivec2 logical = window->LogicalSize();
+    _translator.SetDisplay(glm::vec2(drawable), logical.x > 0 ? float(drawable.x) / float(logical.x) : 1.0f);
+    // A replay owns the input: live device events would change the run.
+    window->PollEvents([this](const SDL_Event& event) {
+      if (!_replaying) _translator.Feed(&event);
+      if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F11 && event.key.repeat == 0) {
+        _fullscreenToggleRequested = true;
+      }
+    });
+    if (_fullscreenToggleRequested) {
+      _fullscreenToggleRequested = false;
+      window->ToggleFullscreen();
+    }
+    if (window->QuitRequested()) return Next::End;
+    if (window->IsPaused()) {
+      _clockStarted = false;  // the time in the background is not game time
+      return Next::Paused;
+    }
+  }
+
+  if (_replaying) {
+    if (!_replayer.NextFrame(delta)) return Next::End;
+  } else {
+    delta = window ? MeasureClock() : _options.frameTime;
+    if (_hasScript) _script.QueueFrame(_frame);
+  }
+  if (_recorder.IsOpen()) _recorder.RecordFrame(delta);
+  ++_frame;
+  return Next::Step;
+}
+
+bool FrameDriver::Close(std::string& error) {
+  if (_recorder.IsOpen() && !_recorder.Close()) {
+    error = _recorder.Error();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace App

@@ -1,0 +1,54 @@
+#pragma once
+// Decides each frame's delta and input: the wall clock and the window's events, a fixed
+// frame time for headless runs, a script's events, or a recording played back. Records the
+// run when asked. Keeps the Runner free of the many small branches this takes.
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "app/Options.h"
+#include "engine/input/InputRecorder.h"
+#include "engine/input/InputReplayer.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/input/SdlInputTranslator.h"
+
+namespace Engine {
+class Window;
+}
+
+namespace App {
+
+class FrameDriver {
+ public:
+  // False with `error` set when a script or recording cannot be read or written.
+  bool Open(const Options& options, std::string& error);
+
+  enum class Next {
+    Step,    // step the loop with `delta`
+    Paused,  // the window is in the background: do not step; game time stands still
+    End,     // the window was closed, or the recording played to its end
+  };
+  // Gathers the next frame's input and delta.
+  Next NextFrame(Engine::Window* window, float& delta);
+  // Finishes the recording, if any. False with `error` when it could not be written.
+  bool Close(std::string& error);
+
+  bool IsReplaying() const { return _replaying; }
+
+ private:
+  float MeasureClock();
+
+  Options _options;
+  Engine::ScriptedInput _script;
+  Engine::InputReplayer _replayer;
+  Engine::InputRecorder _recorder;
+  Engine::SdlInputTranslator _translator;
+  bool _hasScript = false;
+  bool _replaying = false;
+  long _frame = 0;
+  std::chrono::steady_clock::time_point _lastTick;
+  bool _clockStarted = false;
+  bool _fullscreenToggleRequested = false;
+};
+
+}  // namespace App
