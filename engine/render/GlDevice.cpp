@@ -198,6 +198,7 @@ bool GlDevice::Init(glm::ivec2 size, std::string& error) {
 }
 
 GlDevice::~GlDevice() {
+  if (_abandoned) return;
   FreeTarget();
   for (auto& [id, g] : _geometry) {
     glDeleteVertexArrays(1, &g.vao);
@@ -443,14 +444,12 @@ void GlDevice::DrawOverlay(const DrawList2D& list, std::span<const std::uint32_t
   glActiveTexture(GL_TEXTURE0);
   Upload(_overlayGeometry, list.vertices.data(), list.vertices.size() * sizeof(Vertex2D), list.indices.data(),
          list.indices.size() * sizeof(std::uint32_t));
-  const auto vertexCount = static_cast<std::uint32_t>(list.vertices.size());
   const auto indexCount = static_cast<std::uint32_t>(list.indices.size());
   for (const DrawCommand2D& command : list.commands) {
     // A command past the end of its list would read out of bounds on the GPU: skip it.
     if (command.indexCount == 0 || command.firstIndex > indexCount ||
         command.indexCount > indexCount - command.firstIndex)
       continue;
-    (void)vertexCount;
     const std::uint32_t name = command.texture < textureNames.size() && textureNames[command.texture]
                                    ? textureNames[command.texture]
                                    : _white;
@@ -502,6 +501,8 @@ void GlDevice::UpdateTexture(std::uint32_t name, int x, int y, int width, int he
   glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
 }
 
-void GlDevice::DeleteTexture(std::uint32_t name) { glDeleteTextures(1, &name); }
+void GlDevice::DeleteTexture(std::uint32_t name) {
+  if (!_abandoned) glDeleteTextures(1, &name);
+}
 
 }  // namespace Engine::detail

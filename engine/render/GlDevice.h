@@ -40,6 +40,9 @@ class GlDevice {
   GlDevice& operator=(const GlDevice&) = delete;
 
   void Resize(glm::ivec2 size);
+  // The context is gone: forget the GL names instead of deleting them (deleting would call
+  // into a dead context).
+  void Abandon() { _abandoned = true; }
 
   // Binds the target, clears depth and draws the sky.
   void BeginFrame(const FrameView& view);
@@ -100,6 +103,7 @@ class GlDevice {
   std::uint32_t _white = 0;
   std::unordered_map<std::uint64_t, Geometry> _geometry;  // by Mesh::Id / LineRenderer::GeometryId
   FrameView _view;
+  bool _abandoned = false;
 };
 
 }  // namespace Engine::detail

@@ -1,5 +1,7 @@
 #include "engine/render/Renderer.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <array>
 
@@ -77,9 +79,11 @@ const Material& DefaultParticleMaterial() {
 Renderer::Renderer(Scene& scene) : _scene(scene) {}
 
 Renderer::~Renderer() {
-  // The GL objects die with the context; freeing them needs it current, which the owner of
-  // the window guarantees by calling DetachContext first. Otherwise they are left to it.
-  if (_device) DetachContext();
+  if (!_device) return;
+  // Freeing GL objects needs the context current. A window closed before its scene took the
+  // context (and its objects) with it: then there is nothing left to free.
+  if (!SDL_GL_GetCurrentContext()) _device->Abandon();
+  DetachContext();
 }
 
 bool Renderer::AttachContext(glm::ivec2 drawableSize) {

@@ -66,6 +66,7 @@ class Renderer : public SceneSystem {
   // be made; the renderer then stays headless.
   bool AttachContext(glm::ivec2 drawableSize);
   // Frees the GL objects (the context must still be current) and goes headless again.
+  // Call it before the window goes; a renderer outliving its context skips the frees.
   void DetachContext();
   bool IsHeadless() const { return _device == nullptr; }
   // Pixel size of the render target; cameras take it every frame.

@@ -13,6 +13,7 @@
 #include "engine/core/Scene.h"
 #include "engine/loop/FrameLoop.h"
 #include "engine/render/Camera.h"
+#include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
@@ -228,9 +229,50 @@ TEST_F(RenderDisplay, ParticlesAndLinesAreDrawn) {
   particles.SetStartColor({1.0f, 1.0f, 0.0f, 1.0f});
   particles.SetTime(0.0f);
   particles.Play();
+  // Mesh particles: one white unlit cube.
+  Node& coins = scene.CreateNode("Coins");
+  coins.SetPosition({1.5f, -1.0f, 0.0f});
+  auto& meshParticles = coins.AddComponent<ParticleSystem>();
+  meshParticles.renderMode = ParticleRenderMode::Mesh;
+  meshParticles.SetMesh(Mesh::Primitive("box"));
+  meshParticles.SetSharedMaterial(MakeMaterial({1, 1, 1, 1}, BlendMode::Opaque, false));
+  meshParticles.startSpeed = {0.0f, 0.0f};
+  meshParticles.startSize = {0.8f, 0.8f};
+  meshParticles.startLifetime = {5.0f, 5.0f};
+  meshParticles.bursts = {{0.0f, 1}};
+  meshParticles.SetStartColor({0.0f, 1.0f, 1.0f, 1.0f});
+  // A thick unlit magenta tube across the lower left.
+  auto& rope = scene.CreateNode("Rope").AddComponent<LineRenderer>();
+  rope.SetSharedMaterial(MakeMaterial({1, 0, 1, 1}, BlendMode::Opaque, false));
+  rope.SetWidth(0.4f, 0.4f);
+  const glm::vec3 points[] = {{-2.0f, -2.0f, 0.0f}, {-1.0f, -3.0f, 0.0f}, {0.0f, -2.5f, 0.0f}};
+  rope.SetPositions(points);
   DrawFrame();
   ASSERT_EQ(particles.ParticleCount(), 1u);
   ExpectNear(PixelAtWorld({0.0f, 1.0f, 0.0f}), {255, 255, 0, 255}, 6, "billboard particle centre");
+  ExpectNear(PixelAtWorld({1.5f, -1.0f, -0.4f}), {0, 255, 255, 255}, 4, "mesh particle, start colour");
+  ExpectNear(PixelAtWorld({-1.0f, -3.0f, -0.2f}), {255, 0, 255, 255}, 4, "tube line");
+}
+
+TEST(RenderDisplayTeardown, ASceneOutlivingItsWindowDoesNotCallIntoTheDeadContext) {
+  WindowOptions options;
+  options.width = 64;
+  options.height = 64;
+  options.hidden = true;
+  std::string error;
+  auto window = Window::Create(options, error);
+  if (!window) GTEST_SKIP() << error;
+  auto scene = std::make_unique<Scene>();
+  FrameLoop loop(*scene);
+  Renderer& renderer = scene->GetOrAddSystem<Renderer>();
+  ASSERT_TRUE(renderer.AttachContext(window->DrawableSize()));
+  const std::uint8_t white[4] = {255, 255, 255, 255};
+  renderer.CreateTexture(1, 1, white);
+  scene->CreateNode("Camera").AddComponent<Camera>();
+  loop.Step(1.0f / 60.0f);
+  window.reset();
+  scene.reset();
+  SUCCEED();
 }
 
 TEST_F(RenderDisplay, ScreenshotWritesAPng) {
