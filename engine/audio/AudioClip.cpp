@@ -14,10 +14,26 @@ std::uint64_t AudioClip::NextId() {
   return next++;
 }
 
+const std::shared_ptr<const std::vector<float>>& AudioClip::EmptySamples() {
+  static const auto empty = std::make_shared<const std::vector<float>>();
+  return empty;
+}
+
 AudioClip::AudioClip(std::string name, int sampleRate, int channels, std::vector<float> samples)
-    : _name(std::move(name)), _sampleRate(sampleRate), _channels(channels), _samples(std::move(samples)) {
-  if (_channels != 1 && _channels != 2) _channels = 1;
-  _samples.resize(_samples.size() - _samples.size() % std::size_t(_channels));
+    : _name(std::move(name)), _sampleRate(sampleRate), _channels(channels == 2 ? 2 : 1) {
+  samples.resize(samples.size() - samples.size() % std::size_t(_channels));  // whole frames only
+  _samples = std::make_shared<const std::vector<float>>(std::move(samples));
+}
+
+AudioClip::AudioClip(std::string name, int sampleRate, int channels,
+                     std::shared_ptr<const std::vector<float>> samples)
+    : _name(std::move(name)), _sampleRate(sampleRate), _channels(channels == 2 ? 2 : 1) {
+  if (!samples) samples = EmptySamples();
+  if (samples->size() % std::size_t(_channels) != 0) {
+    std::vector<float> whole(samples->begin(), samples->end() - std::ptrdiff_t(samples->size() % _channels));
+    samples = std::make_shared<const std::vector<float>>(std::move(whole));
+  }
+  _samples = std::move(samples);
 }
 
 AudioClip::AudioClip(const AudioClip& other)
@@ -48,6 +64,7 @@ AudioClip::AudioClip(AudioClip&& other) noexcept
       _loopHint(other._loopHint),
       _id(other._id),
       _life(std::move(other._life)) {
+  other._samples = EmptySamples();
   other._id = NextId();
   other._life = std::make_shared<int>(0);
 }
@@ -61,7 +78,7 @@ AudioClip& AudioClip::operator=(AudioClip&& other) noexcept {
   _loopHint = other._loopHint;
   std::swap(_id, other._id);
   std::swap(_life, other._life);
-  other._samples.clear();
+  other._samples = EmptySamples();
   return *this;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // A sound in memory: interleaved float PCM in [-1, 1], mono or stereo, at its own sample
-// rate. The device converts it to its output format once, on first play. Clips are
-// immutable after creation, so one clip may play on many voices at once.
+// rate. The device converts it to its output format once, on first play. Samples are
+// immutable after creation and shared between copies, so copying a clip is cheap and one
+// clip may play on many voices at once.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -15,6 +16,8 @@ class AudioClip {
   AudioClip() = default;
   // `samples` interleaved, frames = samples.size() / channels. channels is 1 or 2.
   AudioClip(std::string name, int sampleRate, int channels, std::vector<float> samples);
+  AudioClip(std::string name, int sampleRate, int channels,
+            std::shared_ptr<const std::vector<float>> samples);
 
   // Reads a RIFF WAV file (8/16/32-bit integer or float PCM, mono or stereo). Throws
   // AudioError naming the file on failure.
@@ -24,10 +27,11 @@ class AudioClip {
   void SetName(std::string name) { _name = std::move(name); }
   int SampleRate() const { return _sampleRate; }
   int Channels() const { return _channels; }
-  std::size_t FrameCount() const { return _channels ? _samples.size() / _channels : 0; }
+  std::size_t FrameCount() const { return _channels ? _samples->size() / _channels : 0; }
   float Length() const { return _sampleRate ? float(FrameCount()) / float(_sampleRate) : 0.0f; }
-  const std::vector<float>& Samples() const { return _samples; }
-  bool IsEmpty() const { return _samples.empty(); }
+  const std::vector<float>& Samples() const { return *_samples; }
+  const std::shared_ptr<const std::vector<float>>& SharedSamples() const { return _samples; }
+  bool IsEmpty() const { return _samples->empty(); }
 
   // Whether the authored description meant it to loop (music, sirens). A source decides.
   bool LoopHint() const { return _loopHint; }
@@ -42,12 +46,13 @@ class AudioClip {
   std::string _name;
   int _sampleRate = 0;
   int _channels = 0;
-  std::vector<float> _samples;
+  std::shared_ptr<const std::vector<float>> _samples = EmptySamples();
   bool _loopHint = false;
   std::uint64_t _id = NextId();
   std::shared_ptr<const void> _life = std::make_shared<int>(0);
 
   static std::uint64_t NextId();
+  static const std::shared_ptr<const std::vector<float>>& EmptySamples();
 
  public:
   // Copies get their own identity (the device must not confuse them).

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
@@ -147,7 +149,14 @@ class Renderer {
     float hpIn = 0.0f, hpOut = 0.0f;
     double phase = 0.0;
     const float last = float(std::max<std::size_t>(v.frames, 2) - 1);
-    const float length = float(v.frames) / _rate;
+    // Ramps against clicks at both ends of the voice.
+    const std::size_t startRamp = std::size_t(kStartRamp * _rate);
+    const std::size_t endRamp = std::min(std::size_t(kEndRamp * _rate), v.frames);
+    // An exponential decay is a constant factor a frame: no exp() in the loop.
+    const bool exponential = l.envelope.kind == SynthEnvelope::Kind::Exponential;
+    const std::size_t attackFrames = exponential ? std::size_t(l.envelope.attack * _rate) : 0;
+    const float decayFactor = exponential ? std::exp(-1.0f / (l.envelope.decay * _rate)) : 1.0f;
+    float decayLevel = 1.0f;
 
     for (std::size_t i = 0; i < v.frames; ++i) {
       const float t = float(i) / _rate;
@@ -188,8 +197,17 @@ class Renderer {
         hpIn = sample;
         sample = hpOut;
       }
-      float level = ClipSynthesizer::EnvelopeAt(l.envelope, t, v.gate);
-      level *= std::min({1.0f, t / kStartRamp + 1.0f / _rate, (length - t) / kEndRamp});
+      float level;
+      if (!exponential) {
+        level = ClipSynthesizer::EnvelopeAt(l.envelope, t, v.gate);
+      } else if (i < attackFrames) {
+        level = t / l.envelope.attack;
+      } else {
+        level = decayLevel;
+        decayLevel *= decayFactor;
+      }
+      if (i < startRamp) level *= float(i + 1) / float(startRamp + 1);
+      if (i + endRamp >= v.frames) level *= float(v.frames - i) / float(endRamp + 1);
       const float s = sample * level * v.gain;
       float* frame = &out[(v.firstFrame + i) * _channels];
       for (int c = 0; c < _channels; ++c) frame[c] += s * panGain[c];
@@ -332,9 +350,60 @@ AudioClip ClipSynthesizer::Render(const SynthPatch& patch, std::string name) {
   return clip;
 }
 
+namespace {
+
+struct CachedRender {
+  int sampleRate;
+  int channels;
+  bool loop;
+  std::shared_ptr<const std::vector<float>> samples;
+};
+
+// Bounded so a process that synthesises endless distinct descriptions does not grow forever.
+constexpr std::size_t kMaxCachedRenders = 64;
+
+struct RenderCache {
+  std::mutex mutex;
+  std::unordered_map<std::string, CachedRender> entries;
+};
+
+RenderCache& Cache() {
+  static RenderCache cache;
+  return cache;
+}
+
+}  // namespace
+
 AudioClip ClipSynthesizer::FromJson(const nlohmann::json& json, std::string_view file, std::string name) {
   if (name.empty()) name = std::filesystem::path(file).stem().string();
-  return Render(SynthPatch::FromJson(json, file), std::move(name));
+  // Checked every time, so a bad description is reported for every file that has it.
+  const SynthPatch patch = SynthPatch::FromJson(json, file);
+  std::string key = json.dump();
+  RenderCache& cache = Cache();
+  {
+    std::lock_guard lock(cache.mutex);
+    if (auto it = cache.entries.find(key); it != cache.entries.end()) {
+      AudioClip clip(std::move(name), it->second.sampleRate, it->second.channels, it->second.samples);
+      clip.SetLoopHint(it->second.loop);
+      return clip;
+    }
+  }
+  AudioClip clip = Render(patch, std::move(name));
+  std::lock_guard lock(cache.mutex);
+  if (cache.entries.size() >= kMaxCachedRenders) cache.entries.clear();
+  cache.entries.emplace(std::move(key), CachedRender{clip.SampleRate(), clip.Channels(), clip.LoopHint(),
+                                                     clip.SharedSamples()});
+  return clip;
+}
+
+void ClipSynthesizer::ClearCache() {
+  std::lock_guard lock(Cache().mutex);
+  Cache().entries.clear();
+}
+
+std::size_t ClipSynthesizer::CacheSize() {
+  std::lock_guard lock(Cache().mutex);
+  return Cache().entries.size();
 }
 
 AudioClip ClipSynthesizer::Load(const std::filesystem::path& path) {

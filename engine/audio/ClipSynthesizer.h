@@ -24,10 +24,15 @@ class ClipSynthesizer {
 
   static AudioClip Render(const SynthPatch& patch, std::string name);
   // Parses and renders; throws AudioError naming `file` and the JSON path. The clip is named
-  // after the file's stem unless `name` is given.
+  // after the file's stem unless `name` is given. Renders are remembered for the process by
+  // description (the samples are shared, immutable), so a scene loaded again — every test of
+  // an end-to-end suite — does not render its music again.
   static AudioClip FromJson(const nlohmann::json& json, std::string_view file, std::string name = {});
   // Reads a description file (broken JSON and missing files are AudioErrors too).
   static AudioClip Load(const std::filesystem::path& path);
+
+  static void ClearCache();
+  static std::size_t CacheSize();
 
   // Level (0..1) of an envelope `t` seconds after its start, for a gate that closes at
   // `gate` seconds (when an ADSR's release begins; a flat envelope ends there).

@@ -149,10 +149,30 @@ TEST(ClipSynthesizerTest, SameDescriptionSameSamplesAndTheSeedMatters) {
   char a[512], b[512];
   std::snprintf(a, sizeof a, noise, 7);
   std::snprintf(b, sizeof b, noise, 8);
-  const AudioClip first = Synth(a);
-  EXPECT_EQ(first.Samples(), Synth(a).Samples());
-  EXPECT_NE(first.Samples(), Synth(b).Samples());
+  // Rendered twice for real (FromJson would answer the second time from its cache).
+  auto render = [](const char* json) {
+    return ClipSynthesizer::Render(SynthPatch::FromJson(nlohmann::json::parse(json), "audio/test.json"), "n");
+  };
+  const AudioClip first = render(a);
+  EXPECT_EQ(first.Samples(), render(a).Samples());
+  EXPECT_NE(first.Samples(), render(b).Samples());
   EXPECT_GT(Rms(first), 0.01f);
+}
+
+TEST(ClipSynthesizerTest, RepeatedLoadsShareOneRender) {
+  ClipSynthesizer::ClearCache();
+  const char* json = R"({ "duration": 0.05, "layers": [ { "type": "tone", "frequency": 300 } ] })";
+  const AudioClip a = ClipSynthesizer::FromJson(nlohmann::json::parse(json), "audio/a.json");
+  const AudioClip b = ClipSynthesizer::FromJson(nlohmann::json::parse(json), "audio/b.json");
+  EXPECT_EQ(a.SharedSamples(), b.SharedSamples());
+  EXPECT_EQ(b.Name(), "b");  // the same sound under each file's own name
+  EXPECT_NE(a.Id(), b.Id());
+  EXPECT_EQ(ClipSynthesizer::CacheSize(), 1u);
+  const AudioClip c = ClipSynthesizer::FromJson(
+      nlohmann::json::parse(R"({ "duration": 0.05, "layers": [ { "type": "tone", "frequency": 301 } ] })"),
+      "audio/c.json");
+  EXPECT_NE(c.SharedSamples(), a.SharedSamples());
+  EXPECT_EQ(ClipSynthesizer::CacheSize(), 2u);
 }
 
 TEST(ClipSynthesizerTest, LoudSoundsAreScaledDownNeverClippedAndNormalizeHitsItsPeak) {
