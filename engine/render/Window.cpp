@@ -34,6 +34,7 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   // Desktop GL 3.3 core first; GLES 3.0 where only that exists (phones, some drivers).
   for (bool gles : {false, true}) {
+    if (options.gles && !gles) continue;
     RequestContext(gles);
     window->_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                        options.width, options.height, flags);
@@ -47,7 +48,9 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
     window->_window = nullptr;
   }
   if (!window->_context) {
-    error = std::string("no OpenGL 3.3 core or ES 3.0 context: ") + SDL_GetError();
+    error =
+        std::string(options.gles ? "no OpenGL ES 3.0 context: " : "no OpenGL 3.3 core or ES 3.0 context: ") +
+        SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }

@@ -20,6 +20,8 @@ struct WindowOptions {
   bool resizable = true;
   bool hidden = false;  // tests render off-screen without showing a window
   bool vsync = true;    // swap interval 1, falling back to 0 where refused
+  // Ask for GLES 3.0 only (what phones give); tests use it to prove the shaders are ES-valid.
+  bool gles = false;
 };
 
 class Window {

@@ -2,6 +2,7 @@
 // the camera projects known objects.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -281,6 +282,20 @@ TEST_F(RenderDisplay, ScreenshotWritesAPng) {
             glm::vec3(1.5f));
   AddObject("GreenQuad", "quad", {0.0f, -2.0f, 0.0f},
             MakeMaterial({0.2f, 0.8f, 0.3f, 1.0f}, BlendMode::Opaque, false));
+  // The other primitives in a row, and a rope hanging between the two top objects.
+  const char* row[] = {"cylinder", "capsule", "cone", "roundedBox"};
+  for (int i = 0; i < 4; ++i)
+    AddObject(row[i], row[i], {-1.5f + i, -0.3f, 0.0f}, MakeMaterial({0.9f, 0.75f, 0.2f, 1.0f}),
+              glm::vec3(i == 1 ? 0.45f : 0.7f));
+  auto& rope = scene.CreateNode("Rope").AddComponent<LineRenderer>();
+  rope.SetSharedMaterial(MakeMaterial({0.45f, 0.3f, 0.15f, 1.0f}));
+  rope.SetWidth(0.08f, 0.08f);
+  std::vector<glm::vec3> points;
+  for (int i = 0; i <= 16; ++i) {
+    const float t = i / 16.0f;
+    points.push_back({-1.0f + 2.0f * t, 1.9f - 1.2f * std::sin(t * 3.14159f), -0.5f});
+  }
+  rope.SetPositions(points);
   settings->environment.lightDirection = {0.4f, -0.6f, 0.7f};
   settings->environment.skyTopColor = {0.3f, 0.5f, 0.85f};
   settings->environment.skyBottomColor = {0.85f, 0.9f, 0.97f};
@@ -294,4 +309,37 @@ TEST_F(RenderDisplay, ScreenshotWritesAPng) {
   LogCapture log;
   EXPECT_FALSE(renderer->SaveScreenshot("/nonexistent-folder/x.png"));
   EXPECT_TRUE(log.Contains(LogLevel::Error, "/nonexistent-folder/x.png"));
+}
+
+TEST(RenderDisplayGles, ShadersCompileAsGlslEs300AndDraw) {
+  WindowOptions options;
+  options.width = 64;
+  options.height = 64;
+  options.hidden = true;
+  options.gles = true;
+  std::string error;
+  auto window = Window::Create(options, error);
+  if (!window) GTEST_SKIP() << error;
+  ASSERT_TRUE(window->IsGles());
+  Scene scene;
+  FrameLoop loop(scene);
+  Renderer& renderer = scene.GetOrAddSystem<Renderer>();
+  LogCapture log;
+  ASSERT_TRUE(renderer.AttachContext(window->DrawableSize()))
+      << (log.Entries().empty() ? "" : log.Entries()[0].message);
+  Node& cameraNode = scene.CreateNode("Camera");
+  cameraNode.SetPosition({0.0f, 0.0f, -5.0f});
+  cameraNode.AddComponent<Camera>();
+  auto material = std::make_shared<Material>();
+  material->color = {1.0f, 0.0f, 0.0f, 1.0f};
+  material->lit = false;
+  scene.CreateNode("Box").AddComponent<MeshRenderer>(Mesh::Primitive("box"), material);
+  loop.Step(1.0f / 60.0f);
+  std::vector<std::uint8_t> pixels;
+  glm::ivec2 size;
+  ASSERT_TRUE(renderer.ReadPixels(pixels, size));
+  const std::uint8_t* centre = &pixels[(static_cast<std::size_t>(size.y / 2) * size.x + size.x / 2) * 4];
+  EXPECT_EQ(centre[0], 255);
+  EXPECT_EQ(centre[1], 0);
+  renderer.DetachContext();
 }
