@@ -25,8 +25,6 @@ class Camera : public Component {
   float fieldOfView = 60.0f;  // vertical, degrees
   float nearClip = 0.3f;      // world units
   float farClip = 1000.0f;    // world units
-  // Lower cameras draw first; the main camera is the first enabled one (see Main).
-  int depth = 0;
 
   // Size of the render target in pixels. The renderer sets it from the drawable each frame;
   // headless it stays at the portrait default so projection works without a display.

@@ -66,7 +66,6 @@ void Camera::ReadFields(Assets::FieldReader& fields) {
   fields.Read("fieldOfView", fieldOfView);
   fields.Read("nearClip", nearClip);
   fields.Read("farClip", farClip);
-  fields.Read("depth", depth);
   if (fieldOfView <= 0.0f || fieldOfView >= 180.0f)
     fields.Fail("fieldOfView", "expected degrees in (0, 180)");
   if (nearClip <= 0.0f || farClip <= nearClip) fields.Fail("farClip", "expected 0 < nearClip < farClip");

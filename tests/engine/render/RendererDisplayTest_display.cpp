@@ -343,3 +343,57 @@ TEST(RenderDisplayGles, ShadersCompileAsGlslEs300AndDraw) {
   EXPECT_EQ(centre[1], 0);
   renderer.DetachContext();
 }
+
+TEST_F(RenderDisplay, FogFadesDistantObjectsToTheFogColour) {
+  settings->environment.fogMode = FogMode::Linear;
+  settings->environment.fogColor = {1.0f, 1.0f, 1.0f};
+  settings->environment.fogStart = 5.0f;
+  settings->environment.fogEnd = 45.0f;
+  // Unlit black boxes: the fog alone decides their colour.
+  AddObject("Near", "box", {0.2f, 0.5f, -7.0f}, MakeMaterial({0, 0, 0, 1}, BlendMode::Opaque, false),
+            glm::vec3(0.3f));
+  AddObject("Far", "box", {0.0f, -3.0f, 25.0f}, MakeMaterial({0, 0, 0, 1}, BlendMode::Opaque, false),
+            glm::vec3(8.0f));
+  DrawFrame();
+  EXPECT_LT(PixelAtWorld({0.2f, 0.5f, -7.15f}).r, 10) << "3 units away: before the fog starts";
+  // The far box's front face, part way into the fog range.
+  const glm::vec3 face(0.0f, -3.0f, 21.0f);
+  const float d = glm::distance(face, glm::vec3(0.0f, 0.0f, -10.0f));
+  EXPECT_NEAR(PixelAtWorld(face).r, static_cast<int>(255.0f * (d - 5.0f) / 40.0f), 8);
+  settings->environment.fogMode = FogMode::Exponential;
+  settings->environment.fogDensity = 0.05f;
+  DrawFrame();
+  EXPECT_NEAR(PixelAtWorld(face).r, static_cast<int>(255.0f * (1.0f - std::exp(-0.05f * d))), 8);
+}
+
+TEST_F(RenderDisplay, WindowEventsSetQuitPauseAndResize) {
+  SDL_Event event{};
+  event.type = SDL_WINDOWEVENT;
+  event.window.windowID = SDL_GetWindowID(s_window->Handle());
+  event.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  s_window->HandleEvent(event);
+  EXPECT_TRUE(s_window->IsPaused());
+  event.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+  s_window->HandleEvent(event);
+  EXPECT_FALSE(s_window->IsPaused());
+  SDL_Event background{};
+  background.type = SDL_APP_WILLENTERBACKGROUND;
+  s_window->HandleEvent(background);
+  EXPECT_TRUE(s_window->IsPaused());
+  background.type = SDL_APP_DIDENTERFOREGROUND;
+  s_window->HandleEvent(background);
+  EXPECT_FALSE(s_window->IsPaused());
+  s_window->TakeResized();
+  event.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+  s_window->HandleEvent(event);
+  EXPECT_TRUE(s_window->TakeResized());
+  EXPECT_FALSE(s_window->TakeResized()) << "reported once";
+  // Events pushed into SDL's queue reach the caller's callback too.
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  int seen = 0;
+  s_window->PollEvents([&](const SDL_Event& e) { seen += e.type == SDL_QUIT; });
+  EXPECT_EQ(seen, 1);
+  EXPECT_TRUE(s_window->QuitRequested());
+}
