@@ -48,7 +48,15 @@ struct Font::Impl {
   std::vector<char32_t> codepoints;  // sorted, parallel to glyphs
   std::vector<Glyph> glyphs;
   int fallback = -1;  // index of '?'
+  // Kerning of printable ASCII pairs, looked up every frame by every label: stb's lookup
+  // searches the font's tables each time.
+  std::vector<float> asciiKerning;
 };
+
+namespace {
+constexpr char32_t kAsciiFirst = 0x20, kAsciiLast = 0x7E;
+constexpr std::size_t kAsciiCount = kAsciiLast - kAsciiFirst + 1;
+}  // namespace
 
 Font::Font() : _impl(std::make_unique<Impl>()) {}
 Font::~Font() = default;
@@ -118,6 +126,14 @@ bool Font::LoadFromFile(const std::string& path, std::string& error) {
     }
   }
 
+  impl->asciiKerning.resize(kAsciiCount * kAsciiCount);
+  for (std::size_t left = 0; left < kAsciiCount; ++left)
+    for (std::size_t right = 0; right < kAsciiCount; ++right)
+      impl->asciiKerning[left * kAsciiCount + right] =
+          static_cast<float>(stbtt_GetCodepointKernAdvance(&impl->info, static_cast<int>(kAsciiFirst + left),
+                                                           static_cast<int>(kAsciiFirst + right))) *
+          impl->scale;
+
   _rgba.assign(coverage.size() * 4, 255);
   for (std::size_t i = 0; i < coverage.size(); ++i) _rgba[i * 4 + 3] = coverage[i];
   _atlasWidth = width;
@@ -140,6 +156,8 @@ const Font::Glyph* Font::Find(char32_t codepoint) const {
 
 float Font::Kerning(char32_t left, char32_t right) const {
   if (_impl->ttf.empty()) return 0.0f;
+  if (left >= kAsciiFirst && left <= kAsciiLast && right >= kAsciiFirst && right <= kAsciiLast)
+    return _impl->asciiKerning[(left - kAsciiFirst) * kAsciiCount + (right - kAsciiFirst)];
   return static_cast<float>(
              stbtt_GetCodepointKernAdvance(&_impl->info, static_cast<int>(left), static_cast<int>(right))) *
          _impl->scale;

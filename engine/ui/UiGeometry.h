@@ -62,8 +62,11 @@ class UiPainter {
  private:
   std::uint32_t BeginCommand();
   void AddIndex(std::uint32_t index) { _list.indices.push_back(index); }
-  void Vertex(glm::vec2 position, glm::vec2 uv, std::uint32_t color) {
-    _list.vertices.push_back({position, uv, color});
+  void Vertex(const glm::vec2& position, const glm::vec2& uv, std::uint32_t color) {
+    Vertex2D& v = _list.vertices.emplace_back();
+    v.position = position;
+    v.uv = uv;
+    v.color = color;
   }
 
   DrawList2D& _list;
