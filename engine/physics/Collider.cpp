@@ -55,5 +55,6 @@ glm::vec3 Collider::ClosestPoint(const glm::vec3& point) const {
 }
 
 Node& Collision::GetNode() const { return collider->GetNode(); }
+bool Collision::CompareTag(std::string_view tag) const { return collider->GetNode().CompareTag(tag); }
 
 }  // namespace Engine

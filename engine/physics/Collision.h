@@ -2,6 +2,7 @@
 // What a solid contact callback receives, seen from the receiving side.
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include <glm/vec3.hpp>
 
@@ -29,6 +30,8 @@ struct Collision {
 
   // The other side's node (the collider's own node).
   Node& GetNode() const;
+  // The other side's node carries `tag` ("Obstacle", "Booster", ...).
+  bool CompareTag(std::string_view tag) const;
   const ContactPoint& GetContact(int index) const { return contacts[index]; }
 };
 

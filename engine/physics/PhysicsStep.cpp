@@ -13,7 +13,7 @@ namespace {
 // Below these a node is taken as where the world last put it (float round trips through
 // local transforms differ by a few ulps).
 constexpr float kMovedDistance = 1e-5f;
-constexpr float kMovedDot = 1.0f - 1e-7f;
+constexpr float kMovedDot = 1.0f - 1e-6f;
 
 bool Moved(const glm::vec3& p0, const glm::quat& r0, const glm::vec3& p1, const glm::quat& r1) {
   const glm::vec3 d = p1 - p0;
@@ -79,10 +79,13 @@ void PhysicsWorldImpl::PushPoses() {
     bool childMoved = false;
     for (ColliderState* c : b.children) {
       const Node& childNode = c->owner->GetNode();
-      const glm::quat childRot = childNode.Rotation();
-      const glm::vec3 worldPos = childNode.Position() + childRot * (c->owner->Center() * c->scale);
-      const glm::vec3 relPos = inverseRot * (worldPos - pos);
-      const glm::quat relRot = inverseRot * childRot;
+      glm::vec3 relPos = c->owner->Center() * c->scale;
+      glm::quat relRot(1.0f, 0.0f, 0.0f, 0.0f);
+      if (&childNode != &node) {  // on the body's own node the offset is exact
+        const glm::quat childRot = childNode.Rotation();
+        relPos = inverseRot * (childNode.Position() + childRot * relPos - pos);
+        relRot = inverseRot * childRot;
+      }
       if (!Moved(c->lastPos, c->lastRot, relPos, relRot)) continue;
       c->lastPos = relPos;
       c->lastRot = relRot;
@@ -105,6 +108,7 @@ void PhysicsWorldImpl::PushPoses() {
     c.lastPos = pos;
     c.lastRot = rot;
     c.object->setWorldTransform(btTransform(ToBt(rot), ToBt(pos)));
+    _world->updateSingleAabb(c.object.get());
   }
 }
 

@@ -23,9 +23,15 @@ const ObjectInfo* InfoOf(const btCollisionObject* object) {
 // contact reports (the solver still ignores pairs with no dynamic side).
 class Dispatcher : public btCollisionDispatcher {
  public:
+  static bool Awake(const btCollisionObject* object) {
+    const ObjectInfo* info = InfoOf(object);
+    return info && info->body && object->isActive();
+  }
   using btCollisionDispatcher::btCollisionDispatcher;
   bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
-    if (!a->isActive() && !b->isActive()) return false;
+    // A sleeping body against a static collider keeps its old manifold (contacts stay) and
+    // costs nothing; static colliders never count as awake.
+    if (!Awake(a) && !Awake(b)) return false;
     return a->checkCollideWith(b) && b->checkCollideWith(a);
   }
 };
@@ -75,6 +81,8 @@ PhysicsWorldImpl::PhysicsWorldImpl(Scene& scene) : _scene(scene) {
   _world = std::make_unique<btDiscreteDynamicsWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(),
                                                      _configuration.get());
   _world->setGravity(ToBt(gravity));
+  // Moved static colliders update their bounds themselves (PushPoses); sleeping bodies keep theirs.
+  _world->setForceUpdateAllAabbs(false);
   _filter = std::make_unique<Filter>(*this);
   _world->getPairCache()->setOverlapFilterCallback(_filter.get());
   _querySphere = std::make_unique<btSphereShape>(1.0f);
@@ -232,7 +240,9 @@ void PhysicsWorldImpl::RefreshStandaloneFlags(ColliderState& c) {
   int flags = c.body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
   if (c.owner->IsTrigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
   c.object->setCollisionFlags(flags);
-  c.object->forceActivationState(DISABLE_DEACTIVATION);
+  // Static colliders sleep: Bullet then skips their bounds each step (PushPoses refreshes a
+  // moved one) and never wakes them. Colliders riding on a body stay awake.
+  c.object->forceActivationState(c.body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
 }
 
 // --- bodies -------------------------------------------------------------------------------
@@ -315,11 +325,16 @@ void PhysicsWorldImpl::RebuildBody(BodyState& b) {
       continue;
     }
     DropStandalone(*c);
-    glm::vec3 pos;
-    glm::quat rot;
-    WorldPose(*c->owner, c->scale, pos, rot);
-    c->lastPos = inverseRot * (pos - bodyPos);
-    c->lastRot = inverseRot * rot;
+    if (&c->owner->GetNode() == &node) {
+      c->lastPos = c->owner->Center() * c->scale;
+      c->lastRot = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+    } else {
+      glm::vec3 pos;
+      glm::quat rot;
+      WorldPose(*c->owner, c->scale, pos, rot);
+      c->lastPos = inverseRot * (pos - bodyPos);
+      c->lastRot = inverseRot * rot;
+    }
     c->childIndex = static_cast<int>(b.children.size());
     compound->addChildShape(MakeTransform(c->lastPos, c->lastRot), c->shape.get());
     b.children.push_back(c);

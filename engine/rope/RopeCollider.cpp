@@ -1,6 +1,9 @@
 #include "engine/rope/RopeCollider.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include <glm/mat3x3.hpp>
 
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
@@ -18,9 +21,16 @@ void RopeCollider::Refresh() {
   _inverse = glm::inverse(_rotation);
   _origin = node.Position() + _rotation * (center * scale);
   _half = glm::abs(size) * scale * 0.5f;
+  const glm::mat3 axes = glm::mat3_cast(_rotation);
+  const glm::vec3 reach =
+      glm::abs(axes[0]) * _half.x + glm::abs(axes[1]) * _half.y + glm::abs(axes[2]) * _half.z;
+  _boundsMin = _origin - reach;
+  _boundsMax = _origin + reach;
 }
 
 bool RopeCollider::Push(const glm::vec3& point, float margin, glm::vec3& push) const {
+  for (int i = 0; i < 3; ++i)
+    if (point[i] <= _boundsMin[i] - margin || point[i] >= _boundsMax[i] + margin) return false;
   const glm::vec3 local = _inverse * (point - _origin);
   const glm::vec3 half = _half + margin;
   int axis = -1;
@@ -40,6 +50,10 @@ bool RopeCollider::Push(const glm::vec3& point, float margin, glm::vec3& push) c
 }
 
 bool RopeCollider::Sweep(const glm::vec3& from, const glm::vec3& to, float margin, glm::vec3& entry) const {
+  for (int i = 0; i < 3; ++i) {
+    if (std::max(from[i], to[i]) <= _boundsMin[i] - margin) return false;
+    if (std::min(from[i], to[i]) >= _boundsMax[i] + margin) return false;
+  }
   const glm::vec3 a = _inverse * (from - _origin);
   const glm::vec3 b = _inverse * (to - _origin);
   const glm::vec3 half = _half + margin;

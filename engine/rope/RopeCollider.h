@@ -35,6 +35,7 @@ class RopeCollider : public Component {
   glm::quat _rotation{1.0f, 0.0f, 0.0f, 0.0f};
   glm::quat _inverse{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 _half{0.5f};
+  glm::vec3 _boundsMin{0.0f}, _boundsMax{0.0f};  // world AABB: a cheap first rejection
 };
 
 }  // namespace Engine

@@ -60,6 +60,7 @@ TEST_F(ContactTest, KinematicCapsuleHittingStaticSolidReadsTheObstacleTag) {
   }
   ASSERT_EQ(robberLog.collisionEnter, 1);
   EXPECT_EQ(robberLog.lastOtherTag, "Obstacle");
+  EXPECT_TRUE(robberLog.enterCollision.CompareTag("Obstacle"));
   EXPECT_EQ(robberLog.lastCollision.collider, obstacle.Get<Collider>());
   EXPECT_EQ(robberLog.lastCollision.rigidbody, nullptr);
   ASSERT_GT(robberLog.lastCollision.contactCount, 0);

@@ -1,0 +1,51 @@
+// Cost of one frame of an 80-particle rope hanging over a roof edge, at 60 Hz.
+#include <benchmark/benchmark.h>
+
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
+#include "engine/loop/FrameLoop.h"
+#include "engine/rope/Rope.h"
+#include "engine/rope/RopeAttachment.h"
+#include "engine/rope/RopeCollider.h"
+#include "engine/rope/RopeCursor.h"
+#include "engine/rope/RopeSystem.h"
+
+using namespace Engine;
+
+namespace {
+
+void BM_RopeFrame(benchmark::State& state) {
+  Scene scene;
+  FrameLoop loop(scene);
+  Node& roof = scene.CreateNode("Roof");
+  roof.AddComponent<RopeCollider>().size = {6, 1, 6};
+  Node& anchor = scene.CreateNode("Anchor");
+  anchor.SetPosition({0, 0.6f, 0});
+  Node& robber = scene.CreateNode("Robber");
+  robber.SetPosition({3.5f, -12, 0});
+  Node& ropeNode = scene.CreateNode("Rope");
+  Rope& rope = ropeNode.AddComponent<Rope>();
+  auto& start = ropeNode.AddComponent<RopeAttachment>();
+  start.SetTarget(&anchor);
+  start.particle = RopeParticle::First;
+  auto& end = ropeNode.AddComponent<RopeAttachment>();
+  end.SetTarget(&robber);
+  end.particle = RopeParticle::Last;
+  ropeNode.AddComponent<RopeCursor>().ChangeLength(79 * 0.25f);  // 80 particles
+  RopeSystem& system = scene.GetOrAddSystem<RopeSystem>();
+  loop.Run(60, 1.0f / 60.0f);
+
+  float t = 0.0f;
+  for (auto _ : state) {
+    t += 1.0f / 60.0f;
+    robber.SetPosition({3.5f + 0.5f * std::sin(t), -12, 0});
+    system.Simulate(1.0f / 60.0f);
+    benchmark::DoNotOptimize(rope.Positions().data());
+  }
+  state.counters["particles"] = rope.ParticleCount();
+}
+BENCHMARK(BM_RopeFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
