@@ -89,7 +89,7 @@ Renderer::~Renderer() {
 bool Renderer::AttachContext(glm::ivec2 drawableSize) {
   if (_device) DetachContext();
   std::string error;
-  _targetSize = glm::max(drawableSize, glm::ivec2(1));
+  SetTargetSize(drawableSize);
   _device = detail::GlDevice::Create(_targetSize, error);
   if (!_device) {
     Log::Error("render: cannot draw with this GL context: " + error);
@@ -111,6 +111,8 @@ void Renderer::DetachContext() {
 
 void Renderer::SetTargetSize(glm::ivec2 size) {
   _targetSize = glm::max(size, glm::ivec2(1));
+  _drivesCameras = true;
+  for (Camera* camera : _cameras) camera->SetPixelSize(_targetSize);
   if (_device) _device->Resize(_targetSize);
 }
 
@@ -124,7 +126,10 @@ void Renderer::Register(RenderSettings& s) { AddUnique(_settings, &s); }
 void Renderer::Unregister(RenderSettings& s) {
   _settings.erase(std::remove(_settings.begin(), _settings.end(), &s), _settings.end());
 }
-void Renderer::Register(Camera& c) { AddUnique(_cameras, &c); }
+void Renderer::Register(Camera& c) {
+  AddUnique(_cameras, &c);
+  if (_drivesCameras) c.SetPixelSize(_targetSize);
+}
 void Renderer::Unregister(Camera& c) {
   _cameras.erase(std::remove(_cameras.begin(), _cameras.end(), &c), _cameras.end());
 }
@@ -182,10 +187,11 @@ glm::ivec2 Renderer::TextureSize(TextureId id) const {
 // --- frame ----------------------------------------------------------------------------------
 void Renderer::RunStage(FrameStage stage) {
   if (stage != FrameStage::Render) return;
+  if (_drivesCameras)
+    for (Camera* camera : _cameras) camera->SetPixelSize(_targetSize);
   if (_device) {
     Camera* camera = ActiveCamera();
     if (camera) {
-      camera->SetPixelSize(_targetSize);
       PrepareFrame(*camera);
     } else {
       _opaque.clear();

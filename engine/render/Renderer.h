@@ -69,7 +69,9 @@ class Renderer : public SceneSystem {
   // Call it before the window goes; a renderer outliving its context skips the frees.
   void DetachContext();
   bool IsHeadless() const { return _device == nullptr; }
-  // Pixel size of the render target; cameras take it every frame.
+  // Pixel size of the render target. Once a size is set (here or by AttachContext), every
+  // camera of the scene takes it at once, when it is enabled, and each frame, headless too,
+  // so projections agree with the UI's screen. Until then cameras keep their own size.
   void SetTargetSize(glm::ivec2 size);
   glm::ivec2 TargetSize() const { return _targetSize; }
 
@@ -129,6 +131,7 @@ class Renderer : public SceneSystem {
   Scene& _scene;
   std::unique_ptr<detail::GlDevice> _device;
   glm::ivec2 _targetSize{540, 960};
+  bool _drivesCameras = false;  // a target size was given
 
   std::vector<MeshRenderer*> _meshRenderers;
   std::vector<LineRenderer*> _lines;

@@ -154,3 +154,16 @@ TEST_F(RendererTest, PreparingASteadyFrameAllocatesNothing) {
   EXPECT_EQ(counter.Count(), 0u);
 #endif
 }
+
+TEST_F(RendererTest, ATargetSizeDrivesEveryCameraHeadlessToo) {
+  camera.SetPixelSize({100, 200});
+  loop.Run(1);
+  EXPECT_EQ(camera.PixelSize(), glm::ivec2(100, 200)) << "no size given yet: the camera keeps its own";
+  renderer.SetTargetSize({720, 1280});
+  EXPECT_EQ(camera.PixelSize(), glm::ivec2(720, 1280));
+  auto& late = scene.CreateNode("Late").AddComponent<Camera>();
+  EXPECT_EQ(late.PixelSize(), glm::ivec2(720, 1280)) << "a camera enabled later takes it at once";
+  camera.SetPixelSize({1, 1});
+  loop.Run(1);
+  EXPECT_EQ(camera.PixelSize(), glm::ivec2(720, 1280));
+}
