@@ -2,6 +2,9 @@
 
 #include "engine/assets/FieldReader.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
 
 namespace Engine::Audio {
 
@@ -12,9 +15,18 @@ void AudioSource::SetVolume(float volume) {
   if (AudioDevice* device = Device()) device->SetVolume(_voice, volume);
 }
 
+void AudioSource::CheckGroup(AudioDevice& device) {
+  if (_warnedGroup || _outputGroup.empty() || !device.Mixer()) return;
+  if (device.Mixer()->FindGroup(_outputGroup) != AudioMixer::kNoGroup) return;
+  _warnedGroup = true;
+  Log::Warning("AudioSource on '" + GetNode().Name() + "': the mixer has no group '" + _outputGroup +
+               "'; its sounds play ungrouped, unaffected by the volume settings");
+}
+
 void AudioSource::Play() {
   AudioDevice* device = Device();
   if (!device || !_clip || !IsActiveAndEnabled()) return;
+  CheckGroup(*device);
   device->Stop(_voice);
   _voice = device->Play(*_clip, _outputGroup, _volume, _loop);
 }
@@ -33,6 +45,7 @@ void AudioSource::Stop() {
 void AudioSource::PlayOneShot(const AudioClip& clip, float volumeScale) {
   AudioDevice* device = Device();
   if (!device || !IsActiveAndEnabled()) return;
+  CheckGroup(*device);
   // Reuse a finished slot if there is one, else take over the oldest.
   int slot = -1;
   for (int i = 0; i < kMaxOneShots; ++i)

@@ -78,6 +78,9 @@ class AudioSource : public Component {
   VoiceHandle _voice;
   std::array<VoiceHandle, kMaxOneShots> _oneShots{};
   int _nextOneShot = 0;
+  bool _warnedGroup = false;  // an unknown outputGroup is reported once per source
+
+  void CheckGroup(AudioDevice& device);
 };
 
 }  // namespace Engine::Audio

@@ -3,6 +3,7 @@
 #include "AudioTestSupport.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/loop/FrameLoop.h"
 
@@ -125,6 +126,19 @@ TEST_F(AudioSourceTest, PlayRestartsAndVolumeFollowsTheSource) {
   scene.Destroy(node);
   loop.Run(1);
   EXPECT_EQ(device.PlayingCount(), 0);
+}
+
+TEST_F(AudioSourceTest, AnUnknownGroupIsReportedOnceAndPlaysUngrouped) {
+  auto& source = scene.CreateNode("Typo").AddComponent<AudioSource>(device);
+  source.SetOutputGroup("Sounds");
+  LogCapture log;
+  source.PlayOneShot(click);
+  source.PlayOneShot(click);
+  EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+  EXPECT_TRUE(log.Contains(LogLevel::Warning, "'Sounds'"));
+  mixer.SetFloat("SoundVolume", -80.0f);
+  EXPECT_EQ(device.History().back().group, "");
+  EXPECT_EQ(device.PlayingCount(), 2);
 }
 
 TEST_F(AudioSourceTest, SourcesWithoutADevicePlayThroughTheMainOne) {

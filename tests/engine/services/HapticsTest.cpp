@@ -55,7 +55,9 @@ TEST(ControllerHapticsTest, WithoutAControllerEveryRequestIsQuietlyIgnored) {
       haptics.Notification(NotificationType::Warning);
     }
     // A machine with input devices might have a real pad; elsewhere there is none to find.
-    if (!std::filesystem::exists("/dev/input")) EXPECT_FALSE(haptics.HasController());
+    if (!std::filesystem::exists("/dev/input")) {
+      EXPECT_FALSE(haptics.HasController());
+    }
   }
   // Closed with the object: a second one opens it again without trouble.
   ControllerHaptics again;
