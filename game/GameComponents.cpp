@@ -1,10 +1,12 @@
 #include "game/GameComponents.h"
 
+#include "engine/animation/BehaviourRegistry.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/FieldReader.h"
 #include "game/flow/CoroutineRunner.h"
 #include "game/flow/GameStatesManager.h"
+#include "game/flow/StartAction.h"
 #include "game/foundation/PoolManager.h"
 #include "game/foundation/PoolObject.h"
 #include "game/level/BuildingInfo.h"
@@ -43,6 +45,11 @@ void RegisterGameComponents(Engine::Assets::ComponentRegistry& components) {
   components.Register<Controllers::AudioController>("AudioController");
   components.Register<Pool::PoolEffect>("PoolEffect");
   components.Register<Pool::LootEffect>("LootEffect");
+}
+
+void RegisterGameBehaviours(Engine::BehaviourRegistry& behaviours) {
+  // flow
+  behaviours.Register<Gameplay::Animations::StartAction>("StartAction");
 }
 
 void RegisterGameAssetLoaders(Engine::Assets::AssetDatabase& database) {
