@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -124,7 +125,18 @@ AudioMixer AudioMixer::FromJson(const nlohmann::json& json, std::string_view fil
     return it->get<std::string>();
   };
 
+  // Typos in authored data must not pass silently.
+  auto onlyKeys = [&](const nlohmann::json& object, const std::string& path,
+                      std::initializer_list<const char*> known) {
+    for (const auto& [key, value] : object.items()) {
+      bool found = false;
+      for (const char* k : known) found = found || key == k;
+      if (!found) fail(path + "/" + key, "unknown member \"" + key + "\"");
+    }
+  };
+
   if (!json.is_object()) fail("", "expected an object with \"groups\"");
+  onlyKeys(json, "", {"groups", "exposedParameters"});
   AudioMixer mixer;
   const auto groups = json.find("groups");
   if (groups == json.end()) fail("", "missing \"groups\" (expected an array)");
@@ -133,6 +145,7 @@ AudioMixer AudioMixer::FromJson(const nlohmann::json& json, std::string_view fil
     const nlohmann::json& g = (*groups)[i];
     const std::string path = "/groups/" + std::to_string(i);
     if (!g.is_object()) fail(path, "expected an object");
+    onlyKeys(g, path, {"name", "parent", "volume"});
     std::string name = text(g, "name", path, true);
     if (name.empty()) fail(path + "/name", "a group needs a name");
     if (mixer.FindGroup(name) != kNoGroup) fail(path + "/name", "duplicate group '" + name + "'");
@@ -152,6 +165,7 @@ AudioMixer AudioMixer::FromJson(const nlohmann::json& json, std::string_view fil
       const nlohmann::json& p = (*params)[i];
       const std::string path = "/exposedParameters/" + std::to_string(i);
       if (!p.is_object()) fail(path, "expected an object");
+      onlyKeys(p, path, {"name", "group"});
       std::string name = text(p, "name", path, true);
       const std::string group = text(p, "group", path, true);
       if (mixer.FindGroup(group) == kNoGroup) fail(path + "/group", "unknown group '" + group + "'");

@@ -108,6 +108,8 @@ TEST(AudioMixerTest, BadDescriptionsNameTheFileAndPath) {
       {R"({"groups": [{"name": "A"}, {"name": "A"}]})", "/groups/1/name", "duplicate"},
       {R"({"groups": [{"name": "A", "volume": "loud"}]})", "/groups/0/volume", "decibels"},
       {R"({"groups": [{"name": 3}]})", "/groups/0/name", "string"},
+      {R"({"groups": [{"name": "A", "volumme": 3}]})", "/groups/0/volumme", "unknown member"},
+      {R"({"groups": [{"name": "A"}], "parameters": []})", "/parameters", "unknown member"},
       {R"({"groups": [{"name": "A"}], "exposedParameters": [{"name": "V", "group": "B"}]})",
        "/exposedParameters/0/group", "unknown group"},
       {R"({"groups": [{"name": "A"}], "exposedParameters": [{"group": "A"}]})", "/exposedParameters/0",
