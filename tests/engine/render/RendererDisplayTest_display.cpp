@@ -21,6 +21,7 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
+#include "support/AllocationCounter.h"
 
 using namespace Engine;
 
@@ -396,4 +397,38 @@ TEST_F(RenderDisplay, WindowEventsSetQuitPauseAndResize) {
   s_window->PollEvents([&](const SDL_Event& e) { seen += e.type == SDL_QUIT; });
   EXPECT_EQ(seen, 1);
   EXPECT_TRUE(s_window->QuitRequested());
+}
+
+TEST_F(RenderDisplay, SteadyFramesAllocateNothingInOurCode) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the allocation counter is compiled out under ASan";
+#else
+  for (int i = 0; i < 20; ++i)
+    AddObject(
+        "Box", i % 2 ? "box" : "sphere", {i * 0.2f - 2.0f, 0.0f, 0.0f},
+        MakeMaterial({1, 0, 0, i % 5 ? 1.0f : 0.5f}, i % 5 ? BlendMode::Opaque : BlendMode::Transparent));
+  auto& rope = scene.CreateNode("Rope").AddComponent<LineRenderer>();
+  const glm::vec3 points[] = {{0, 2, 0}, {0, 0, 0}, {1, -2, 0}};
+  rope.SetPositions(points);
+  auto& sparks = scene.CreateNode("Sparks").AddComponent<ParticleSystem>();
+  sparks.loop = true;
+  sparks.rateOverTime = 50.0f;
+  DrawList2D list;
+  list.vertices = {
+      {{5, 5}, {0, 0}, 0xFFFFFFFFu}, {{25, 5}, {1, 0}, 0xFFFFFFFFu}, {{25, 15}, {1, 1}, 0xFFFFFFFFu}};
+  list.indices = {0, 1, 2};
+  list.commands = {{0, 0, 3}};
+  // Warm up past the particles' first lifetime, so every buffer has reached its size.
+  for (int i = 0; i < 90; ++i) {
+    renderer->SubmitOverlay(list);
+    loop.Step(1.0f / 60.0f);
+  }
+  // Counts the GL driver's own allocations too (llvmpipe runs in this thread).
+  ::Test::AllocationCounter counter;
+  for (int i = 0; i < 30; ++i) {
+    renderer->SubmitOverlay(list);
+    loop.Step(1.0f / 60.0f);
+  }
+  EXPECT_EQ(counter.Count(), 0u);
+#endif
 }
