@@ -1,5 +1,8 @@
 #include "engine/physics/PhysicsWorld.h"
 
+#include <string>
+
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/physics/PhysicsWorldImpl.h"
 
@@ -31,6 +34,17 @@ void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
     _impl->layerMatrix[b] &= ~(1u << a);
   }
   _impl->RefreshPairs();
+}
+
+bool PhysicsWorld::SetLayerCollision(std::string_view a, std::string_view b, bool collide) {
+  const int layerA = Layers::NameToLayer(a), layerB = Layers::NameToLayer(b);
+  if (layerA < 0 || layerB < 0) {
+    Log::Warning("physics: unknown layer name \"" + std::string(layerA < 0 ? a : b) +
+                 "\" in the collision matrix");
+    return false;
+  }
+  SetLayerCollision(layerA, layerB, collide);
+  return true;
 }
 
 bool PhysicsWorld::GetLayerCollision(int a, int b) const { return _impl->LayersCollide(a, b); }

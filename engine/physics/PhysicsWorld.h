@@ -12,6 +12,7 @@
 // is kinematic while he descends and must crash into solid obstacles).
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -46,6 +47,8 @@ class PhysicsWorld : public SceneSystem {
   // Whether colliders on layers a and b touch (both contacts and overlaps). Symmetric.
   void SetLayerCollision(int a, int b, bool collide);
   bool GetLayerCollision(int a, int b) const;
+  // By layer names (Engine::Layers); false, with a warning, when a name is unknown.
+  bool SetLayerCollision(std::string_view a, std::string_view b, bool collide);
 
   // Closest hit along the ray within maxDistance, on layers in `layerMask`.
   bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, RaycastHit& hit,

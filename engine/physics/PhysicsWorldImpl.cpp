@@ -199,6 +199,8 @@ void PhysicsWorldImpl::RebuildColliderShape(Collider& collider) {
   ColliderState* c = collider._state;
   if (!c) return;
   auto shape = BuildShape(collider, c->scale);
+  // The old shape lives until the body's compound has been rebuilt without it.
+  std::unique_ptr<btCollisionShape> old = std::move(c->shape);
   if (c->object) {
     // Re-adding clears cached pair algorithms that were built for the old shape.
     _world->removeCollisionObject(c->object.get());
@@ -208,7 +210,7 @@ void PhysicsWorldImpl::RebuildColliderShape(Collider& collider) {
     _world->addCollisionObject(c->object.get(), btBroadphaseProxy::DefaultFilter,
                                btBroadphaseProxy::AllFilter);
   } else {
-    c->shape = std::move(shape);  // the body's compound is rebuilt below, before anything reads it
+    c->shape = std::move(shape);
   }
   if (c->body) RebuildBody(*c->body);
 }

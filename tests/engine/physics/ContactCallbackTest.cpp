@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PhysicsTestSupport.h"
+#include "engine/core/Log.h"
 
 using namespace Engine;
 using PhysicsTest::ContactRecorder;
@@ -198,6 +199,16 @@ TEST_F(ContactTest, LayerMatrixSilencesPairs) {
   w.physics.SetLayerCollision(robberLayer, debris, true);
   w.Step();
   EXPECT_EQ(wallLog.collisionEnter, 1);
+
+  // By name, through the layer table; unknown names change nothing.
+  Layers::SetName(debris, "Debris");
+  EXPECT_TRUE(w.physics.SetLayerCollision("Player", "Debris", false));
+  EXPECT_FALSE(w.physics.GetLayerCollision(robberLayer, debris));
+  LogCapture log;
+  EXPECT_FALSE(w.physics.SetLayerCollision("Player", "NoSuchLayer", true));
+  EXPECT_TRUE(log.Contains(LogLevel::Warning, "NoSuchLayer"));
+  EXPECT_FALSE(w.physics.GetLayerCollision(robberLayer, debris));
+  Layers::Reset();
 }
 
 TEST_F(ContactTest, DynamicBoxLandingReportsImpulseAndRelativeVelocity) {

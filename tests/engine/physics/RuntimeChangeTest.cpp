@@ -1,0 +1,142 @@
+// Colliders and bodies changed while the simulation runs: trigger flags, sizes, kinematic
+// switches on nested bodies, teleports, and callbacks that change the world mid-dispatch.
+#include <gtest/gtest.h>
+
+#include "PhysicsTestSupport.h"
+#include "engine/physics/CharacterJoint.h"
+
+using namespace Engine;
+using PhysicsTest::ContactRecorder;
+
+namespace {
+
+struct RuntimeChangeTest : testing::Test {
+  PhysicsTest::World w;
+};
+
+}  // namespace
+
+TEST_F(RuntimeChangeTest, FlippingTheTriggerFlagEndsOneKindOfContactAndStartsTheOther) {
+  Node& wall = w.Box("Wall", {0, 0, 0}, {1, 1, 1});
+  ContactRecorder& wallLog = w.Record(wall);
+  Node& robber = w.Sphere("Robber", {0, 0.6f, 0}, 0.2f);
+  w.Body(robber, true);
+  w.Step(2);
+  ASSERT_EQ(wallLog.collisionEnter, 1);
+  wall.Get<Collider>()->SetTrigger(true);
+  w.Step();
+  EXPECT_EQ(wallLog.collisionExit, 1);
+  EXPECT_EQ(wallLog.triggerEnter, 1);
+  wall.Get<Collider>()->SetTrigger(false);
+  w.Step();
+  EXPECT_EQ(wallLog.triggerExit, 1);
+  EXPECT_EQ(wallLog.collisionEnter, 2);
+}
+
+TEST_F(RuntimeChangeTest, KinematicBodiesTouchingEachOtherReport) {
+  Node& a = w.Box("A", {0, 0, 0}, {1, 1, 1});
+  w.Body(a, true);
+  ContactRecorder& aLog = w.Record(a);
+  Node& b = w.Box("B", {0.9f, 0, 0}, {1, 1, 1});
+  w.Body(b, true);
+  w.Step();
+  EXPECT_EQ(aLog.collisionEnter, 1);
+  EXPECT_EQ(aLog.enterCollision.rigidbody, b.Get<Rigidbody>());
+}
+
+TEST_F(RuntimeChangeTest, GrowingAColliderMakesItTouch) {
+  ContactRecorder& log = w.Record(w.Box("Volume", {0, 0, 0}, {1, 1, 1}, true));
+  Node& robber = w.Sphere("Robber", {2, 0, 0}, 0.3f);
+  w.Body(robber, true);
+  w.Step();
+  EXPECT_EQ(log.triggerEnter, 0);
+  robber.Get<SphereCollider>()->SetRadius(1.6f);
+  w.Step();
+  EXPECT_EQ(log.triggerEnter, 1);
+  robber.SetLocalScale({0.2f, 0.2f, 0.2f});  // the node's scale shrinks it back
+  w.Step(2);
+  EXPECT_EQ(log.triggerExit, 1);
+}
+
+TEST_F(RuntimeChangeTest, ScriptedMoveTeleportsADynamicBody) {
+  Node& crate = w.Box("Crate", {0, 5, 0}, {0.5f, 0.5f, 0.5f});
+  Rigidbody& body = w.Body(crate, false);
+  w.Step(10);
+  crate.SetPosition({3, 5, 0});
+  w.Step();
+  EXPECT_NEAR(crate.Position().x, 3.0f, 1e-4f);
+  EXPECT_LT(crate.Position().y, 5.0f);
+  EXPECT_LT(body.Velocity().y, -1.0f) << "keeps falling from the new place";
+}
+
+TEST_F(RuntimeChangeTest, CallbackSwitchingTheOtherSideOffStopsItsRemainingCallbacks) {
+  // The first receiver switches the robber's node off: the robber gets no enter, nothing
+  // crashes, and the pair is gone without exits.
+  struct SwitchOff : Component {
+    Node* target = nullptr;
+    int enters = 0;
+    void OnTriggerEnter(Collider&) override {
+      ++enters;
+      target->SetActive(false);
+    }
+  };
+  Node& volume = w.Box("Volume", {0, 0, 0}, {2, 2, 2}, true);
+  SwitchOff& switcher = volume.AddComponent<SwitchOff>();
+  Node& robber = w.Sphere("Robber", {0, 0, 0}, 0.3f);
+  switcher.target = &robber;
+  w.Body(robber, true);
+  ContactRecorder& robberLog = w.Record(robber);
+  // A second robber overlapping in the same step is still reported.
+  Node& other = w.Sphere("Other", {0.5f, 0, 0}, 0.3f);
+  w.Body(other, true);
+  ContactRecorder& otherLog = w.Record(other);
+  w.Step(3);
+  EXPECT_GE(switcher.enters, 1);
+  EXPECT_EQ(robberLog.triggerEnter, 0);
+  EXPECT_EQ(robberLog.triggerExit, 0);
+  EXPECT_EQ(otherLog.triggerEnter, 1);
+}
+
+TEST_F(RuntimeChangeTest, NestedKinematicLimbsFallAsARagdollOnceReleased) {
+  // Limbs as child nodes of the limb they hang from, kinematic with colliders off, as an
+  // animated character keeps them; then switched to a ragdoll.
+  w.Box("Ground", {0, -0.5f, 0}, {20, 1, 20});
+  std::vector<Rigidbody*> bodies;
+  std::vector<Collider*> colliders;
+  Node* parent = nullptr;
+  for (int i = 0; i < 4; ++i) {
+    Node& limb = w.scene.CreateNode("Limb" + std::to_string(i), parent);
+    limb.SetPosition({0.4f * i, 3.0f, 0});
+    auto& capsule = limb.AddComponent<CapsuleCollider>();
+    capsule.SetRadius(0.1f);
+    capsule.SetHeight(0.38f);
+    capsule.SetDirection(0);
+    capsule.SetEnabled(false);
+    Rigidbody& body = w.Body(limb, true);
+    if (parent) {
+      auto& joint = limb.AddComponent<CharacterJoint>();
+      joint.anchor = {-0.2f, 0, 0};
+      joint.SetConnectedBody(parent->Get<Rigidbody>());
+    }
+    bodies.push_back(&body);
+    colliders.push_back(&capsule);
+    parent = &limb;
+  }
+  w.Step(10);
+  EXPECT_EQ(bodies.back()->GetNode().Position(), glm::vec3(1.2f, 3.0f, 0)) << "kinematic: held by its node";
+
+  for (Rigidbody* body : bodies) body->SetKinematic(false);
+  for (Collider* collider : colliders) collider->SetEnabled(true);
+  w.Step(300);
+  for (std::size_t i = 0; i < bodies.size(); ++i) {
+    const glm::vec3 p = bodies[i]->GetNode().Position();
+    EXPECT_NEAR(p.y, 0.1f, 0.06f) << "limb " << i;
+    if (i > 0) EXPECT_NEAR(glm::distance(p, bodies[i - 1]->GetNode().Position()), 0.4f, 0.05f);
+  }
+
+  // Back to kinematic, pose restored by hand: the limbs stay where they are put.
+  for (Rigidbody* body : bodies) body->SetKinematic(true);
+  for (std::size_t i = 0; i < bodies.size(); ++i) bodies[i]->GetNode().SetPosition({0.4f * i, 3.0f, 0});
+  w.Step(5);
+  EXPECT_LT(glm::distance(bodies.back()->GetNode().Position(), glm::vec3(1.2f, 3.0f, 0)), 1e-5f);
+}
