@@ -166,6 +166,7 @@ AudioDevice::AudioDevice(const AudioDeviceOptions& options) : _record(options.re
 }
 
 AudioDevice::~AudioDevice() {
+  *_self = nullptr;
   if (_mixer) _mixer->_device = nullptr;
   if (s_main == this) s_main = nullptr;
   _output.reset();

@@ -57,6 +57,10 @@ class AudioDevice {
   static AudioDevice* Main();
   static void SetMain(AudioDevice* device);
 
+  // Reads as this device until it is destroyed, then as null: lets holders that may outlive
+  // the device (sources in a scene torn down after it) find out.
+  std::shared_ptr<AudioDevice* const> LifeHandle() const { return _self; }
+
   bool IsNull() const { return _output == nullptr; }
   int OutputFrequency() const { return _frequency; }
 
@@ -109,6 +113,7 @@ class AudioDevice {
   double DeviceTime() const;
   void Record(const AudioClip& clip, const Voice& voice, bool oneShot);
 
+  std::shared_ptr<AudioDevice*> _self = std::make_shared<AudioDevice*>(this);
   std::unique_ptr<Output> _output;
   const AudioMixer* _mixer = nullptr;
   int _frequency = 0;

@@ -8,7 +8,7 @@
 
 namespace Engine::Audio {
 
-AudioDevice* AudioSource::Device() const { return _device ? _device : AudioDevice::Main(); }
+AudioDevice* AudioSource::Device() const { return _device ? *_device : AudioDevice::Main(); }
 
 void AudioSource::SetVolume(float volume) {
   _volume = volume;

@@ -22,7 +22,7 @@ class AudioSource : public Component {
  public:
   // Plays through AudioDevice::Main() (looked up at each play).
   AudioSource() = default;
-  explicit AudioSource(AudioDevice& device) : _device(&device) {}
+  explicit AudioSource(AudioDevice& device) : _device(device.LifeHandle()) {}
 
   const std::string& OutputGroup() const { return _outputGroup; }
   void SetOutputGroup(std::string group) { _outputGroup = std::move(group); }
@@ -55,7 +55,8 @@ class AudioSource : public Component {
   // The clip or any one-shot is still sounding.
   bool IsPlaying() const;
 
-  void SetDevice(AudioDevice* device) { _device = device; }
+  // Null: AudioDevice::Main(). A device destroyed before the source plays nothing.
+  void SetDevice(AudioDevice* device) { _device = device ? device->LifeHandle() : nullptr; }
   AudioDevice* Device() const;
 
   // outputGroup, clip (an asset path, "audio/click"), volume, loop, playOnAwake.
@@ -68,7 +69,7 @@ class AudioSource : public Component {
   static constexpr int kMaxOneShots = 8;  // more at once take over the oldest
 
  private:
-  AudioDevice* _device = nullptr;
+  std::shared_ptr<AudioDevice* const> _device;  // null: the main device
   std::string _outputGroup;
   const AudioClip* _clip = nullptr;
   std::shared_ptr<const AudioClip> _clipAsset;

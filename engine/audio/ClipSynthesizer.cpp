@@ -127,8 +127,7 @@ struct Voice {
 
 class Renderer {
  public:
-  Renderer(const SynthPatch& patch)
-      : _patch(patch), _rate(float(patch.sampleRate)), _channels(patch.stereo ? 2 : 1) {}
+  Renderer(const SynthPatch& patch) : _rate(float(patch.sampleRate)), _channels(patch.stereo ? 2 : 1) {}
 
   // Adds the voice into `out` (interleaved), growing it as needed.
   void Add(const Voice& v, std::vector<float>& out) const {
@@ -218,7 +217,6 @@ class Renderer {
   std::size_t Frames(float seconds) const { return std::size_t(std::lround(double(seconds) * _rate)); }
 
  private:
-  const SynthPatch& _patch;
   float _rate;
   int _channels;
 };

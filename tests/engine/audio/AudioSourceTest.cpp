@@ -148,3 +148,19 @@ TEST_F(AudioSourceTest, SourcesWithoutADevicePlayThroughTheMainOne) {
   ASSERT_EQ(device.History().size(), 1u);
   EXPECT_EQ(device.History()[0].group, "");
 }
+
+TEST(AudioSourceLifetimeTest, ASceneThatOutlivesItsDeviceTearsDownQuietly) {
+  Scene scene;
+  auto device = std::make_unique<AudioDevice>(AudioDeviceOptions{.null = true});
+  AudioClip clip = AudioTest::Tone("clip", 1.0f);
+  auto& source = scene.CreateNode("Music").AddComponent<AudioSource>(*device);
+  source.SetClip(&clip);
+  source.Play();
+  device.reset();  // the executable's audio goes first
+  EXPECT_EQ(source.Device(), nullptr);
+  EXPECT_FALSE(source.IsPlaying());
+  source.Play();
+  source.PlayOneShot(clip);
+  scene.Destroy(*scene.Find("Music"));
+  scene.FlushDestroyed();  // OnDisable and OnDestroy stop nothing, touch nothing
+}
