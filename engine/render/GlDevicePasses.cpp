@@ -1,0 +1,199 @@
+#include <epoxy/gl.h>
+
+#include <cstddef>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/Node.h"
+#include "engine/render/GlCommon.h"
+#include "engine/render/GlDevice.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/ParticleSystem.h"
+
+// The passes of a drawn frame, in the order the Renderer calls them.
+namespace Engine::detail {
+
+using namespace gl;
+
+void GlDevice::BeginFrame(const FrameView& view) {
+  _view = view;
+  const RenderEnvironment& env = *view.environment;
+  glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+  glViewport(0, 0, _size.x, _size.y);
+  glDepthMask(GL_TRUE);
+  glClearColor(env.skyBottomColor.r, env.skyBottomColor.g, env.skyBottomColor.b, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glUseProgram(_sky.id);
+  glUniform3fv(_sky.uniforms[kTop], 1, glm::value_ptr(env.skyTopColor));
+  glUniform3fv(_sky.uniforms[kBottom], 1, glm::value_ptr(env.skyBottomColor));
+  glBindVertexArray(_emptyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CCW);
+  glUseProgram(_mesh.id);
+  const int* u = _mesh.uniforms;
+  glUniformMatrix4fv(u[kViewProj], 1, GL_FALSE, glm::value_ptr(view.viewProj));
+  const glm::vec3 light =
+      glm::length(env.lightDirection) > 0.0f ? glm::normalize(env.lightDirection) : glm::vec3(0, -1, 0);
+  glUniform3fv(u[kLightDirection], 1, glm::value_ptr(light));
+  glUniform3fv(u[kLightColor], 1, glm::value_ptr(env.lightColor));
+  glUniform3fv(u[kAmbient], 1, glm::value_ptr(env.ambientColor));
+  glUniform1i(u[kFogMode], static_cast<int>(env.fogMode));
+  glUniform3f(u[kFog], env.fogStart, env.fogEnd, env.fogDensity);
+  glUniform3fv(u[kFogColor], 1, glm::value_ptr(env.fogColor));
+  glUniform3fv(u[kCameraPosition], 1, glm::value_ptr(view.cameraPosition));
+}
+
+void GlDevice::SetMaterial(const Material& material) {
+  const int* u = _mesh.uniforms;
+  glUniform3fv(u[kEmissive], 1, glm::value_ptr(material.emissive));
+  glUniform1i(u[kLit], material.lit ? 1 : 0);
+  glUniform1i(u[kAdditive], material.mode == BlendMode::Additive ? 1 : 0);
+}
+
+void GlDevice::UploadInstances(std::span<const DrawItem> items) {
+  _instances.clear();
+  for (const DrawItem& item : items) _instances.push_back({item.model, item.color});
+  glBindBuffer(GL_ARRAY_BUFFER, _instanceBuffer);
+  FillBuffer(GL_ARRAY_BUFFER, _instanceCapacity, _instances.data(), _instances.size() * sizeof(Instance));
+}
+
+void GlDevice::DrawBatch(Geometry& g, std::size_t firstInstance, std::size_t count) {
+  if (g.indexCount == 0) return;
+  glBindVertexArray(g.vao);
+  // No base-instance draw in GL 3.3 / ES 3.0: point the instance attributes at the batch.
+  glBindBuffer(GL_ARRAY_BUFFER, _instanceBuffer);
+  const std::size_t base = firstInstance * sizeof(Instance);
+  for (GLuint column = 0; column < 4; ++column)
+    glVertexAttribPointer(
+        3 + column, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+        reinterpret_cast<void*>(base + offsetof(Instance, model) + column * sizeof(glm::vec4)));
+  glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                        reinterpret_cast<void*>(base + offsetof(Instance, color)));
+  glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
+}
+
+void GlDevice::DrawOpaque(std::span<const DrawItem> items, RenderStats& stats) {
+  if (items.empty()) return;
+  glUseProgram(_mesh.id);
+  SetBlend(BlendMode::Opaque);
+  UploadInstances(items);
+  std::size_t start = 0;
+  while (start < items.size()) {
+    std::size_t end = start + 1;
+    // Lines have geometry of their own: never batched.
+    if (items[start].mesh)
+      while (end < items.size() && items[end].mesh == items[start].mesh &&
+             items[end].material == items[start].material)
+        ++end;
+    const DrawItem& first = items[start];
+    SetMaterial(*first.material);
+    if (first.line) glDisable(GL_CULL_FACE);
+    DrawBatch(GeometryFor(first), start, end - start);
+    if (first.line) glEnable(GL_CULL_FACE);
+    ++stats.drawCalls;
+    start = end;
+  }
+}
+
+void GlDevice::DrawTransparent(std::span<const DrawItem> items, RenderStats& stats) {
+  if (items.empty()) return;
+  glUseProgram(_mesh.id);
+  UploadInstances(items);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const DrawItem& item = items[i];
+    SetMaterial(*item.material);
+    SetBlend(item.material->mode == BlendMode::Additive ? BlendMode::Additive : BlendMode::Transparent);
+    if (item.line) glDisable(GL_CULL_FACE);
+    DrawBatch(GeometryFor(item), i, 1);
+    if (item.line) glEnable(GL_CULL_FACE);
+    ++stats.drawCalls;
+  }
+  SetBlend(BlendMode::Opaque);
+}
+
+void GlDevice::DrawParticles(const ParticleSystem& system, const Material& material, RenderStats& stats) {
+  const auto particles = system.Particles();
+  if (particles.empty()) return;
+  const bool world = system.simulationSpace == SimulationSpace::World;
+  const glm::mat4 toWorld = world ? glm::mat4(1.0f) : system.GetNode().LocalToWorld();
+  _particleVertices.resize(particles.size() * 4 * sizeof(ParticleVertex));
+  _particleIndices.clear();
+  auto* out = reinterpret_cast<ParticleVertex*>(_particleVertices.data());
+  const glm::vec3 right = _view.cameraRight * 0.5f, up = _view.cameraUp * 0.5f;
+  for (std::size_t i = 0; i < particles.size(); ++i) {
+    const Particle& p = particles[i];
+    const glm::vec3 c = glm::vec3(toWorld * glm::vec4(p.position, 1.0f));
+    const std::uint32_t color = PackColor(p.color);
+    const glm::vec3 r = right * p.size, u = up * p.size;
+    out[i * 4 + 0] = {c - r - u, {0, 0}, color};
+    out[i * 4 + 1] = {c + r - u, {1, 0}, color};
+    out[i * 4 + 2] = {c + r + u, {1, 1}, color};
+    out[i * 4 + 3] = {c - r + u, {0, 1}, color};
+    const auto b = static_cast<std::uint32_t>(i * 4);
+    _particleIndices.insert(_particleIndices.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+  }
+  glUseProgram(_particle.id);
+  glUniformMatrix4fv(_particle.uniforms[kParticleViewProj], 1, GL_FALSE, glm::value_ptr(_view.viewProj));
+  glUniform4fv(_particle.uniforms[kTint], 1, glm::value_ptr(material.color));
+  SetBlend(material.mode == BlendMode::Additive ? BlendMode::Additive : BlendMode::Transparent);
+  glDisable(GL_CULL_FACE);
+  Upload(_particleGeometry, _particleVertices.data(), _particleVertices.size(), _particleIndices.data(),
+         _particleIndices.size() * sizeof(std::uint32_t));
+  glDrawElements(GL_TRIANGLES, _particleGeometry.indexCount, GL_UNSIGNED_INT, nullptr);
+  glEnable(GL_CULL_FACE);
+  SetBlend(BlendMode::Opaque);
+  ++stats.drawCalls;
+}
+
+void GlDevice::DrawOverlay(const DrawList2D& list, std::span<const std::uint32_t> textureNames,
+                           RenderStats& stats) {
+  if (list.commands.empty() || list.vertices.empty()) return;
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  SetBlend(BlendMode::Transparent);
+  glUseProgram(_overlay.id);
+  glUniform2f(_overlay.uniforms[kScreen], static_cast<float>(_size.x), static_cast<float>(_size.y));
+  glUniform1i(_overlay.uniforms[kTexture], 0);
+  glActiveTexture(GL_TEXTURE0);
+  Upload(_overlayGeometry, list.vertices.data(), list.vertices.size() * sizeof(Vertex2D), list.indices.data(),
+         list.indices.size() * sizeof(std::uint32_t));
+  const auto indexCount = static_cast<std::uint32_t>(list.indices.size());
+  for (const DrawCommand2D& command : list.commands) {
+    // A command past the end of its list would read out of bounds on the GPU: skip it.
+    if (command.indexCount == 0 || command.firstIndex > indexCount ||
+        command.indexCount > indexCount - command.firstIndex)
+      continue;
+    const std::uint32_t name = command.texture < textureNames.size() && textureNames[command.texture]
+                                   ? textureNames[command.texture]
+                                   : _white;
+    glBindTexture(GL_TEXTURE_2D, name);
+    glDrawElements(
+        GL_TRIANGLES, static_cast<GLsizei>(command.indexCount), GL_UNSIGNED_INT,
+        reinterpret_cast<void*>(static_cast<std::size_t>(command.firstIndex) * sizeof(std::uint32_t)));
+    ++stats.drawCalls;
+  }
+  SetBlend(BlendMode::Opaque);
+  glEnable(GL_DEPTH_TEST);
+}
+
+void GlDevice::EndFrame() {
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, _fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, _size.x, _size.y, 0, 0, _size.x, _size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glBindVertexArray(0);
+}
+
+}  // namespace Engine::detail
