@@ -68,7 +68,8 @@ FrameDriver::Next FrameDriver::NextFrame(Engine::Window* window, float& delta) {
     if (!_replayer.NextFrame(delta)) return Next::End;
   } else {
     delta = window ? MeasureClock() : _options.frameTime;
-    if (_hasScript) _script.QueueFrame(_frame);
+    // Script frames count from 1, as Time::FrameCount() does inside the frame.
+    if (_hasScript) _script.QueueFrame(_frame + 1);
   }
   if (_recorder.IsOpen()) _recorder.RecordFrame(delta);
   ++_frame;
