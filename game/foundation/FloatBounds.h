@@ -1,6 +1,10 @@
 #pragma once
 // A range of one float: `min` and `max`, in whatever unit its holder states. No ordering is
 // enforced; every helper is defined for min > max too.
+namespace Engine::Assets {
+class FieldReader;
+}
+
 namespace Others {
 
 struct FloatBounds {
@@ -9,6 +13,9 @@ struct FloatBounds {
 
   FloatBounds() = default;
   FloatBounds(float minValue, float maxValue) : min(minValue), max(maxValue) {}
+
+  // Authored as { "min": -2, "max": 2 }; a missing key keeps 0.
+  void ReadFields(Engine::Assets::FieldReader& fields);
 };
 
 }  // namespace Others

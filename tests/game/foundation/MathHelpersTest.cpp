@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "engine/assets/AssetError.h"
+#include "engine/assets/FieldReader.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Scene.h"
 #include "game/foundation/Bounds.h"
@@ -107,4 +111,43 @@ TEST(ConstantsTest, PlayerMaskAndTags) {
   EXPECT_EQ(Constants::Tag::Player, "Player");
   EXPECT_EQ(Constants::Tag::Bonus, "Bonus");
   EXPECT_EQ(Constants::Tag::Finish, "Finish");
+}
+
+namespace {
+// A settings record holding both range kinds, as tuning records do.
+struct Tuning {
+  Others::FloatBounds steer;
+  Others::Vector3Bounds box;
+  void ReadFields(Engine::Assets::FieldReader& fields) {
+    fields.Read("steer", steer);
+    fields.Read("box", box);
+  }
+};
+}  // namespace
+
+TEST(BoundsTest, RangesReadFromAuthoredSettings) {
+  Engine::Assets::AssetDatabase database(std::filesystem::temp_directory_path());
+  Engine::Assets::LoadContext context(database, "settings/tuning", "settings/tuning.json");
+  const Engine::Assets::JsonPath root;
+  const auto json =
+      nlohmann::json::parse(R"({ "steer": { "min": -2, "max": 2.5 }, "box": { "max": [1, 2, 3] } })");
+  Engine::Assets::FieldReader fields(json, context, root);
+  Tuning tuning;
+  tuning.ReadFields(fields);
+  fields.CheckUnknownKeys();
+  EXPECT_EQ(tuning.steer.min, -2.0f);
+  EXPECT_EQ(tuning.steer.max, 2.5f);
+  EXPECT_EQ(tuning.box.min, glm::vec3(0.0f));
+  EXPECT_EQ(tuning.box.max, glm::vec3(1, 2, 3));
+
+  const auto typo = nlohmann::json::parse(R"({ "steer": { "mni": -2 } })");
+  Engine::Assets::FieldReader bad(typo, context, root);
+  try {
+    Tuning t;
+    t.ReadFields(bad);
+    ADD_FAILURE() << "a misspelt range key must be reported";
+  } catch (const Engine::Assets::AssetError& error) {
+    EXPECT_NE(std::string(error.what()).find("settings/tuning.json: /steer"), std::string::npos)
+        << error.what();
+  }
 }

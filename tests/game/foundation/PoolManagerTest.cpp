@@ -176,6 +176,29 @@ TEST_F(PoolManagerTest, WrongKindIsAnErrorNotAHandOut) {
   EXPECT_TRUE(missing.Contains(Engine::LogLevel::Error, "prefabs/plain.json"));
 }
 
+Engine::Routine CountSteps(int* steps) {
+  for (;;) {
+    ++*steps;
+    co_await Engine::Seconds{0.1f};
+  }
+}
+
+TEST_F(PoolManagerTest, SequencesOfAPooledObjectEndWhenItIsPushed) {
+  Crate* crate = pool.PopOrCreate<Crate>(this->crate, &container);
+  int steps = 0;
+  crate->StartRoutine(CountSteps(&steps));
+  loop.Run(12, 0.1f);
+  const int before = steps;
+  EXPECT_GT(before, 5);
+  crate->Push();
+  loop.Run(12, 0.1f);
+  EXPECT_EQ(steps, before);
+  // Taken again, it does not resume the old sequence.
+  pool.PopOrCreate<Crate>(this->crate, &container);
+  loop.Run(12, 0.1f);
+  EXPECT_EQ(steps, before);
+}
+
 TEST_F(PoolManagerTest, ObjectsManagerPlacesUnderItsContainer) {
   Pool::PoolObjectsManager objects(&container);
   std::vector<Crate*> list = {objects.Create<Crate>(crate, {0, 1, 0}, kIdentity)};
