@@ -70,12 +70,13 @@ inline void SetBlend(BlendMode mode) {
   }
 }
 
-// Grows a buffer object to hold `bytes` (orphaning the old storage) and fills it.
+// Refills a streamed buffer object. The old storage is orphaned first, so draws still
+// reading it never make the CPU wait; capacity only grows (doubling), keeping steady frames
+// free of reallocation.
 inline void FillBuffer(GLenum target, std::size_t& capacity, const void* data, std::size_t bytes) {
-  if (bytes > capacity) {
-    capacity = std::max(bytes, capacity * 2);
-    glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_DYNAMIC_DRAW);
-  }
+  if (bytes > capacity) capacity = std::max(bytes, capacity * 2);
+  if (capacity == 0) return;
+  glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_DYNAMIC_DRAW);
   if (bytes) glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
 }
 
