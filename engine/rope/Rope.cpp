@@ -143,7 +143,7 @@ void Rope::Simulate(float delta, std::span<RopeAttachment* const> attachments,
                     std::span<RopeCollider* const> colliders) {
   if (!_laidOut) LayOut(attachments);
   if (!(delta > 0.0f)) return;
-  const int substeps = std::clamp(static_cast<int>(std::ceil(delta / std::max(maxSubstep, 1e-4f))), 1,
+  const int substeps = std::clamp(static_cast<int>(std::ceil(delta / std::max(maxSubstep, 1e-4f) - 1e-3f)), 1,
                                   std::max(maxSubsteps, 1));
   const float dt = delta / substeps;
   for (int s = 0; s < substeps; ++s)
@@ -199,18 +199,27 @@ void Rope::Substep(float dt, float alpha, std::span<RopeAttachment* const> attac
 }
 
 void Rope::SolveDistances(bool forward) {
+  // Sequential sweeps, alternating direction: a correction travels the whole rope in one
+  // sweep, which long ropes need (red-black order is faster per pass but converges far
+  // slower along a chain).
   const int segments = static_cast<int>(_positions.size()) - 1;
+  const int partial = _partialAtStart ? 0 : segments - 1;
+  const float partialRest = SegmentRest(partial);
+  const float fullRest = _layoutSpacing;
+  glm::vec3* x = _positions.data();
+  const float* w = _inverseMass.data();
   for (int n = 0; n < segments; ++n) {
     const int k = forward ? n : segments - 1 - n;
-    const float wi = _inverseMass[k], wj = _inverseMass[k + 1];
-    if (wi + wj == 0.0f) continue;
-    const glm::vec3 d = _positions[k + 1] - _positions[k];
-    const float length = glm::length(d);
-    const float rest = SegmentRest(k);
-    if (length <= rest || length < 1e-9f) continue;  // slack: a rope only pulls
-    const glm::vec3 correction = d * ((length - rest) / (length * (wi + wj)));
-    _positions[k] += wi * correction;
-    _positions[k + 1] -= wj * correction;
+    const float wsum = w[k] + w[k + 1];
+    if (wsum == 0.0f) continue;
+    const glm::vec3 d = x[k + 1] - x[k];
+    const float rest = k == partial ? partialRest : fullRest;
+    const float squared = glm::dot(d, d);
+    if (squared <= rest * rest) continue;  // slack: a rope only pulls
+    const float length = std::sqrt(squared);
+    const glm::vec3 correction = d * ((length - rest) / (length * wsum));
+    x[k] += w[k] * correction;
+    x[k + 1] -= w[k + 1] * correction;
   }
 }
 

@@ -17,7 +17,7 @@ Rope* RopeCursor::GetRope() const {
 void RopeCursor::ChangeLength(float length) {
   Rope* rope = GetRope();
   if (!rope) return;
-  if (!std::isfinite(length) || length < 0.0f) return;  // a rope cannot be negative or NaN long
+  if (!std::isfinite(length) || length < 0.0f) return;  // not a length: keep the rope as it is
   rope->SetRestLength(length, end);
 }
 

@@ -13,8 +13,8 @@ class RopeCursor : public Component {
   Rope* GetRope() const;
   RopeEnd end = RopeEnd::Start;  // where length is added or taken away
 
-  // Sets the rest length (m, at least one particle spacing's worth above zero); also for
-  // big jumps. Negative or NaN values are refused.
+  // Sets the rest length in metres, at once, also for big jumps (the rope takes the new
+  // length smoothly). At least 1 mm; negative, infinite or NaN values are refused.
   void ChangeLength(float length);
   float RestLength() const;
 
