@@ -31,28 +31,32 @@ std::optional<InputEvent> SdlInputTranslator::Translate(const void* sdlEvent) {
       if (e.type == SDL_MOUSEBUTTONDOWN) {
         if (_owner != Owner::None) return std::nullopt;
         _owner = Owner::Mouse;
+        _lastPosition = p;
         return InputEvent::Pointer(Type::PointerDown, p);
       }
       if (_owner != Owner::Mouse) return std::nullopt;
       _owner = Owner::None;
+      _lastPosition = p;
       return InputEvent::Pointer(Type::PointerUp, p);
     }
     case SDL_MOUSEMOTION:
       if (e.motion.which == SDL_TOUCH_MOUSEID || _owner == Owner::Finger) return std::nullopt;
-      return InputEvent::Pointer(Type::PointerMove, FromWindowPoints(static_cast<float>(e.motion.x),
-                                                                     static_cast<float>(e.motion.y)));
+      _lastPosition = FromWindowPoints(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+      return InputEvent::Pointer(Type::PointerMove, _lastPosition);
     case SDL_FINGERDOWN: {
       if (_owner != Owner::None) return std::nullopt;
       _owner = Owner::Finger;
       _touchId = e.tfinger.touchId;
       _fingerId = e.tfinger.fingerId;
-      return InputEvent::Pointer(Type::PointerDown, FromNormalized(e.tfinger.x, e.tfinger.y));
+      _lastPosition = FromNormalized(e.tfinger.x, e.tfinger.y);
+      return InputEvent::Pointer(Type::PointerDown, _lastPosition);
     }
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
       if (_owner != Owner::Finger || e.tfinger.touchId != _touchId || e.tfinger.fingerId != _fingerId)
         return std::nullopt;
       const glm::vec2 p = FromNormalized(e.tfinger.x, e.tfinger.y);
+      _lastPosition = p;
       if (e.type == SDL_FINGERMOTION) return InputEvent::Pointer(Type::PointerMove, p);
       _owner = Owner::None;
       return InputEvent::Pointer(Type::PointerUp, p);
@@ -65,9 +69,22 @@ std::optional<InputEvent> SdlInputTranslator::Translate(const void* sdlEvent) {
       if (key == Key::Unknown) return std::nullopt;
       return InputEvent::KeyEvent(e.type == SDL_KEYDOWN ? Type::KeyDown : Type::KeyUp, key);
     }
+    case SDL_WINDOWEVENT:
+      if (e.window.event != SDL_WINDOWEVENT_FOCUS_LOST) return std::nullopt;
+      return ReleaseHeldPointer();
+    case SDL_APP_WILLENTERBACKGROUND:
+      return ReleaseHeldPointer();
     default:
       return std::nullopt;
   }
+}
+
+std::optional<InputEvent> SdlInputTranslator::ReleaseHeldPointer() {
+  // A finger lifted (or a button released) while the app is in the background never comes
+  // back as an up event; without this the pointer would stay held after the return.
+  if (_owner == Owner::None) return std::nullopt;
+  _owner = Owner::None;
+  return InputEvent::Pointer(InputEvent::Type::PointerUp, _lastPosition);
 }
 
 bool SdlInputTranslator::Feed(const void* sdlEvent) {

@@ -7,7 +7,8 @@
 // fingers are ignored while it is down, and the mouse events SDL synthesises from touches
 // (which == SDL_TOUCH_MOUSEID) are dropped so that a touch is not seen twice. Positions are
 // drawable pixels with the origin at the bottom-left (SDL's are top-left; mouse positions are
-// window points, which pixelsPerPoint converts on high-DPI screens).
+// window points, which pixelsPerPoint converts on high-DPI screens). Losing the focus or going
+// to the background while the pointer is held releases it (the real up may never arrive).
 #include <cstdint>
 #include <optional>
 
@@ -38,10 +39,12 @@ class SdlInputTranslator {
 
   glm::vec2 FromWindowPoints(float x, float y) const;
   glm::vec2 FromNormalized(float x, float y) const;
+  std::optional<InputEvent> ReleaseHeldPointer();
 
   glm::vec2 _drawableSize{540.0f, 960.0f};
   float _pixelsPerPoint = 1.0f;
   Owner _owner = Owner::None;
+  glm::vec2 _lastPosition{0.0f};  // of the pointer's owner, for a forced release
   std::int64_t _touchId = 0;
   std::int64_t _fingerId = 0;
 };

@@ -142,3 +142,31 @@ TEST_F(SdlInputTranslatorTest, FeedQueuesIntoInput) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SdlInputTranslatorTest, LosingFocusOrGoingToTheBackgroundReleasesAHeldPointer) {
+  SDL_Event focusLost{};
+  focusLost.type = SDL_WINDOWEVENT;
+  focusLost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  SDL_Event background{};
+  background.type = SDL_APP_WILLENTERBACKGROUND;
+  EXPECT_FALSE(translator.Translate(&focusLost));  // nothing held: nothing to release
+
+  const SDL_Event finger = Finger(SDL_FINGERDOWN, 3, 0.5f, 0.5f);
+  const SDL_Event move = Finger(SDL_FINGERMOTION, 3, 0.25f, 0.5f);
+  ASSERT_TRUE(translator.Translate(&finger));
+  ASSERT_TRUE(translator.Translate(&move));
+  const auto released = translator.Translate(&background);
+  ASSERT_TRUE(released);
+  EXPECT_EQ(released->type, Type::PointerUp);
+  EXPECT_EQ(released->position, glm::vec2(270.0f, 960.0f));
+  // The finger's own late up is then ignored, and a new press works.
+  const SDL_Event lateUp = Finger(SDL_FINGERUP, 3, 0.25f, 0.5f);
+  EXPECT_FALSE(translator.Translate(&lateUp));
+  const SDL_Event mouse = MouseButton(SDL_MOUSEBUTTONDOWN, 10, 10);
+  ASSERT_TRUE(translator.Translate(&mouse));
+  EXPECT_EQ(translator.Translate(&focusLost)->type, Type::PointerUp);
+}
+
+}  // namespace
