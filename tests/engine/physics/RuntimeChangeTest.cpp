@@ -140,3 +140,31 @@ TEST_F(RuntimeChangeTest, NestedKinematicLimbsFallAsARagdollOnceReleased) {
   w.Step(5);
   EXPECT_LT(glm::distance(bodies.back()->GetNode().Position(), glm::vec3(1.2f, 3.0f, 0)), 1e-5f);
 }
+
+TEST_F(RuntimeChangeTest, ContactsNameTheChildColliderThatTouched) {
+  // A body with two solid child colliders: only the second one reaches the ledge.
+  Node& robber = w.scene.CreateNode("Robber");
+  w.Body(robber, true);
+  ContactRecorder& armLog = w.Record(w.Box("Arm", {-2, 0, 0}, {0.5f, 0.5f, 0.5f}, false, &robber));
+  Node& leg = w.Box("Leg", {2, 0, 0}, {0.5f, 0.5f, 0.5f}, false, &robber);
+  ContactRecorder& legLog = w.Record(leg);
+  Node& ledge = w.Box("Ledge", {2, -0.4f, 0}, {1, 0.5f, 1});
+  ContactRecorder& ledgeLog = w.Record(ledge);
+  w.Step();
+  EXPECT_EQ(armLog.collisionEnter, 0);
+  EXPECT_EQ(legLog.collisionEnter, 1);
+  EXPECT_EQ(ledgeLog.enterCollision.collider, leg.Get<Collider>());
+  EXPECT_EQ(ledgeLog.enterCollision.rigidbody, robber.Get<Rigidbody>());
+}
+
+TEST_F(RuntimeChangeTest, GravityIsSettable) {
+  Node& ball = w.Sphere("Ball", {0, 5, 0}, 0.2f);
+  Rigidbody& body = w.Body(ball, false);
+  w.physics.SetGravity({0, 0, 0});
+  w.Step(10);
+  EXPECT_EQ(ball.Position(), glm::vec3(0, 5, 0));
+  w.physics.SetGravity({2, 0, 0});
+  w.Step();
+  EXPECT_NEAR(body.Velocity().x, 2.0f * Time::FixedDelta(), 1e-5f);
+  EXPECT_EQ(w.physics.Gravity(), glm::vec3(2, 0, 0));
+}
