@@ -17,6 +17,7 @@ glm::vec2 RectTransform::AnchoredPosition() const {
 
 void RectTransform::SetAnchoredPosition(glm::vec2 position) {
   _appliedOffset = AnchorOffset(ParentSize(), ParentPivot());
+  _layoutParent = GetNode().Parent();
   const glm::vec3& local = GetNode().LocalPosition();
   GetNode().SetLocalPosition({_appliedOffset.x + position.x, _appliedOffset.y + position.y, local.z});
 }
@@ -66,6 +67,15 @@ bool RectTransform::ContainsScreenPoint(glm::vec2 pixel) const {
 
 void RectTransform::ApplyLayout(glm::vec2 parentSize, glm::vec2 parentPivot) {
   const glm::vec2 offset = AnchorOffset(parentSize, parentPivot);
+  Node* parent = GetNode().Parent();
+  if (_layoutParent && _layoutParent != parent) {
+    // Moved to another parent since the last layout: SetParent already chose the local
+    // position (world pose kept, or local kept); the anchored position follows from it.
+    _layoutParent = parent;
+    _appliedOffset = offset;
+    return;
+  }
+  _layoutParent = parent;
   if (offset == _appliedOffset) return;
   const glm::vec3& local = GetNode().LocalPosition();
   const glm::vec2 shift = offset - _appliedOffset;

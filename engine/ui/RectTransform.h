@@ -18,6 +18,7 @@
 
 namespace Engine {
 
+class Node;
 namespace Assets {
 class FieldReader;
 }
@@ -77,6 +78,9 @@ class RectTransform : public Component {
   // The anchor point's offset from the parent's pivot when the local position was last
   // written: local position = _appliedOffset + anchoredPosition.
   glm::vec2 _appliedOffset{0.0f};
+  // The parent _appliedOffset belongs to; null until the first layout (or an anchored
+  // position write), whose offset is then applied as a move.
+  Node* _layoutParent = nullptr;
 };
 
 }  // namespace Engine

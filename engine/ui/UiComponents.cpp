@@ -36,6 +36,7 @@ void RectTransform::ReadFields(Assets::FieldReader& fields) {
     // The parent may not be attached yet: keep the value relative to "no offset", which the
     // first layout turns into the real position.
     _appliedOffset = glm::vec2(0.0f);
+    _layoutParent = nullptr;
     const glm::vec3& local = GetNode().LocalPosition();
     GetNode().SetLocalPosition({anchored.x, anchored.y, local.z});
   }

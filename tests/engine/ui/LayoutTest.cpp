@@ -95,3 +95,25 @@ TEST_F(UiSceneTest, ALocalMoveOrScaleOfTheNodeMovesItsRect) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UiSceneTest, MovingARectToAnotherParentKeepsItsScreenPosition) {
+  auto& left = AddRect("Left", {0, 0}, {0, 0}, {0, 0}, {200, 200}, {10, 10});
+  auto& right = AddRect("Right", {1, 1}, {1, 1}, {1, 1}, {200, 200}, {-10, -10});
+  auto& item = AddRect("Item", {1, 0}, {1, 0}, {0.5f, 0.5f}, {20, 20}, {-30, 30}, &left.GetNode());
+  system->Layout();
+  const glm::vec3 before = item.GetNode().Position();
+  EXPECT_NEAR(before.x, 180.0f, 1e-3f);
+  EXPECT_NEAR(before.y, 40.0f, 1e-3f);
+  item.GetNode().SetParent(&right.GetNode());
+  system->Layout();
+  const glm::vec3 after = item.GetNode().Position();
+  EXPECT_NEAR(after.x, before.x, 1e-3f);
+  EXPECT_NEAR(after.y, before.y, 1e-3f);
+  // Now anchored to the new parent's bottom-right corner (530, 750).
+  EXPECT_NEAR(item.AnchoredPosition().x, 180.0f - 530.0f, 1e-3f);
+  EXPECT_NEAR(item.AnchoredPosition().y, 40.0f - 750.0f, 1e-3f);
+}
+
+}  // namespace
