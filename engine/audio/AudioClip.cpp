@@ -82,6 +82,13 @@ AudioClip& AudioClip::operator=(AudioClip&& other) noexcept {
   return *this;
 }
 
+AudioClip AudioClip::FromPcm16(std::string name, int sampleRate, int channels, const std::int16_t* samples,
+                               std::size_t sampleCount) {
+  std::vector<float> converted(sampleCount);
+  for (std::size_t i = 0; i < sampleCount; ++i) converted[i] = float(samples[i]) / 32768.0f;
+  return AudioClip(std::move(name), sampleRate, channels, std::move(converted));
+}
+
 AudioClip AudioClip::LoadWav(const std::filesystem::path& file) {
   const std::string fileName = file.string();
   SDL_AudioSpec spec{};

@@ -19,6 +19,10 @@ class AudioClip {
   AudioClip(std::string name, int sampleRate, int channels,
             std::shared_ptr<const std::vector<float>> samples);
 
+  // Signed 16-bit interleaved PCM (what most tools and decoders hand out), scaled to [-1, 1).
+  static AudioClip FromPcm16(std::string name, int sampleRate, int channels, const std::int16_t* samples,
+                             std::size_t sampleCount);
+
   // Reads a RIFF WAV file (8/16/32-bit integer or float PCM, mono or stereo). Throws
   // AudioError naming the file on failure.
   static AudioClip LoadWav(const std::filesystem::path& file);

@@ -91,6 +91,10 @@ TEST(AudioClipTest, CopiesAreNewClipsAndMovesKeepTheIdentity) {
   AudioClip moved = std::move(a);
   EXPECT_EQ(moved.Id(), id);
   EXPECT_NE(a.Id(), id);  // NOLINT: the moved-from clip is a different (empty) clip now
+  const std::int16_t pcm[] = {0, 16384, -32768, 32767};
+  const AudioClip fromPcm = AudioClip::FromPcm16("pcm", 22050, 2, pcm, 4);
+  EXPECT_EQ(fromPcm.FrameCount(), 2u);
+  EXPECT_EQ(fromPcm.Samples(), (std::vector<float>{0.0f, 0.5f, -1.0f, 32767.0f / 32768.0f}));
   // Odd sample counts for stereo drop the half frame.
   const AudioClip odd("odd", 8000, 2, {0.1f, 0.2f, 0.3f});
   EXPECT_EQ(odd.FrameCount(), 1u);
