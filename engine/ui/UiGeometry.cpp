@@ -65,45 +65,54 @@ void UiPainter::ConvexPolygon(const glm::vec2* points, const glm::vec2* uvs, int
   }
   if (std::abs(area) < 1e-8f) return;
   const float outward = area > 0.0f ? 1.0f : -1.0f;  // counter-clockwise: right normals point out
-  const std::size_t indicesBefore = _list.indices.size();
   const std::uint32_t base = BeginCommand();
-  const glm::vec2 noUv(0.5f);
-  if (!feather || _feather <= 0.0f) {
-    for (int i = 0; i < count; ++i) Vertex(points[i], uvs ? uvs[i] : noUv, color);
+  const bool feathered = feather && _feather > 0.0f;
+  const std::uint32_t stride = feathered ? 2 : 1;
+  const std::size_t firstVertex = _list.vertices.size();
+  const std::size_t firstIndex = _list.indices.size();
+  const std::size_t indexCount = 3 * static_cast<std::size_t>(count - 2) + (feathered ? 6 * count : 0);
+  _list.vertices.resize(firstVertex + stride * count);
+  _list.indices.resize(firstIndex + indexCount);
+  Vertex2D* v = _list.vertices.data() + firstVertex;
+  if (!feathered) {
+    for (int i = 0; i < count; ++i) v[i] = {points[i], uvs[i], color};
   } else {
-    const float half = _feather * 0.5f;
+    // Outward normal of each edge i -> i + 1, once.
+    glm::vec2 normals[kMaxPolygonPoints];
     for (int i = 0; i < count; ++i) {
-      const glm::vec2 prev = points[(i + count - 1) % count], p = points[i], next = points[(i + 1) % count];
-      const glm::vec2 n0 = SafeNormalize(Perp(p - prev)) * outward;
-      const glm::vec2 n1 = SafeNormalize(Perp(next - p)) * outward;
+      const int next = i + 1 == count ? 0 : i + 1;
+      normals[i] = SafeNormalize(Perp(points[next] - points[i])) * outward;
+    }
+    const float half = _feather * 0.5f;
+    const std::uint32_t clear = Transparent(color);
+    for (int i = 0; i < count; ++i) {
+      const glm::vec2 n0 = normals[i == 0 ? count - 1 : i - 1], n1 = normals[i];
       glm::vec2 n = SafeNormalize(n0 + n1);
       // Miter length, limited so sharp tips do not spike.
-      const float cosHalf = std::max(0.35f, n.x * n0.x + n.y * n0.y);
-      n /= cosHalf;
-      const glm::vec2 uv = uvs ? uvs[i] : noUv;
-      Vertex(p - n * half, uv, color);
-      Vertex(p + n * half, uv, Transparent(color));
+      n *= half / std::max(0.35f, n.x * n0.x + n.y * n0.y);
+      v[2 * i] = {points[i] - n, uvs[i], color};
+      v[2 * i + 1] = {points[i] + n, uvs[i], clear};
     }
   }
-  const std::uint32_t stride = feather && _feather > 0.0f ? 2 : 1;
+  std::uint32_t* index = _list.indices.data() + firstIndex;
   for (int i = 1; i + 1 < count; ++i) {
-    AddIndex(base);
-    AddIndex(base + stride * i);
-    AddIndex(base + stride * (i + 1));
+    *index++ = base;
+    *index++ = base + stride * i;
+    *index++ = base + stride * (i + 1);
   }
-  if (stride == 2) {
+  if (feathered) {
     for (int i = 0; i < count; ++i) {
       const std::uint32_t inner0 = base + 2 * i, outer0 = inner0 + 1;
-      const std::uint32_t inner1 = base + 2 * ((i + 1) % count), outer1 = inner1 + 1;
-      AddIndex(inner0);
-      AddIndex(outer0);
-      AddIndex(outer1);
-      AddIndex(inner0);
-      AddIndex(outer1);
-      AddIndex(inner1);
+      const std::uint32_t inner1 = base + 2 * (i + 1 == count ? 0 : i + 1), outer1 = inner1 + 1;
+      *index++ = inner0;
+      *index++ = outer0;
+      *index++ = outer1;
+      *index++ = inner0;
+      *index++ = outer1;
+      *index++ = inner1;
     }
   }
-  _list.commands.back().indexCount += static_cast<std::uint32_t>(_list.indices.size() - indicesBefore);
+  _list.commands.back().indexCount += static_cast<std::uint32_t>(indexCount);
 }
 
 void UiPainter::Quad(const glm::vec2 (&corners)[4], const glm::vec2 (&uvs)[4], std::uint32_t color) {
