@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 
 #include "engine/core/Node.h"
@@ -239,23 +240,33 @@ void Rope::Collide(std::span<RopeCollider* const> colliders, bool applyFriction)
       }
     }
   }
-  // Segment midpoints keep the rope from cutting through an edge between two particles.
+  // Points along each segment keep the rope from cutting through an edge between two
+  // particles: the deepest one inside is pushed out, its ends moved by their share (t).
+  constexpr int kSamples = 5;
   for (int k = 0; k + 1 < count; ++k) {
     const float wi = _inverseMass[k], wj = _inverseMass[k + 1];
     if (wi + wj == 0.0f) continue;
+    const glm::vec3 low = glm::min(_positions[k], _positions[k + 1]);
+    const glm::vec3 high = glm::max(_positions[k], _positions[k + 1]);
     for (const RopeCollider* collider : colliders) {
-      const glm::vec3 middle = 0.5f * (_positions[k] + _positions[k + 1]);
-      if (!collider->Push(middle, radius, push)) continue;
-      // Both ends free: move both by the push; one pinned: the free end moves twice as far,
-      // which moves the midpoint by the push either way.
-      if (wi > 0.0f && wj > 0.0f) {
-        _positions[k] += push;
-        _positions[k + 1] += push;
-      } else if (wi > 0.0f) {
-        _positions[k] += 2.0f * push;
-      } else {
-        _positions[k + 1] += 2.0f * push;
+      if (!collider->Overlaps(low, high, radius)) continue;
+      float deepest = 0.0f, at = 0.5f;
+      glm::vec3 best(0.0f);
+      for (int sample = 0; sample < kSamples; ++sample) {
+        const float t = (sample + 0.5f) / kSamples;
+        if (!collider->Push(_positions[k] + (_positions[k + 1] - _positions[k]) * t, radius, push)) continue;
+        const float depth = glm::dot(push, push);
+        if (depth > deepest) {
+          deepest = depth;
+          best = push;
+          at = t;
+        }
       }
+      if (deepest == 0.0f) continue;
+      // Moves the sampled point by `best` with the least change to the two ends.
+      const glm::vec3 lambda = best / (wi * (1.0f - at) * (1.0f - at) + wj * at * at);
+      _positions[k] += wi * (1.0f - at) * lambda;
+      _positions[k + 1] += wj * at * lambda;
     }
   }
 }
@@ -267,6 +278,30 @@ void Rope::SweepParticles(std::span<RopeCollider* const> colliders) {
     if (_inverseMass[i] == 0.0f) continue;
     for (const RopeCollider* collider : colliders)
       if (collider->Sweep(_previous[i], _positions[i], radius, entry)) _positions[i] = entry;
+  }
+  // Segment midpoints too: a plank narrower than the spacing can slip between two particles.
+  for (int k = 0; k + 1 < count; ++k) {
+    const float wi = _inverseMass[k], wj = _inverseMass[k + 1];
+    if (wi + wj == 0.0f) continue;
+    for (const RopeCollider* collider : colliders) {
+      const glm::vec3 from = 0.5f * (_previous[k] + _previous[k + 1]);
+      const glm::vec3 to = 0.5f * (_positions[k] + _positions[k + 1]);
+      if (collider->Sweep(from, to, radius, entry)) ShiftSegment(k, entry - to);
+    }
+  }
+}
+
+void Rope::ShiftSegment(int k, const glm::vec3& shift) {
+  // Both ends free: move both; one pinned: the free end moves twice as far. Either way the
+  // midpoint moves by `shift`.
+  const bool freeI = _inverseMass[k] > 0.0f, freeJ = _inverseMass[k + 1] > 0.0f;
+  if (freeI && freeJ) {
+    _positions[k] += shift;
+    _positions[k + 1] += shift;
+  } else if (freeI) {
+    _positions[k] += 2.0f * shift;
+  } else if (freeJ) {
+    _positions[k + 1] += 2.0f * shift;
   }
 }
 

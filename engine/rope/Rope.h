@@ -66,6 +66,7 @@ class Rope : public Component {
   void SolveDistances(bool forward);
   void Collide(std::span<RopeCollider* const> colliders, bool applyFriction);
   void SweepParticles(std::span<RopeCollider* const> colliders);
+  void ShiftSegment(int segment, const glm::vec3& shift);
   void LayOut(std::span<RopeAttachment* const> attachments);
 
   float _restLength = 5.0f;

@@ -23,6 +23,12 @@ class RopeCollider : public Component {
   // If `point` is within `margin` of the box or inside it, the smallest push that puts it
   // `margin` outside; returns false (push untouched) otherwise.
   bool Push(const glm::vec3& point, float margin, glm::vec3& push) const;
+  // Whether the world box [low, high] comes within `margin` of the collider's bounds.
+  bool Overlaps(const glm::vec3& low, const glm::vec3& high, float margin) const {
+    for (int i = 0; i < 3; ++i)
+      if (high[i] <= _boundsMin[i] - margin || low[i] >= _boundsMax[i] + margin) return false;
+    return true;
+  }
   // Where the path from `from` to `to` enters the box grown by `margin`, if it does and
   // `from` is outside: the entry point moved back a hair along the face normal.
   bool Sweep(const glm::vec3& from, const glm::vec3& to, float margin, glm::vec3& entry) const;

@@ -233,3 +233,24 @@ TEST_F(RopeTest, SteadyFramesAllocateNothing) {
   EXPECT_EQ(counter.Count(), 0u);
 #endif
 }
+
+TEST_F(RopeTest, FallingRopeCatchesOnAPlankNarrowerThanItsSpacing) {
+  Node& plank = scene.CreateNode("Plank");
+  plank.SetPosition({1.125f, 0, 0});  // between two particles of a rope laid along x
+  auto& box = plank.AddComponent<RopeCollider>();
+  box.size = {0.08f, 0.05f, 6};
+  anchor.SetPosition({0, 3, 0});
+  robber.SetPosition({2, 3, 0});
+  cursor.ChangeLength(2.0f);
+  Frames(1);
+  top.SetEnabled(false);
+  bottom.SetEnabled(false);
+  Frames(600);
+  // Draped over the plank: both halves hang down on either side, none fell through.
+  ASSERT_TRUE(AllFinite());
+  float highest = -1e9f;
+  for (const glm::vec3& p : rope.Positions()) highest = std::max(highest, p.y);
+  EXPECT_GT(highest, -0.2f) << "held by the plank";
+  EXPECT_LT(rope.Positions().front().y, -0.5f);
+  EXPECT_LT(rope.Positions().back().y, -0.5f);
+}
