@@ -6,6 +6,7 @@
 // A scene component. The container binds it (BindInstance) and calls Initialize once; its
 // Inject takes the settings record, the haptics service and, unless one was set, the mixer.
 #include <cstddef>  // Event.h uses std::max_align_t
+#include <memory>
 
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
@@ -60,7 +61,7 @@ class AudioController : public Engine::Component {
   static AudioController* Instance() { return s_instance; }
 
   void Inject(Engine::Di::Container& container) override;
-  // Authored: "clickSource": "@Path:AudioSource".
+  // Authored: "clickSource": "@Path:AudioSource", "mixer": "audio/mixer" (optional).
   void ReadFields(Engine::Assets::FieldReader& fields);
 
   // Publishes Instance, loads the switches (saving them back) and starts the haptic interval.
@@ -104,7 +105,8 @@ class AudioController : public Engine::Component {
   void Changed();
 
   Engine::Audio::AudioSource* _clickSource = nullptr;
-  Engine::Audio::AudioMixer* _mixer = nullptr;  // may be absent: switches are still saved
+  Engine::Audio::AudioMixer* _mixer = nullptr;                   // may be absent: switches are still saved
+  std::shared_ptr<const Engine::Audio::AudioMixer> _mixerAsset;  // keeps an authored mixer alive
   Engine::Services::Haptics* _haptics = nullptr;
   Settings _settings;
   double _lastTapticTime = 0.0;  // game time of the last rate-limited impact

@@ -5,6 +5,12 @@
 #include <filesystem>
 #include <memory>
 
+#include <fstream>
+
+#include "engine/assets/AssetDatabase.h"
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/Prefab.h"
+#include "engine/audio/AudioAssets.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioMixer.h"
@@ -14,6 +20,7 @@
 #include "engine/loop/FrameLoop.h"
 #include "engine/services/RecordingHaptics.h"
 #include "engine/storage/KeyValueStore.h"
+#include "game/GameComponents.h"
 #include "game/foundation/DataSaver.h"
 #include "game/presentation/AudioController.h"
 
@@ -210,4 +217,35 @@ TEST_F(AudioControllerTest, ClipsPlayOnlyWithSoundOn) {
   a.UpdateSound(false);
   a.PlayClip(clip);
   EXPECT_EQ(device.History().size(), 1u);
+}
+
+TEST_F(AudioControllerTest, AuthoredControllerDrivesTheMixerAsset) {
+  const auto assets = folder / "assets";
+  std::filesystem::create_directories(assets / "audio");
+  std::filesystem::create_directories(assets / "prefabs");
+  std::filesystem::copy_file(std::filesystem::path(RAPPEL_SOURCE_DIR) / "assets/audio/mixer.json",
+                             assets / "audio/mixer.json");
+  std::ofstream(assets / "prefabs/audio.json") << R"({ "name": "Audio", "components": [
+      { "type": "AudioSource", "outputGroup": "Sound" },
+      { "type": "AudioController", "clickSource": "@:AudioSource", "mixer": "audio/mixer" } ] })";
+  Assets::ComponentRegistry registry;
+  Assets::AssetDatabase database(assets, &registry);
+  Audio::RegisterAudioAssets(database, registry, device);
+  Game::RegisterGameComponents(registry);
+  store->SetString("Info", kMusicOffHex);
+
+  Node& node = database.Load<Assets::Prefab>("prefabs/audio")->Instantiate(scene, registry);
+  auto* a = node.Get<AudioController>();
+  ASSERT_TRUE(a);
+  a->Initialize();
+  auto authored = database.Load<Audio::AudioMixer>("audio/mixer");
+  float music = 0, sound = -1;
+  ASSERT_TRUE(authored->GetFloat("MusicVolume", music));
+  ASSERT_TRUE(authored->GetFloat("SoundVolume", sound));
+  EXPECT_EQ(music, -80.0f);
+  EXPECT_EQ(sound, 0.0f);
+  device.ClearHistory();
+  a->PlayClip(Audio::AudioClip("tick", 48000, 1, std::vector<float>(48, 0.1f)));
+  ASSERT_EQ(device.History().size(), 1u);
+  EXPECT_EQ(device.History()[0].group, "Sound");
 }
