@@ -5,8 +5,8 @@
 
 #include "engine/core/Node.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/UiGeometry.h"
 #include "engine/ui/UiIcons.h"
+#include "engine/ui/UiPainter.h"
 
 namespace Engine {
 

@@ -5,7 +5,7 @@
 #include "engine/core/Node.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/UiGeometry.h"
+#include "engine/ui/UiPainter.h"
 
 namespace Engine {
 

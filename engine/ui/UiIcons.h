@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "engine/ui/Image.h"
-#include "engine/ui/UiGeometry.h"
+#include "engine/ui/UiPainter.h"
 
 namespace Engine::detail {
 

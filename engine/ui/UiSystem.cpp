@@ -7,7 +7,7 @@
 #include "engine/ui/Font.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/UiGeometry.h"
+#include "engine/ui/UiPainter.h"
 
 namespace Engine {
 

@@ -1,4 +1,4 @@
-#include "engine/ui/UiGeometry.h"
+#include "engine/ui/UiPainter.h"
 
 #include <algorithm>
 #include <cmath>
