@@ -2,8 +2,8 @@
 
 #include "engine/core/Node.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/physics/PhysicsWorldImpl.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/detail/PhysicsWorldImpl.h"
 
 namespace Engine {
 

@@ -4,8 +4,8 @@
 
 #include "engine/core/Node.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/PhysicsWorldImpl.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/detail/PhysicsWorldImpl.h"
 
 namespace Engine::detail {
 

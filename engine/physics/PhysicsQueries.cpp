@@ -4,9 +4,9 @@
 #include "engine/core/Layers.h"
 #include "engine/core/Node.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/PhysicsWorldImpl.h"
 #include "engine/physics/RaycastHit.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/detail/PhysicsWorldImpl.h"
 
 namespace Engine::detail {
 

@@ -67,6 +67,7 @@ class PhysicsWorld : public SceneSystem {
   int ColliderCount() const;
   int TouchingPairCount() const;
 
+  // For the physics components (Bullet side, engine-internal).
   detail::PhysicsWorldImpl& Impl() { return *_impl; }
 
  private:

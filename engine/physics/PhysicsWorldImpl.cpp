@@ -1,4 +1,4 @@
-#include "engine/physics/PhysicsWorldImpl.h"
+#include "engine/physics/detail/PhysicsWorldImpl.h"
 
 #include <algorithm>
 
