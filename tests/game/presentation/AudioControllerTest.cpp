@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "engine/assets/AssetDatabase.h"
+#include "engine/assets/AssetError.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Prefab.h"
 #include "engine/audio/AudioAssets.h"
@@ -248,4 +249,26 @@ TEST_F(AudioControllerTest, AuthoredControllerDrivesTheMixerAsset) {
   a->PlayClip(Audio::AudioClip("tick", 48000, 1, std::vector<float>(48, 0.1f)));
   ASSERT_EQ(device.History().size(), 1u);
   EXPECT_EQ(device.History()[0].group, "Sound");
+}
+
+TEST(AudioSettingsTest, ShippedSettingsLoadAndTyposAreReported) {
+  Assets::AssetDatabase database(std::filesystem::path(RAPPEL_SOURCE_DIR) / "assets");
+  Game::RegisterGameAssetLoaders(database);
+  auto settings = database.Load<AudioController::Settings>("settings/audio");
+  EXPECT_GT(settings->lightTapticDelay, 0.0f);
+
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("rappel-audio-settings-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder / "settings");
+  std::ofstream(folder / "settings/audio.json") << R"({ "lightTapticDelai": 0.2 })";
+  Assets::AssetDatabase broken(folder);
+  Game::RegisterGameAssetLoaders(broken);
+  try {
+    broken.Load<AudioController::Settings>("settings/audio");
+    ADD_FAILURE() << "expected an AssetError";
+  } catch (const Assets::AssetError& error) {
+    EXPECT_NE(std::string(error.what()).find("settings/audio.json"), std::string::npos) << error.what();
+    EXPECT_NE(std::string(error.what()).find("lightTapticDelai"), std::string::npos) << error.what();
+  }
+  std::filesystem::remove_all(folder);
 }
