@@ -168,3 +168,40 @@ TEST_F(RuntimeChangeTest, GravityIsSettable) {
   EXPECT_NEAR(body.Velocity().x, 2.0f * Time::FixedDelta(), 1e-5f);
   EXPECT_EQ(w.physics.Gravity(), glm::vec3(2, 0, 0));
 }
+
+TEST_F(RuntimeChangeTest, ElevenLimbRagdollDroppedOnTheGroundComesToRest) {
+  w.Box("Ground", {0, -0.5f, 0}, {20, 1, 20});
+  std::vector<Rigidbody*> limbs;
+  auto limb = [&](Node* parent, const char* name, const glm::vec3& at, float height, Rigidbody* connected) {
+    Node& node = w.scene.CreateNode(name, parent);
+    node.SetPosition(at);
+    auto& capsule = node.AddComponent<CapsuleCollider>();
+    capsule.SetRadius(0.08f);
+    capsule.SetHeight(height);
+    Rigidbody& body = w.Body(node, false, 3.0f);
+    if (connected) node.AddComponent<CharacterJoint>().SetConnectedBody(connected);
+    limbs.push_back(&body);
+    return &body;
+  };
+  const glm::vec3 at(0, 2, 0);
+  Rigidbody* hips = limb(nullptr, "Hips", at, 0.3f, nullptr);
+  Rigidbody* spine = limb(&hips->GetNode(), "Spine", at + glm::vec3(0, 0.3f, 0), 0.3f, hips);
+  limb(&spine->GetNode(), "Head", at + glm::vec3(0, 0.65f, 0), 0.25f, spine);
+  for (float side : {-1.0f, 1.0f}) {
+    Rigidbody* arm = limb(&spine->GetNode(), "UpperArm", at + glm::vec3(0.3f * side, 0.35f, 0), 0.3f, spine);
+    limb(&arm->GetNode(), "LowerArm", at + glm::vec3(0.6f * side, 0.35f, 0), 0.3f, arm);
+    Rigidbody* thigh = limb(&hips->GetNode(), "Thigh", at + glm::vec3(0.12f * side, -0.4f, 0), 0.4f, hips);
+    limb(&thigh->GetNode(), "Shin", at + glm::vec3(0.12f * side, -0.85f, 0), 0.4f, thigh);
+  }
+  ASSERT_EQ(limbs.size(), 11u);
+  hips->AddForce({3, 0, 1}, ForceMode::VelocityChange);  // tumble a little
+  w.Step(400);
+  for (Rigidbody* body : limbs) {
+    const glm::vec3 p = body->GetNode().Position();
+    ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << body->GetNode().Name();
+    EXPECT_GT(p.y, 0.0f) << body->GetNode().Name() << " above the ground";
+    EXPECT_LT(p.y, 0.6f) << body->GetNode().Name() << " lies down";
+    EXPECT_LT(glm::length(body->Velocity()), 0.2f) << body->GetNode().Name();
+    EXPECT_LT(glm::distance(p, hips->GetNode().Position()), 1.5f) << "held together";
+  }
+}
