@@ -8,6 +8,7 @@
 // raising never allocates. Handlers are stored inline (no std::function), which also keeps
 // subscription identities comparable.
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <new>
