@@ -44,6 +44,8 @@ class Rope : public Component {
   // Length measured along the particles now, m.
   float CurrentLength() const;
 
+  // World positions, start to end, for drawing (valid until the next simulation step or
+  // length change).
   std::span<const glm::vec3> Positions() const { return _positions; }
   int ParticleCount() const { return static_cast<int>(_positions.size()); }
   // Lays the particles out again: between the start and end attachments if both are on,

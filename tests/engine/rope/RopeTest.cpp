@@ -254,3 +254,27 @@ TEST_F(RopeTest, FallingRopeCatchesOnAPlankNarrowerThanItsSpacing) {
   EXPECT_LT(rope.Positions().front().y, -0.5f);
   EXPECT_LT(rope.Positions().back().y, -0.5f);
 }
+
+TEST_F(RopeTest, RopeStretchedBetweenPinsLiesStraightAndStill) {
+  // The robber goes down faster than the rope grows: the rope runs taut between its pins.
+  anchor.SetPosition({0, 10, 0});
+  robber.SetPosition({0, 6, 0});
+  cursor.ChangeLength(7.0f);
+  Frames(30);
+  for (int i = 0; i < 120; ++i) {
+    robber.SetPosition(robber.Position() - glm::vec3(0, 0.2f, 0));
+    Frames(1);
+  }
+  Frames(60);
+  std::vector<glm::vec3> before(rope.Positions().begin(), rope.Positions().end());
+  Frames(1);
+  float drift = 0.0f, offLine = 0.0f;
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    drift = std::max(drift, glm::distance(before[i], rope.Positions()[i]));
+    offLine = std::max(offLine, std::hypot(rope.Positions()[i].x, rope.Positions()[i].z));
+  }
+  EXPECT_LT(drift, 0.01f) << "no jitter";
+  EXPECT_LT(offLine, 0.01f) << "straight between anchor and robber";
+  for (std::size_t i = 1; i < before.size(); ++i)
+    EXPECT_LT(rope.Positions()[i].y, rope.Positions()[i - 1].y) << "in order, no folds";
+}
