@@ -15,6 +15,8 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
+#include "engine/core/Node.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/RaycastHit.h"
 
@@ -194,5 +196,24 @@ inline btVector3 ToBt(const glm::vec3& v) { return btVector3(v.x, v.y, v.z); }
 inline btQuaternion ToBt(const glm::quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
 inline glm::vec3 ToGlm(const btVector3& v) { return glm::vec3(v.x(), v.y(), v.z()); }
 inline glm::quat ToGlm(const btQuaternion& q) { return glm::quat(q.w(), q.x(), q.y(), q.z()); }
+
+// Shared pose helpers.
+inline int DepthOf(const Node& node) {
+  int depth = 0;
+  for (const Node* n = node.Parent(); n; n = n->Parent()) ++depth;
+  return depth;
+}
+
+// The collider's world pose (node pose with the scaled centre applied).
+inline void WorldPose(const Collider& collider, const glm::vec3& scale, glm::vec3& position,
+                      glm::quat& rotation) {
+  const Node& node = collider.GetNode();
+  rotation = node.Rotation();
+  position = node.Position() + rotation * (collider.Center() * scale);
+}
+
+inline btTransform MakeTransform(const glm::vec3& position, const glm::quat& rotation) {
+  return btTransform(ToBt(rotation), ToBt(position));
+}
 
 }  // namespace Engine::detail
