@@ -127,13 +127,11 @@ void PhysicsWorldImpl::PurgeContacts(const ColliderState* collider) {
 
 void PhysicsWorldImpl::Dispatch() {
   // Triggers first, then solid contacts, each in pair order.
-  _dispatching = true;
   for (int pass = 0; pass < 2; ++pass) {
     const bool triggers = pass == 0;
     for (std::size_t i = 0; i < _events.size(); ++i)
       if (_events[i].trigger == triggers) Deliver(_events[i]);
   }
-  _dispatching = false;
 }
 
 namespace {

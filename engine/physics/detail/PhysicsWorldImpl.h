@@ -188,7 +188,6 @@ class PhysicsWorldImpl {
   std::vector<PairRecord> _current;
   std::vector<PairRecord> _previous;
   std::vector<ContactEvent> _events;
-  bool _dispatching = false;
 };
 
 // Conversions between GLM and Bullet.
