@@ -148,7 +148,7 @@ void Animator::FireQueuedEvents() {
 }
 
 void Animator::Evaluate(float delta) {
-  if (!_controller || _layers.empty()) return;
+  if (!_controller || _layers.empty() || !IsActiveAndEnabled()) return;
   delta *= speed;
   const std::uint32_t epoch = _epoch;
   const std::shared_ptr<const AnimatorController> keep = _controller;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -203,5 +204,15 @@ TEST(TweenAllocations, SteadyFramesWithRunningTweensAllocateNothing) {
   }
   EXPECT_EQ(counter.Count(), 0u);
   EXPECT_GT(updates, 0);
+
+  // The counter does see allocations: a capture too big to keep inline goes to the heap, once.
+  ::Test::AllocationCounter probe;
+  std::array<double, 16> big{};
+  big[0] = 42.0;
+  double seen = 0.0;
+  tweens.MoveX(*nodes[0], 1.0f, 0.01f).OnComplete([big, &seen] { seen = big[0]; });
+  EXPECT_GE(probe.Count(), 1u);
+  tweens.Advance(0.1f, 0.1f);
+  EXPECT_EQ(seen, 42.0);
 #endif
 }
