@@ -120,8 +120,6 @@ void Animator::Rebind() {
   _bound = true;
 }
 
-void Animator::Awake() {}
-
 void Animator::OnEnable() {
   if (_controller && !_bound) Rebind();
   ResetToEntry();

@@ -142,7 +142,6 @@ class Animator : public Component {
   // One evaluation by `delta` seconds (the AnimationSystem calls it; tests may too).
   void Evaluate(float delta);
 
-  void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
