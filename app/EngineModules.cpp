@@ -1,5 +1,6 @@
 #include "app/EngineModules.h"
 
+#include "engine/animation/AnimationAssets.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/audio/AudioAssets.h"
@@ -9,10 +10,12 @@
 namespace App {
 
 void RegisterEngineModules(Engine::Assets::AssetDatabase& database,
-                           Engine::Assets::ComponentRegistry& components, Engine::Audio::AudioDevice& audio) {
+                           Engine::Assets::ComponentRegistry& components,
+                           const Engine::BehaviourRegistry& behaviours, Engine::Audio::AudioDevice& audio) {
   Engine::RegisterRenderAssets(database, components);
   Engine::RegisterUiComponents(components);
   Engine::Audio::RegisterAudioAssets(database, components, audio);
+  Engine::RegisterAnimationAssets(database, components, behaviours);
 }
 
 }  // namespace App

@@ -9,11 +9,14 @@ class ComponentRegistry;
 namespace Audio {
 class AudioDevice;
 }
+class BehaviourRegistry;
 }  // namespace Engine
 
 namespace App {
 
+// `behaviours` makes the state behaviours of animator controllers; it must outlive `database`.
 void RegisterEngineModules(Engine::Assets::AssetDatabase& database,
-                           Engine::Assets::ComponentRegistry& components, Engine::Audio::AudioDevice& audio);
+                           Engine::Assets::ComponentRegistry& components,
+                           const Engine::BehaviourRegistry& behaviours, Engine::Audio::AudioDevice& audio);
 
 }  // namespace App

@@ -9,6 +9,8 @@
 
 #include "app/EngineModules.h"
 #include "app/FrameDriver.h"
+#include "app/ShowcaseComponents.h"
+#include "engine/animation/BehaviourRegistry.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/AssetError.h"
 #include "engine/assets/ComponentRegistry.h"
@@ -30,6 +32,8 @@
 #include "engine/storage/KeyValueStore.h"
 #include "engine/storage/SavePaths.h"
 #include "game/GameComponents.h"
+#include "game/foundation/DataSaver.h"
+#include "game/presentation/AudioController.h"
 
 #ifndef RAPPEL_SOURCE_ASSETS
 #define RAPPEL_SOURCE_ASSETS "assets"
@@ -101,6 +105,16 @@ void BindServices(Engine::Di::Container& container, Platform& platform,
   container.BindInstance(components);
 }
 
+// The scene's own objects that the container publishes (what the game's installers do once
+// the game scene exists).
+void BindSceneComponents(Engine::Di::Container& container, Engine::Scene& scene) {
+  for (std::size_t i = 0; i < scene.RootCount(); ++i)
+    if (auto* audio = scene.Root(i)->GetInChildren<Controllers::AudioController>(true)) {
+      container.BindInstance(*audio);
+      return;
+    }
+}
+
 int RunLoop(const Options& options, Platform& platform, Engine::Scene& scene, FrameDriver& driver) {
   Engine::Renderer& renderer = scene.GetOrAddSystem<Engine::Renderer>();
   if (platform.window && !renderer.AttachContext(platform.window->DrawableSize())) {
@@ -167,26 +181,35 @@ int Run(const Options& options) {
 
   int status = kExitOk;
   try {
+    // Registries before the database: its loaders keep references to them.
     Engine::Assets::ComponentRegistry components;
+    Engine::BehaviourRegistry behaviours;
     Engine::Assets::AssetDatabase database(assetsRoot, &components);
-    RegisterEngineModules(database, components, *platform.audio);
+    RegisterEngineModules(database, components, behaviours, *platform.audio);
+    RegisterShowcaseComponents(components);
     Game::RegisterGameComponents(components);
+    Game::RegisterGameBehaviours(behaviours);
     Game::RegisterGameAssetLoaders(database);
 
     Engine::Di::Container container;
     BindServices(container, platform, database, components);
+    container.BindSettings(*database.Load<Controllers::AudioController::Settings>("settings/audio"));
+    Others::DataSaver::SetStore(platform.store.get());
 
     Engine::Scene scene;
     scene.SetInjector(&container);
     scene.GetOrAddSystem<Engine::InputSystem>();
     Engine::Assets::SceneLoader::Load(scene, database, components,
                                       options.scene.empty() ? kDefaultScene : options.scene);
+    BindSceneComponents(container, scene);
+    container.InitializeAll();
     status = RunLoop(options, platform, scene, driver);
     platform.audio->StopAll();
   } catch (const Engine::Assets::AssetError& e) {
     PrintError(e.what());
     status = kExitBadData;
   }
+  Others::DataSaver::SetStore(nullptr);
   if (!driver.Close(error)) {
     PrintError(error);
     if (status == kExitOk) status = kExitFailure;

@@ -119,6 +119,10 @@ class Container {
   // Initialize() on every bound object that has one, in binding order, with the object bound
   // under Last at the very end. Lazily bound objects are created for it. Each object is
   // initialized once, however often this is called.
+  // The same, with no object that must come last (tools, the showcase).
+  void InitializeAll() {
+    for (std::size_t i = 0; i < _entries.size(); ++i) InitializeEntry(i);
+  }
   template <typename Last>
   void InitializeAll() {
     auto it = _bindings.find(detail::TypeKey<Last>());

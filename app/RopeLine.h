@@ -1,0 +1,14 @@
+#pragma once
+// Draws a rope: copies the simulated particle positions into the line renderer on the same
+// node. The rope is solved after LateUpdate, so the line shows the previous frame's solve —
+// one frame behind, which is invisible at 60 Hz and keeps the rope free of render code.
+#include "engine/core/Component.h"
+
+namespace App {
+
+class RopeLine : public Engine::Component {
+ public:
+  void LateUpdate() override;
+};
+
+}  // namespace App
