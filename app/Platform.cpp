@@ -1,0 +1,44 @@
+#include "app/Platform.h"
+
+#include "engine/services/ControllerHaptics.h"
+#include "engine/services/FileAnalytics.h"
+#include "engine/services/NullHaptics.h"
+#include "engine/storage/SavePaths.h"
+
+namespace App {
+
+Platform::~Platform() {
+  if (Engine::Audio::AudioDevice::Main() == audio.get()) Engine::Audio::AudioDevice::SetMain(nullptr);
+}
+
+bool Platform::Open(const Options& options, std::string& error) {
+  saveFolder =
+      options.saveDir.empty() ? Engine::SavePaths::DefaultFolder() : std::filesystem::path(options.saveDir);
+  store = std::make_unique<Engine::KeyValueStore>(Engine::SavePaths::SaveFile(saveFolder));
+  analytics = std::make_unique<Engine::Services::FileAnalytics>(saveFolder);
+  if (options.headless)
+    haptics = std::make_unique<Engine::Services::NullHaptics>();
+  else
+    haptics = std::make_unique<Engine::Services::ControllerHaptics>();
+
+  Engine::Audio::AudioDeviceOptions audioOptions;
+  audioOptions.null = options.headless;
+  audio = std::make_unique<Engine::Audio::AudioDevice>(audioOptions);
+  Engine::Audio::AudioDevice::SetMain(audio.get());
+
+  if (!options.headless) {
+    Engine::WindowOptions windowOptions;
+    windowOptions.width = options.windowWidth;
+    windowOptions.height = options.windowHeight;
+    windowOptions.fullscreen = options.fullscreen;
+    std::string reason;
+    window = Engine::Window::Create(windowOptions, reason);
+    if (!window) {
+      error = "cannot open a window: " + reason + " (try --headless)";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace App

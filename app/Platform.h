@@ -1,0 +1,35 @@
+#pragma once
+// The platform services of one run: save folder and store, audio device, haptics, analytics
+// and (unless headless) the window. Members are declared in set-up order and torn down in
+// reverse.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/Options.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/render/Window.h"
+#include "engine/services/Analytics.h"
+#include "engine/services/Haptics.h"
+#include "engine/storage/KeyValueStore.h"
+
+namespace App {
+
+struct Platform {
+  std::filesystem::path saveFolder;
+  std::unique_ptr<Engine::KeyValueStore> store;
+  std::unique_ptr<Engine::Audio::AudioDevice> audio;
+  std::unique_ptr<Engine::Services::Haptics> haptics;
+  std::unique_ptr<Engine::Services::Analytics> analytics;
+  std::unique_ptr<Engine::Window> window;
+
+  Platform() = default;
+  ~Platform();
+  Platform(const Platform&) = delete;
+  Platform& operator=(const Platform&) = delete;
+
+  // False with `error` set when the window cannot be opened.
+  bool Open(const Options& options, std::string& error);
+};
+
+}  // namespace App

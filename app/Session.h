@@ -1,0 +1,57 @@
+#pragma once
+// One run of the game, from platform set-up to the last frame, in steps a caller drives:
+// Open, then Step until it returns false, then Finish. The executable's Run does exactly
+// that; tests step a session by hand and look inside its scene.
+#include <memory>
+#include <string>
+
+#include "app/FrameDriver.h"
+#include "app/Options.h"
+#include "app/Platform.h"
+#include "engine/animation/BehaviourRegistry.h"
+#include "engine/assets/AssetDatabase.h"
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/core/Scene.h"
+#include "engine/di/Container.h"
+#include "engine/loop/FrameLoop.h"
+
+namespace App {
+
+class Session {
+ public:
+  // Null, with the exit status and a printable message, when the run cannot start (bad
+  // options, bad data, no window).
+  static std::unique_ptr<Session> Open(const Options& options, int& status, std::string& error);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // One frame (or one pause tick). False once the run is over: the requested frames ran,
+  // the window was closed, or a replay ended.
+  bool Step();
+  // Writes the screenshot and the recording. The exit status, with `error` set on failure.
+  int Finish(std::string& error);
+
+  Engine::Scene& GetScene() { return *_scene; }
+  Platform& GetPlatform() { return _platform; }
+  long FramesRun() const { return _frames; }
+
+ private:
+  explicit Session(const Options& options);
+  void Load(const std::filesystem::path& assetsRoot);
+  void BindSceneComponents();
+
+  Options _options;
+  FrameDriver _driver;
+  Platform _platform;
+  // Registries before the database: its loaders keep references to them.
+  Engine::Assets::ComponentRegistry _components;
+  Engine::BehaviourRegistry _behaviours;
+  std::unique_ptr<Engine::Assets::AssetDatabase> _database;
+  Engine::Di::Container _container;
+  std::unique_ptr<Engine::Scene> _scene;
+  std::unique_ptr<Engine::FrameLoop> _loop;
+  long _frames = 0;
+};
+
+}  // namespace App
