@@ -34,6 +34,8 @@ class Session {
 
   Engine::Scene& GetScene() { return *_scene; }
   Platform& GetPlatform() { return _platform; }
+  Engine::Assets::AssetDatabase& Database() { return *_database; }
+  Engine::Assets::ComponentRegistry& Components() { return _components; }
   long FramesRun() const { return _frames; }
 
  private:

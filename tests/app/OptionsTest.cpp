@@ -5,10 +5,11 @@
 using App::ParseOptions;
 
 TEST(Options, ReadsEveryDesktopOption) {
-  const auto result = ParseOptions({"--save-dir", "/tmp/s", "--assets", "a", "--window", "360x640", "--fullscreen",
-                                    "--seed", "7", "--headless", "--frames", "600", "--screenshot", "shot.png",
-                                    "--script", "in.json", "--record", "run.rec", "--scene", "scenes/showcase",
-                                    "--frame-time", "0.02"});
+  const auto result = ParseOptions(
+      {"--save-dir", "/tmp/s",  "--assets",   "a",        "--window", "360x640",         "--fullscreen",
+       "--seed",     "7",       "--headless", "--frames", "600",      "--screenshot",    "shot.png",
+       "--script",   "in.json", "--record",   "run.rec",  "--scene",  "scenes/showcase", "--frame-time",
+       "0.02"});
   ASSERT_EQ(result.error, "");
   const App::Options& o = result.options;
   EXPECT_EQ(o.saveDir, "/tmp/s");

@@ -46,8 +46,8 @@ struct RunnerTest : testing::Test {
   }
   // A tap on the sound switch (top right; 540 x 960 headless screen, pixels from the bottom-left).
   std::string TapSoundScript(int frame) const {
-    return "{ \"events\": [ {\"frame\": " + std::to_string(frame) + ", \"down\": [474, 894]}, {\"frame\": " +
-           std::to_string(frame + 1) + ", \"up\": [474, 894]} ] }";
+    return "{ \"events\": [ {\"frame\": " + std::to_string(frame) +
+           ", \"down\": [474, 894]}, {\"frame\": " + std::to_string(frame + 1) + ", \"up\": [474, 894]} ] }";
   }
 };
 
@@ -99,16 +99,18 @@ TEST_F(RunnerTest, BadDataStopsWithStatusTwoAndNamesTheFile) {
     const char* sceneText;
     const char* expected;
   };
-  for (const Case& c : {Case{"broken-json", "{ \"nodes\": [ ", "scenes/broken-json.json"},
-                        Case{"unknown-type", R"({ "nodes": [ { "name": "A", "components": [ { "type": "Polise" } ] } ] })",
-                             "/nodes/0/components/0"},
-                        Case{"bad-field", R"({ "nodes": [ { "name": "A", "position": "up" } ] })", "/nodes/0/position"}}) {
+  for (const Case& c :
+       {Case{"broken-json", "{ \"nodes\": [ ", "scenes/broken-json.json"},
+        Case{"unknown-type", R"({ "nodes": [ { "name": "A", "components": [ { "type": "Polise" } ] } ] })",
+             "/nodes/0/components/0"},
+        Case{"bad-field", R"({ "nodes": [ { "name": "A", "position": "up" } ] })", "/nodes/0/position"}}) {
     SCOPED_TRACE(c.name);
     Write(root / "assets" / "scenes" / (std::string(c.name) + ".json"), c.sceneText);
     // The rest of the shipped data, so only the scene is wrong.
     for (const char* folder : {"settings", "audio", "materials", "animators", "prefabs", "levels"})
       if (!fs::exists(root / "assets" / folder))
-        fs::copy(fs::path(RAPPEL_SOURCE_DIR) / "assets" / folder, root / "assets" / folder, fs::copy_options::recursive);
+        fs::copy(fs::path(RAPPEL_SOURCE_DIR) / "assets" / folder, root / "assets" / folder,
+                 fs::copy_options::recursive);
     App::Options options = Headless(5);
     options.assetsDir = (root / "assets").string();
     options.scene = std::string("scenes/") + c.name;

@@ -4,9 +4,12 @@
 #include <filesystem>
 
 #include "app/Session.h"
+#include "engine/assets/Prefab.h"
 #include "engine/core/Node.h"
 #include "engine/ui/Image.h"
 #include "game/foundation/DataSaver.h"
+#include "game/level/LevelsManager.h"
+#include "game/level/LevelsSet.h"
 #include "game/presentation/AudioController.h"
 #include "support/AllocationCounter.h"
 
@@ -59,3 +62,16 @@ TEST_F(SessionTest, SteadyHeadlessFramesAllocateNothing) {
   EXPECT_EQ(counter.Count(), 0u);
 }
 #endif
+
+TEST_F(SessionTest, ShippedLevelDataAndBuildingPrefabsLoadWithEveryComponentKnown) {
+  auto session = Open();
+  ASSERT_TRUE(session);
+  auto settings = session->Database().Load<Level::LevelsManager::Settings>("settings/levels");
+  ASSERT_FALSE(settings->sets.empty());
+  for (const char* part : {"prefabs/building/roof", "prefabs/building/floor", "prefabs/building/basement"}) {
+    auto prefab = session->Database().Load<Engine::Assets::Prefab>(part);
+    Engine::Node& clone =
+        prefab->Instantiate(session->GetScene(), session->Components(), {0, 0, 0}, {1, 0, 0, 0});
+    EXPECT_TRUE(clone.ActiveInHierarchy()) << part;
+  }
+}
