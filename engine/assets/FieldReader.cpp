@@ -44,13 +44,19 @@ const nlohmann::json& EmptyObject() {
 
 FieldReader::FieldReader(const nlohmann::json& object, const LoadContext& context, const JsonPath& path,
                          const detail::BuildScope* scope)
-    : _object(object.is_object() ? object : EmptyObject()), _context(context), _path(path), _scope(scope) {
+    : _object(object.is_object() ? object : EmptyObject()),
+      _context(context),
+      _path(path),
+      _scope(scope),
+      _collectNames(!scope || scope->collectNames) {
   if (!object.is_object()) Fail(path, "expected an object, found " + detail::Describe(object));
 }
 
 const nlohmann::json* FieldReader::Take(std::string_view key) {
-  if (!_asked.empty()) _asked += '\n';
-  _asked += key;
+  if (_collectNames) {
+    if (!_asked.empty()) _asked += '\n';
+    _asked += key;
+  }
   auto it = _object.find(key);
   if (it == _object.end()) return nullptr;
   // Once per key, so that counting taken values tells whether every key was read.

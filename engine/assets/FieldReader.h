@@ -67,6 +67,9 @@ struct BuildScope {
   Node* fileRoot = nullptr;
   bool rootIsScene = false;
   const ComponentRegistry* components = nullptr;
+  // Off when the same data already passed a full check at load: readers then skip keeping
+  // the names that only error messages use (instantiation is the hot path of pools).
+  bool collectNames = true;
 };
 
 template <typename T>
@@ -158,7 +161,8 @@ class FieldReader {
   const JsonPath& _path;
   const detail::BuildScope* _scope;
   std::vector<const nlohmann::json*> _taken;  // values read, by address
-  std::string _asked;                         // every key asked for, '\n'-separated (for messages)
+  bool _collectNames;
+  std::string _asked;  // every key asked for, '\n'-separated (for messages)
 };
 
 // --- value readers ------------------------------------------------------------------------

@@ -16,14 +16,14 @@ std::shared_ptr<Prefab> Prefab::FromJson(const nlohmann::json& json, LoadContext
   // A trial build in a scratch scene reads every field and resolves every reference now, so a
   // bad field fails at load, not at the first spawn. Nothing wakes: it stays under staging.
   Scene scratch;
-  prefab->BuildStaged(scratch, *registry);
+  prefab->BuildStaged(scratch, *registry, false);
   return prefab;
 }
 
-Node& Prefab::BuildStaged(Scene& scene, const ComponentRegistry& registry) const {
+Node& Prefab::BuildStaged(Scene& scene, const ComponentRegistry& registry, bool checked) const {
   Node& staging = scene.StagingRoot();
   const std::size_t before = staging.ChildCount();
-  detail::TreeBuilder builder(scene, registry);
+  detail::TreeBuilder builder(scene, registry, checked);
   try {
     Node& root = builder.Build(_root, staging, _context, nullptr, false);
     builder.ResolveReferences();
@@ -37,7 +37,7 @@ Node& Prefab::BuildStaged(Scene& scene, const ComponentRegistry& registry) const
 
 Node& Prefab::Instantiate(Scene& scene, ComponentRegistry& registry, const glm::vec3& position,
                           const glm::quat& rotation, Node* parent) const {
-  Node& root = BuildStaged(scene, registry);
+  Node& root = BuildStaged(scene, registry, &registry == _context.Database().Components());
   // The pose is set while the tree is still asleep, so Awake already sees it.
   if (parent) {
     root.SetLocalPosition(parent->InverseTransformPoint(position));
@@ -51,7 +51,7 @@ Node& Prefab::Instantiate(Scene& scene, ComponentRegistry& registry, const glm::
 }
 
 Node& Prefab::Instantiate(Scene& scene, ComponentRegistry& registry, Node* parent) const {
-  Node& root = BuildStaged(scene, registry);
+  Node& root = BuildStaged(scene, registry, &registry == _context.Database().Components());
   root.SetParent(parent, false);
   return root;
 }

@@ -46,7 +46,8 @@ class Prefab {
 
  private:
   // Builds the tree under the staging root with references resolved; the caller moves it.
-  Node& BuildStaged(Scene& scene, const ComponentRegistry& registry) const;
+  // `checked`: the trial build at load used this registry.
+  Node& BuildStaged(Scene& scene, const ComponentRegistry& registry, bool checked) const;
 
   LoadContext _context;                         // file name and database, for fields read at instantiation
   std::shared_ptr<const nlohmann::json> _json;  // the component descriptions point into it

@@ -8,10 +8,10 @@ namespace {
 // Builds every top-level node under one staging holder, so "@Name/..." finds them all;
 // returns the holder.
 Node& BuildUnderHolder(Scene& scene, const ComponentRegistry& registry, const LoadContext& context,
-                       const std::vector<detail::NodeDescription>& nodes) {
+                       const std::vector<detail::NodeDescription>& nodes, bool checked) {
   Node& holder = scene.CreateNode(context.AssetPath(), &scene.StagingRoot());
   try {
-    detail::TreeBuilder builder(scene, registry);
+    detail::TreeBuilder builder(scene, registry, checked);
     for (const detail::NodeDescription& node : nodes) builder.Build(node, holder, context, &holder, true);
     builder.ResolveReferences();
   } catch (...) {
@@ -48,12 +48,13 @@ std::shared_ptr<SceneAsset> SceneAsset::FromJson(const nlohmann::json& json, Loa
   fields.CheckUnknownKeys();
 
   Scene scratch;  // a trial build: every field and reference checked at load
-  BuildUnderHolder(scratch, *registry, asset->_context, asset->_nodes);
+  BuildUnderHolder(scratch, *registry, asset->_context, asset->_nodes, false);
   return asset;
 }
 
 std::vector<Node*> SceneAsset::Instantiate(Scene& scene, ComponentRegistry& registry) const {
-  Node& holder = BuildUnderHolder(scene, registry, _context, _nodes);
+  Node& holder =
+      BuildUnderHolder(scene, registry, _context, _nodes, &registry == _context.Database().Components());
   std::vector<Node*> roots;
   roots.reserve(holder.ChildCount());
   for (std::size_t i = 0; i < holder.ChildCount(); ++i) roots.push_back(holder.Child(i));

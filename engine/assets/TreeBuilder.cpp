@@ -138,6 +138,7 @@ Node& TreeBuilder::Build(const NodeDescription& description, Node& parent, const
   scope.fileRoot = fileRoot ? fileRoot : &node;
   scope.rootIsScene = fileRoot ? rootIsScene : false;
   scope.components = &_registry;
+  scope.collectNames = !_checked;
   for (const ComponentDescription& component : description.components) {
     const ComponentRegistry::Entry* type =
         component.registry == &_registry ? component.type : _registry.Find(component.typeName);

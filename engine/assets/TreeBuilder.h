@@ -16,7 +16,10 @@ void ParseNode(const nlohmann::json& json, const LoadContext& context, const Jso
 // Builds trees from descriptions under inactive parents, then fills in their references.
 class TreeBuilder {
  public:
-  TreeBuilder(Scene& scene, const ComponentRegistry& registry) : _scene(scene), _registry(registry) {}
+  // `checked`: the descriptions already passed a trial build with this registry, so field
+  // readers may skip bookkeeping that only error messages need.
+  TreeBuilder(Scene& scene, const ComponentRegistry& registry, bool checked = false)
+      : _scene(scene), _registry(registry), _checked(checked) {}
 
   // The node for `description` under `parent`: components added, fields read. `fileRoot` is
   // what "@" means for the description's file (null: the new node itself); `rootIsScene`
@@ -29,6 +32,7 @@ class TreeBuilder {
  private:
   Scene& _scene;
   const ComponentRegistry& _registry;
+  bool _checked;
   std::vector<PendingReference> _references;
 };
 
