@@ -104,6 +104,14 @@ std::shared_ptr<const nlohmann::json> AssetDatabase::LoadJsonShared(std::string_
   return json;
 }
 
+std::shared_ptr<const nlohmann::json> AssetDatabase::ShareJson(std::string_view path,
+                                                               const nlohmann::json& json) const {
+  // Copying is recursive; the cached document needs no copy at all.
+  if (auto it = _json.find(Normalize(path)); it != _json.end() && it->second.get() == &json)
+    return it->second;
+  return std::make_shared<const nlohmann::json>(json);
+}
+
 void AssetDatabase::RegisterErased(const void* type, std::string_view typeName, ErasedLoader loader) {
   TypeSlot& slot = _types[type];
   slot.typeName = typeName;

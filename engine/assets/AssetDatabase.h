@@ -66,6 +66,8 @@ class AssetDatabase {
   const nlohmann::json& LoadJson(std::string_view path);
   // The same document, shared, for assets that keep pointers into it.
   std::shared_ptr<const nlohmann::json> LoadJsonShared(std::string_view path);
+  // `json` shared: the cached document when it is one, else a copy.
+  std::shared_ptr<const nlohmann::json> ShareJson(std::string_view path, const nlohmann::json& json) const;
 
   // "prefabs/police.json" -> "prefabs/police"; the cache key of an asset.
   static std::string Normalize(std::string_view path);
@@ -77,8 +79,8 @@ class AssetDatabase {
   static std::string CheckPath(std::string_view path);
   // The asset's file exists (or its JSON was given with SetJson).
   bool Exists(std::string_view path) const;
-  // Uses `json` as the content of `path` instead of a file (tests, generated data). Replaces
-  // an earlier document of that path only if nothing was loaded from it yet.
+  // Uses `json` as the content of `path` instead of a file (tests, generated data). Assets
+  // already loaded from an earlier document of that path stay as they were.
   void SetJson(std::string_view path, nlohmann::json json);
 
   template <typename T>

@@ -10,8 +10,8 @@ std::shared_ptr<Prefab> Prefab::FromJson(const nlohmann::json& json, LoadContext
     context.Fail("",
                  "cannot load a prefab: the asset database has no component registry "
                  "(AssetDatabase::SetComponentRegistry)");
-  // The prefab keeps its own copy: component descriptions point into it for its whole life.
-  auto prefab = std::make_shared<Prefab>(context, std::make_shared<const nlohmann::json>(json));
+  // The prefab shares the document: component descriptions point into it for its whole life.
+  auto prefab = std::make_shared<Prefab>(context, context.Database().ShareJson(context.AssetPath(), json));
   detail::ParseNode(*prefab->_json, prefab->_context, JsonPath(), prefab->_root, prefab->_nodeCount);
   // A trial build in a scratch scene reads every field and resolves every reference now, so a
   // bad field fails at load, not at the first spawn. Nothing wakes: it stays under staging.

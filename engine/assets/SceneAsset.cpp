@@ -28,7 +28,7 @@ std::shared_ptr<SceneAsset> SceneAsset::FromJson(const nlohmann::json& json, Loa
     context.Fail("",
                  "cannot load a scene: the asset database has no component registry "
                  "(AssetDatabase::SetComponentRegistry)");
-  auto asset = std::make_shared<SceneAsset>(context, std::make_shared<const nlohmann::json>(json));
+  auto asset = std::make_shared<SceneAsset>(context, context.Database().ShareJson(context.AssetPath(), json));
   const JsonPath root;
   FieldReader fields(*asset->_json, asset->_context, root);
   const nlohmann::json* nodes = fields.Take("nodes");

@@ -62,7 +62,9 @@ void ParseComponent(const nlohmann::json& json, const LoadContext& context, cons
 }  // namespace
 
 void ParseNode(const nlohmann::json& json, const LoadContext& context, const JsonPath& where,
-               NodeDescription& out, std::size_t& nodeCount) {
+               NodeDescription& out, std::size_t& nodeCount, int depth) {
+  if (depth > kMaxNodeDepth)
+    context.Fail(where, "nodes nested deeper than " + std::to_string(kMaxNodeDepth) + " levels");
   FieldReader fields(json, context, where);
   out.jsonPath = where.ToString();
   if (const nlohmann::json* prefab = fields.Take("prefab")) {
@@ -104,7 +106,7 @@ void ParseNode(const nlohmann::json& json, const LoadContext& context, const Jso
       fields.Fail(listPath, "expected an array of nodes, found " + Describe(*children));
     out.children.resize(children->size());
     for (std::size_t i = 0; i < children->size(); ++i)
-      ParseNode((*children)[i], context, JsonPath(listPath, i), out.children[i], nodeCount);
+      ParseNode((*children)[i], context, JsonPath(listPath, i), out.children[i], nodeCount, depth + 1);
   }
   fields.CheckUnknownKeys();
   ++nodeCount;

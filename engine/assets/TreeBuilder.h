@@ -11,7 +11,10 @@ namespace Engine::Assets::detail {
 // Reads one node object (or a prefab instance) at `where` into `out`; adds the nodes it
 // stands for to `nodeCount`. Component types are checked against the database's registry.
 void ParseNode(const nlohmann::json& json, const LoadContext& context, const JsonPath& where,
-               NodeDescription& out, std::size_t& nodeCount);
+               NodeDescription& out, std::size_t& nodeCount, int depth = 0);
+
+// Deeper trees are refused rather than risking the stack on a runaway file.
+inline constexpr int kMaxNodeDepth = 256;
 
 // Builds trees from descriptions under inactive parents, then fills in their references.
 class TreeBuilder {

@@ -152,6 +152,18 @@ TEST_F(AssetErrorsTest, FileProblemsNameTheFile) {
             std::string::npos);
 }
 
+TEST_F(AssetErrorsTest, ARunawayNestingDepthIsAnErrorNotAStackOverflow) {
+  nlohmann::json root{{"name", "N"}};
+  nlohmann::json* node = &root;
+  for (int i = 0; i < 5000; ++i) {
+    (*node)["children"] = nlohmann::json::array({nlohmann::json{{"name", "N"}}});
+    node = &(*node)["children"][0];
+  }
+  database.SetJson("prefabs/deep", std::move(root));
+  EXPECT_NE(ErrorOf([&] { database.Load<Prefab>("prefabs/deep"); }).find("nested deeper than 256 levels"),
+            std::string::npos);
+}
+
 TEST_F(AssetErrorsTest, PrefabsNeedARegistryToBeChecked) {
   Engine::Assets::AssetDatabase bare(database.Root());
   EXPECT_NE(ErrorOf([&] { bare.Load<Prefab>("prefabs/window"); }).find("no component registry"),
