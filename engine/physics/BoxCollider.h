@@ -11,6 +11,9 @@ class BoxCollider : public Collider {
   const glm::vec3& Size() const { return _size; }
   void SetSize(const glm::vec3& size);
 
+  // Authored fields (PhysicsAssets.cpp).
+  void ReadFields(Assets::FieldReader& fields);
+
  protected:
   glm::vec3 ClosestLocal(const glm::vec3& local, const glm::vec3& scale) const override;
 

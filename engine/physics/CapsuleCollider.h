@@ -21,6 +21,9 @@ class CapsuleCollider : public Collider {
   float ScaledRadius(const glm::vec3& scale) const;
   float ScaledHalfSegment(const glm::vec3& scale) const;
 
+  // Authored fields (PhysicsAssets.cpp).
+  void ReadFields(Assets::FieldReader& fields);
+
  protected:
   glm::vec3 ClosestLocal(const glm::vec3& local, const glm::vec3& scale) const override;
 

@@ -8,6 +8,10 @@
 #include "engine/core/Component.h"
 #include "engine/core/Weak.h"
 
+namespace Engine::Assets {
+class FieldReader;
+}
+
 namespace Engine {
 
 class Rigidbody;
@@ -34,6 +38,9 @@ class CharacterJoint : public Component {
 
   // Limits or axes edited after the joint went live: rebuild it at the next step.
   void Refresh();
+
+  // Authored fields (PhysicsAssets.cpp).
+  void ReadFields(Assets::FieldReader& fields);
 
   void OnEnable() override;
   void OnDisable() override;

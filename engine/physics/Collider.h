@@ -10,6 +10,10 @@
 
 #include "engine/core/Component.h"
 
+namespace Engine::Assets {
+class FieldReader;
+}
+
 namespace Engine {
 
 class PhysicsWorld;
@@ -49,6 +53,8 @@ class Collider : public Component {
   void OnDisable() override;
 
  protected:
+  // The fields every shape has: enabled, isTrigger, center (PhysicsAssets.cpp).
+  void ReadColliderFields(Assets::FieldReader& fields);
   explicit Collider(ColliderShape shape) : _shape(shape) {}
   // Size parameters changed: the world rebuilds the shape before the next step.
   void MarkShapeDirty();

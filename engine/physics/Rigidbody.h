@@ -9,6 +9,10 @@
 
 #include "engine/core/Component.h"
 
+namespace Engine::Assets {
+class FieldReader;
+}
+
 namespace Engine {
 
 class PhysicsWorld;
@@ -84,6 +88,9 @@ class Rigidbody : public Component {
   // Sleeping bodies skip integration until something touches them.
   bool IsSleeping() const;
   void WakeUp();
+
+  // Authored fields (PhysicsAssets.cpp).
+  void ReadFields(Assets::FieldReader& fields);
 
   void OnEnable() override;
   void OnDisable() override;

@@ -12,6 +12,9 @@ class SphereCollider : public Collider {
   float Radius() const { return _radius; }
   void SetRadius(float radius);
 
+  // Authored fields (PhysicsAssets.cpp).
+  void ReadFields(Assets::FieldReader& fields);
+
  protected:
   glm::vec3 ClosestLocal(const glm::vec3& local, const glm::vec3& scale) const override;
 

@@ -14,6 +14,10 @@
 
 #include "engine/core/Component.h"
 
+namespace Engine::Assets {
+class FieldReader;
+}
+
 namespace Engine {
 
 class RopeAttachment;
@@ -55,6 +59,9 @@ class Rope : public Component {
   // One frame of simulation, `delta` seconds (RopeSystem calls it).
   void Simulate(float delta, std::span<RopeAttachment* const> attachments,
                 std::span<RopeCollider* const> colliders);
+
+  // Authored fields (RopeAssets.cpp).
+  void ReadFields(Assets::FieldReader& fields);
 
   void OnEnable() override;
   void OnDisable() override;

@@ -7,6 +7,10 @@
 #include "engine/core/Component.h"
 #include "engine/core/Weak.h"
 
+namespace Engine::Assets {
+class FieldReader;
+}
+
 namespace Engine {
 
 class Node;
@@ -31,6 +35,9 @@ class RopeAttachment : public Component {
   // Target position at the start and end of the current frame (the rope interpolates).
   glm::vec3 FramePosition(float alpha) const;
   void BeginFrame();
+
+  // Authored fields (RopeAssets.cpp).
+  void ReadFields(Assets::FieldReader& fields);
 
   void OnEnable() override;
   void OnDisable() override;

@@ -7,6 +7,10 @@
 
 #include "engine/core/Component.h"
 
+namespace Engine::Assets {
+class FieldReader;
+}
+
 namespace Engine {
 
 class RopeCollider : public Component {
@@ -32,6 +36,9 @@ class RopeCollider : public Component {
   // Where the path from `from` to `to` enters the box grown by `margin`, if it does and
   // `from` is outside: the entry point moved back a hair along the face normal.
   bool Sweep(const glm::vec3& from, const glm::vec3& to, float margin, glm::vec3& entry) const;
+
+  // Authored fields (RopeAssets.cpp).
+  void ReadFields(Assets::FieldReader& fields);
 
   void OnEnable() override;
   void OnDisable() override;

@@ -21,6 +21,15 @@ void RopeCursor::ChangeLength(float length) {
   rope->SetRestLength(length, end);
 }
 
+void RopeCursor::Awake() {
+  if (!_authored) return;
+  Rope* rope = GetRope();
+  if (!rope) return;
+  // Before the rope's first layout this only records the length and which end carries the
+  // partial segment, so the first ChangeLength does not move that segment to the other end.
+  rope->SetRestLength(_authoredLength >= 0.0f ? _authoredLength : rope->RestLength(), end);
+}
+
 float RopeCursor::RestLength() const {
   const Rope* rope = GetRope();
   return rope ? rope->RestLength() : 0.0f;

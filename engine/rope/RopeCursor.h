@@ -4,6 +4,10 @@
 #include "engine/core/Weak.h"
 #include "engine/rope/Rope.h"
 
+namespace Engine::Assets {
+class FieldReader;
+}
+
 namespace Engine {
 
 class RopeCursor : public Component {
@@ -18,8 +22,17 @@ class RopeCursor : public Component {
   void ChangeLength(float length);
   float RestLength() const;
 
+  // Authored fields (RopeAssets.cpp). They reach the rope in Awake, once its reference is
+  // resolved and its own fields are read.
+  void ReadFields(Assets::FieldReader& fields);
+  void Awake() override;
+
  private:
   Weak<Rope> _rope;
+  // Authored: the rope's partial segment starts out at `end`, and `_authoredLength` (m, when
+  // >= 0) replaces its rest length before it is first laid out.
+  bool _authored = false;
+  float _authoredLength = -1.0f;
 };
 
 }  // namespace Engine
