@@ -99,6 +99,11 @@ class FieldReader {
   // `path`). `scope` is set only where node/component references may be resolved.
   FieldReader(const nlohmann::json& object, const LoadContext& context, const JsonPath& path,
               const detail::BuildScope* scope = nullptr);
+  // The reader keeps references to the object and the path: temporaries would dangle.
+  FieldReader(nlohmann::json&&, const LoadContext&, const JsonPath&,
+              const detail::BuildScope* = nullptr) = delete;
+  FieldReader(const nlohmann::json&, const LoadContext&, JsonPath&&,
+              const detail::BuildScope* = nullptr) = delete;
 
   // False (value untouched) when the key is missing; an error when it has the wrong type.
   template <typename T>

@@ -14,6 +14,7 @@ class JsonPath {
   // A prefix already in text form, e.g. "/children/0/components/1". Not copied: it must
   // outlive this path.
   explicit JsonPath(const std::string& prefix) : _prefix(&prefix) {}
+  explicit JsonPath(std::string&&) = delete;
   JsonPath(const JsonPath& parent, std::string_view key) : _parent(&parent), _key(key) {}
   JsonPath(const JsonPath& parent, std::size_t index) : _parent(&parent), _index(index), _isIndex(true) {}
 
