@@ -162,7 +162,13 @@ std::shared_ptr<const void> AssetDatabase::LoadErased(const void* type, std::str
 
   LoadContext context(*this, key, FileName(key));
   ErasedLoader loader = slotIt->second.loader;  // a copy: loaders may register others meanwhile
-  std::shared_ptr<const void> asset = loader(json, context);
+  std::shared_ptr<const void> asset;
+  try {
+    asset = loader(json, context);
+  } catch (const nlohmann::json::exception& e) {
+    // A loader that reads JSON by hand (at(), get<T>()) still reports which file was wrong.
+    throw AssetError(FileName(key), "", e.what());
+  }
   if (!asset)
     throw AssetError(FileName(key), "", "the " + std::string(typeName) + " loader produced nothing");
   _types[type].cache.emplace(key, asset);

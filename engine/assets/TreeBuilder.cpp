@@ -151,7 +151,13 @@ Node& TreeBuilder::Build(const NodeDescription& description, Node& parent, const
     Component& added = type->add(node);
     FieldReader fields(*component.fields, context, where, &scope);
     fields.Ignore("type");
-    if (type->readFields) type->readFields(added, fields);
+    if (type->readFields) {
+      try {
+        type->readFields(added, fields);
+      } catch (const nlohmann::json::exception& e) {
+        context.Fail(where, e.what());  // ReadFields that read JSON by hand
+      }
+    }
     fields.CheckUnknownKeys();
   }
   for (const NodeDescription& child : description.children)

@@ -164,6 +164,27 @@ TEST_F(AssetErrorsTest, ARunawayNestingDepthIsAnErrorNotAStackOverflow) {
             std::string::npos);
 }
 
+// Reads JSON by hand, as some loaders and components do.
+struct HandRead : Engine::Component {
+  int value = 0;
+  void ReadFields(FieldReader& fields) { value = fields.Json().at("value").get<int>(); }
+};
+struct HandAsset {};
+
+TEST_F(AssetErrorsTest, JsonExceptionsFromHandWrittenReadersBecomeAssetErrors) {
+  registry.Register<HandRead>("HandRead");
+  database.SetJson("prefabs/hand",
+                   nlohmann::json::parse(R"({"name": "H", "components": [{"type": "HandRead"}]})"));
+  EXPECT_EQ(
+      ErrorOf([&] { database.Load<Prefab>("prefabs/hand"); }).rfind("prefabs/hand.json: /components/0: ", 0),
+      0u);
+  database.RegisterLoader<HandAsset>([](const nlohmann::json& json, Engine::Assets::LoadContext&) {
+    json.at("missing").get<int>();
+    return std::make_shared<HandAsset>();
+  });
+  EXPECT_EQ(ErrorOf([&] { database.Load<HandAsset>("blobs/coin"); }).rfind("blobs/coin.json: ", 0), 0u);
+}
+
 TEST_F(AssetErrorsTest, PrefabsNeedARegistryToBeChecked) {
   Engine::Assets::AssetDatabase bare(database.Root());
   EXPECT_NE(ErrorOf([&] { bare.Load<Prefab>("prefabs/window"); }).find("no component registry"),
