@@ -92,6 +92,26 @@ TEST(ContainerTest, BoundTypesAreCreatedOnFirstResolveOnceAndInjected) {
   EXPECT_EQ(Store::destroyed, 1);  // owned: destroyed with the container
 }
 
+struct Early {
+  ~Early() { Journal().push_back("~Early"); }
+};
+struct Late {
+  explicit Late(Container& container) : early(container.Resolve<Early>()) {}
+  ~Late() { Journal().push_back("~Late"); }  // may still use `early` here
+  Early& early;
+};
+
+TEST(ContainerTest, OwnedObjectsAreDestroyedNewestFirst) {
+  Journal().clear();
+  {
+    Container container;
+    container.Bind<Late>();  // bound first, but created after what it needs
+    container.Bind<Early>();
+    container.Resolve<Late>();
+  }
+  EXPECT_EQ(Journal(), (std::vector<std::string>{"~Late", "~Early"}));
+}
+
 struct GameSettings {
   int lives = 3;
 };
