@@ -27,7 +27,9 @@ class KeyValueStore {
   void DeleteAll();
 
   // Writes every entry to File(). False (and an error logged with the path and the system's
-  // reason) when it could not; the old file is then untouched.
+  // reason) when it could not; the old file is then untouched. Also false when a file found
+  // at load could be neither read nor moved aside (a folder in its place, no permission):
+  // saving would destroy what is there.
   bool Save();
 
   const std::filesystem::path& File() const { return _file; }
