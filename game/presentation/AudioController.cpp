@@ -46,9 +46,9 @@ void AudioController::Inject(Engine::Di::Container& container) {
 
 void AudioController::ReadFields(Engine::Assets::FieldReader& fields) {
   fields.Read("clickSource", _clickSource);
-  // Assets are shared read-only, but a mixer's exposed volumes are run-time state by design
-  // (its loader makes a mutable object, and the device follows its changes).
-  if (fields.Read("mixer", _mixerAsset)) _mixer = const_cast<Engine::Audio::AudioMixer*>(_mixerAsset.get());
+  // A mixer's exposed volumes are run-time state even on the shared asset: its setters are
+  // const, and the device follows their changes.
+  if (fields.Read("mixer", _mixerAsset)) _mixer = _mixerAsset.get();
 }
 
 void AudioController::Initialize() {

@@ -91,7 +91,7 @@ class AudioController : public Engine::Component {
 
   // Editor-set references, settable by code (tests, the executable's wiring).
   void SetClickSource(Engine::Audio::AudioSource* source) { _clickSource = source; }
-  void SetMixer(Engine::Audio::AudioMixer* mixer) { _mixer = mixer; }
+  void SetMixer(const Engine::Audio::AudioMixer* mixer) { _mixer = mixer; }
   void SetHaptics(Engine::Services::Haptics* haptics) { _haptics = haptics; }
   void SetSettings(const Settings& settings) { _settings = settings; }
   double LastTapticTime() const { return _lastTapticTime; }
@@ -105,7 +105,7 @@ class AudioController : public Engine::Component {
   void Changed();
 
   Engine::Audio::AudioSource* _clickSource = nullptr;
-  Engine::Audio::AudioMixer* _mixer = nullptr;                   // may be absent: switches are still saved
+  const Engine::Audio::AudioMixer* _mixer = nullptr;             // may be absent: switches are still saved
   std::shared_ptr<const Engine::Audio::AudioMixer> _mixerAsset;  // keeps an authored mixer alive
   Engine::Services::Haptics* _haptics = nullptr;
   Settings _settings;
