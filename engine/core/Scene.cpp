@@ -123,13 +123,8 @@ void Scene::DestroyNow(Node& node) {
 void Scene::MarkDestroyed(Node& node) {
   node._destroyPending = true;
   _routines.StopAllOf(node);
-  for (auto& component : node._components) {
-    component->_destroyed = true;
-    if (component->_startQueued) {
-      std::replace(_startQueue.begin(), _startQueue.end(), component.get(), static_cast<Component*>(nullptr));
-      component->_startQueued = false;
-    }
-  }
+  // Queued starts of these components are skipped by their node's dead life id.
+  for (auto& component : node._components) component->_destroyed = true;
   for (auto& child : node._children) MarkDestroyed(*child);
 }
 
@@ -168,14 +163,15 @@ void Scene::CompactList(int list) {
 void Scene::QueueStart(Component& component) {
   if (component._startQueued) return;
   component._startQueued = true;
-  _startQueue.push_back(&component);
+  _startQueue.push_back({&component, component.GetNode().LifeId()});
 }
 
 void Scene::RunPendingStarts() {
   // Components enabled by a Start hook start next frame.
   _startBatch.swap(_startQueue);
-  for (Component* component : _startBatch) {
-    if (!component) continue;
+  for (const PendingStart& pending : _startBatch) {
+    if (!detail::LifeTable::IsAlive(pending.nodeId)) continue;
+    Component* component = pending.component;
     component->_startQueued = false;
     if (!component->_listed || component->_started) continue;
     component->_started = true;

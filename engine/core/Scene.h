@@ -130,8 +130,12 @@ class Scene {
   std::vector<Component*> _lists[kListCount];
   bool _listHasHoles[kListCount] = {};
   int _dispatching = 0;
-  std::vector<Component*> _startQueue;
-  std::vector<Component*> _startBatch;
+  struct PendingStart {
+    Component* component;
+    detail::LifeTable::Id nodeId;  // the component dies with its node; checked before use
+  };
+  std::vector<PendingStart> _startQueue;
+  std::vector<PendingStart> _startBatch;
   struct PendingDestroy {
     Node* node;
     detail::LifeTable::Id id;  // the node may already be gone with a destroyed ancestor
