@@ -46,6 +46,7 @@ std::string Usage() {
          "  --script FILE        scripted input\n"
          "  --record FILE        record this run's input\n"
          "  --replay FILE        replay a recorded run\n"
+         "  --font FILE          UI font (default: DejaVu Sans Bold from the system)\n"
          "  --help               this text\n";
 }
 
@@ -83,6 +84,8 @@ ParseResult ParseOptions(const std::vector<std::string>& arguments) {
       if (!value(o.record)) return result;
     } else if (arg == "--replay") {
       if (!value(o.replay)) return result;
+    } else if (arg == "--font") {
+      if (!value(o.font)) return result;
     } else if (arg == "--window") {
       if (!value(text)) return result;
       if (!ParseSize(text, o.windowWidth, o.windowHeight)) {

@@ -15,6 +15,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/Font.h"
 #include "game/GameComponents.h"
 #include "game/foundation/DataSaver.h"
 #include "game/presentation/AudioController.h"
@@ -51,6 +52,7 @@ Session::~Session() {
 std::unique_ptr<Session> Session::Open(const Options& options, int& status, std::string& error) {
   status = kExitOk;
   Engine::Random::Global().Seed(ChooseSeed(options));
+  if (!options.font.empty()) Engine::Font::SetFontPath(options.font);
   Engine::Input::Reset();
 
   const std::filesystem::path assetsRoot =

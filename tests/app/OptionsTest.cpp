@@ -9,7 +9,7 @@ TEST(Options, ReadsEveryDesktopOption) {
       {"--save-dir", "/tmp/s",  "--assets",   "a",        "--window", "360x640",         "--fullscreen",
        "--seed",     "7",       "--headless", "--frames", "600",      "--screenshot",    "shot.png",
        "--script",   "in.json", "--record",   "run.rec",  "--scene",  "scenes/showcase", "--frame-time",
-       "0.02"});
+       "0.02",       "--font",  "f.ttf"});
   ASSERT_EQ(result.error, "");
   const App::Options& o = result.options;
   EXPECT_EQ(o.saveDir, "/tmp/s");
@@ -25,6 +25,7 @@ TEST(Options, ReadsEveryDesktopOption) {
   EXPECT_EQ(o.record, "run.rec");
   EXPECT_EQ(o.scene, "scenes/showcase");
   EXPECT_FLOAT_EQ(o.frameTime, 0.02f);
+  EXPECT_EQ(o.font, "f.ttf");
 }
 
 TEST(Options, DefaultsArePortraitWindowedRun) {
