@@ -1,0 +1,58 @@
+#pragma once
+// The camera rig's entry point, on the camera node next to its CameraFollow. It fits the
+// camera to the screen (position and stop height from the aspect profiles) when its node is
+// created and again in the container's initialize pass; the environment controller then
+// drives it: LateTick every late tick of the game state, MoveDown at level completion, Reset
+// at the menu reset.
+//
+// Authored: "fitter" ("settings/camera", required).
+#include <memory>
+
+#include <glm/vec2.hpp>
+
+#include "engine/core/Component.h"
+#include "engine/tween/Tween.h"
+
+namespace Engine::Assets {
+class FieldReader;
+}
+
+namespace Packages::Cam::Scripts {
+
+class CameraFollow;
+namespace Fit {
+class CameraPerspectiveFitter;
+}
+
+class CameraController : public Engine::Component {
+ public:
+  // Seconds of the glide to the stop height at level completion.
+  static constexpr float kMoveDownDuration = 1.0f;
+
+  // Fits the camera and hands the stop height to the follow. Running it again gives the same
+  // result.
+  void Initialize();
+  void LateTick();
+  // Glides the camera's world y to the stop height (x and z stay), replacing a glide still
+  // running.
+  void MoveDown();
+  // Back to the resting height above the target; stops a glide still running.
+  void Reset();
+
+  // Screen pixels the camera renders to: its own Camera's target, else the main camera's,
+  // else the portrait default.
+  glm::vec2 ScreenSize() const;
+  CameraFollow* Follow() const { return _follow; }
+  const Fit::CameraPerspectiveFitter* Fitter() const { return _fitter.get(); }
+  void SetFitter(std::shared_ptr<const Fit::CameraPerspectiveFitter> fitter) { _fitter = std::move(fitter); }
+
+  void Awake() override;
+  void ReadFields(Engine::Assets::FieldReader& fields);
+
+ private:
+  std::shared_ptr<const Fit::CameraPerspectiveFitter> _fitter;
+  CameraFollow* _follow = nullptr;  // on the same node: lives as long as this component
+  Engine::Tween _moveDown;
+};
+
+}  // namespace Packages::Cam::Scripts

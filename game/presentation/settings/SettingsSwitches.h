@@ -1,0 +1,51 @@
+#pragma once
+// Wires the settings menu to the player's switches: the gear opens and closes the menu, the
+// sound and vibration buttons flip their switch on the scene's AudioController (which saves
+// it), and the menu's icons show the switches from the saved state at start onwards.
+//
+// A scene component beside SettingsUi. The AudioController publishes itself in the
+// container's initialize pass, before any Start; without one the gear still works and the
+// switches do nothing.
+//
+// Authored: "settings" ("@:SettingsUi"), "gearButton" ("@Gear:Button").
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/Weak.h"
+
+namespace Engine {
+class Button;
+namespace Assets {
+class FieldReader;
+}
+}  // namespace Engine
+namespace Controllers {
+class AudioController;
+}
+
+namespace Packages::UI {
+
+class SettingsUi;
+
+class SettingsSwitches : public Engine::Component {
+ public:
+  void Start() override;
+  void OnDestroy() override;
+  void ReadFields(Engine::Assets::FieldReader& fields);
+
+ private:
+  void ClickGear();
+  void ClickSound();
+  void ClickVibration();
+  void Refresh();
+  void Unsubscribe();
+
+  // Weak: at teardown the buttons may go before this component.
+  Engine::Weak<SettingsUi> _settings;
+  Engine::Weak<Engine::Button> _gearButton;
+  Engine::Weak<Engine::Button> _soundButton;
+  Engine::Weak<Engine::Button> _vibrationButton;
+  Engine::Weak<Controllers::AudioController> _controller;
+  Engine::EventToken _infoChanged;
+};
+
+}  // namespace Packages::UI
