@@ -35,7 +35,9 @@ class RoofPolice : public Engine::Component {
   // playing (the menu puts him back in place).
   void Reset();
   // "Move" from its beginning, then one frame (so the animator has switched), then the length
-  // of the state the first layer is in.
+  // of the state the first layer is in. Start it from an update or a routine (a Play request
+  // made in LateUpdate is only seen a frame later), on this officer or on a component that
+  // does not outlive him.
   Engine::Routine MoveWaiter();
 
   // The node above which his speech bubbles are anchored.
