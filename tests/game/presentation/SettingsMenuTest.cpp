@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/animation/AnimationAssets.h"
+#include "engine/animation/BehaviourRegistry.h"
+#include "engine/assets/AssetDatabase.h"
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/Prefab.h"
+#include "engine/core/Scene.h"
+#include "engine/input/Input.h"
+#include "engine/loop/FrameLoop.h"
+#include "engine/services/RecordingHaptics.h"
+#include "engine/storage/KeyValueStore.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiComponents.h"
+#include "engine/ui/UiSystem.h"
+#include "game/foundation/DataSaver.h"
+#include "game/presentation/AudioController.h"
+#include "game/presentation/CameraAndSettingsRegistration.h"
+#include "game/presentation/settings/PressButton.h"
+#include "game/presentation/settings/SettingsUi.h"
+
+using Controllers::AudioController;
+using Packages::UI::SettingsUi;
+
+namespace {
+
+// The shipped settings menu on a 540 x 960 screen beside an AudioController with its own
+// save file, tapped through the UI like a player would.
+struct SettingsMenuTest : testing::Test {
+  std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                 ("rappel-settings-" + std::to_string(::getpid()) + "-" +
+                                  testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::unique_ptr<Engine::KeyValueStore> store;
+  Engine::Services::RecordingHaptics haptics;
+  Engine::BehaviourRegistry behaviours;
+  Engine::Assets::ComponentRegistry registry;
+  Engine::Assets::AssetDatabase database{RAPPEL_SOURCE_DIR "/assets", &registry};
+  Engine::Scene scene;
+  Engine::FrameLoop loop{scene};
+  AudioController* audio = nullptr;
+  Engine::Node* menuNode = nullptr;
+  SettingsUi* menu = nullptr;
+
+  void SetUp() override {
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    store = std::make_unique<Engine::KeyValueStore>(folder / "save.json");
+    Others::DataSaver::SetStore(store.get());
+    Engine::Input::Reset();
+    Engine::RegisterUiComponents(registry);
+    Engine::RegisterAnimationAssets(database, registry, behaviours);
+    Game::RegisterCameraAndSettingsComponents(registry);
+    Game::RegisterCameraAndSettingsAssetLoaders(database);
+    scene.GetOrAddSystem<Engine::UiSystem>().SetScreenSize({540.0f, 960.0f});
+  }
+  void TearDown() override {
+    Engine::Input::Reset();
+    Others::DataSaver::SetStore(nullptr);
+    std::filesystem::remove_all(folder);
+  }
+
+  // Start-up: the controller is initialized (by the container) before the menu's Start.
+  void Start() {
+    audio = &scene.CreateNode("Audio").AddComponent<AudioController>();
+    audio->SetHaptics(&haptics);
+    audio->Initialize();
+    Engine::Node& canvas = scene.CreateNode("Canvas");
+    canvas.AddComponent<Engine::Canvas>();
+    menuNode = &database.Load<Engine::Assets::Prefab>("prefabs/ui/settings_menu")
+                    ->Instantiate(scene, registry, &canvas);
+    menu = menuNode->Get<SettingsUi>();
+    loop.Step(1.0f / 60.0f);
+  }
+  Engine::Node& Child(const char* path) const { return *menuNode->FindChild(path); }
+  Engine::Image& Icon(const char* path) const { return *Child(path).Get<Engine::Image>(); }
+  // The centre of a node's rectangle in screen pixels.
+  glm::vec2 Centre(const char* path) const {
+    glm::vec2 corners[4];
+    Child(path).Get<Engine::RectTransform>()->ScreenCorners(corners);
+    return (corners[0] + corners[2]) * 0.5f;
+  }
+  void Tap(const char* path) {
+    const glm::vec2 at = Centre(path);
+    Engine::Input::Queue(Engine::InputEvent::Pointer(Engine::InputEvent::Type::PointerDown, at));
+    loop.Step(1.0f / 60.0f);
+    Engine::Input::Queue(Engine::InputEvent::Pointer(Engine::InputEvent::Type::PointerUp, at));
+    loop.Step(1.0f / 60.0f);
+  }
+  void Wait(float seconds) { loop.Run(static_cast<int>(seconds * 60.0f + 0.5f), 1.0f / 60.0f); }
+  bool SwitchesShown() const {
+    return Child("Panel").ActiveSelf() && Child("Sound").ActiveSelf() && Child("Vibration").ActiveSelf();
+  }
+  bool SwitchesHidden() const {
+    return !Child("Panel").ActiveSelf() && !Child("Sound").ActiveSelf() && !Child("Vibration").ActiveSelf();
+  }
+};
+
+TEST_F(SettingsMenuTest, GearOpensAndClosesTheMenu) {
+  Start();
+  EXPECT_TRUE(SwitchesHidden());
+  Tap("Gear");
+  EXPECT_TRUE(menu->IsActive());
+  Wait(0.5f);
+  EXPECT_TRUE(SwitchesShown());
+  EXPECT_EQ(Child("Sound").LocalScale(), glm::vec3(1.0f));
+  EXPECT_EQ(Child("Gear/Face").Get<Engine::RectTransform>()->AnchoredPosition(), glm::vec2(0.0f));  // risen
+
+  Tap("Gear");
+  EXPECT_FALSE(menu->IsActive());
+  Wait(0.5f);
+  EXPECT_TRUE(SwitchesHidden());
+}
+
+TEST_F(SettingsMenuTest, GearTappedAgainMidOpeningClosesFromWhereItWas) {
+  Start();
+  Tap("Gear");
+  Wait(0.1f);
+  const float scale = Child("Panel").LocalScale().y;
+  EXPECT_GT(scale, 0.0f);
+  EXPECT_LT(scale, 1.0f);
+  Tap("Gear");
+  // No jump: the panel closes from about the height it had.
+  EXPECT_NEAR(Child("Panel").LocalScale().y, scale, 0.2f);
+  Wait(0.5f);
+  EXPECT_TRUE(SwitchesHidden());
+}
+
+TEST_F(SettingsMenuTest, IconsShowTheSavedSwitchesAndTapsFlipAndSaveThem) {
+  Others::DataSaver::Save(AudioController::Info(false, true, true));  // sound off
+  Start();
+  EXPECT_EQ(Icon("Sound").icon, Engine::ImageIcon::SoundOff);
+  EXPECT_EQ(Icon("Vibration").icon, Engine::ImageIcon::VibrationOn);
+
+  Tap("Gear");
+  Wait(0.5f);
+  Tap("Sound");
+  EXPECT_TRUE(audio->GetInfo().SoundOn);
+  EXPECT_EQ(Icon("Sound").icon, Engine::ImageIcon::SoundOn);
+  Tap("Vibration");
+  EXPECT_FALSE(audio->GetInfo().TapticOn);
+  EXPECT_EQ(Icon("Vibration").icon, Engine::ImageIcon::VibrationOff);
+  EXPECT_EQ(Others::DataSaver::Get<AudioController::Info>(), AudioController::Info(true, false, true));
+}
+
+TEST_F(SettingsMenuTest, BackInTheMenuTheSwitchesStayHiddenUntilTheGearOpensThemAgain) {
+  Start();
+  Tap("Gear");
+  Wait(0.5f);
+  menu->ToGame();
+  Tap("Sound");  // locked: nothing changes
+  EXPECT_TRUE(audio->GetInfo().SoundOn);
+
+  menu->ToMenu();
+  menu->ActivateButtons(true);
+  Wait(0.5f);
+  EXPECT_TRUE(SwitchesHidden());
+  Tap("Gear");
+  Wait(0.5f);
+  EXPECT_TRUE(SwitchesShown());
+}
+
+}  // namespace
