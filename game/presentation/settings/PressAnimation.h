@@ -1,8 +1,9 @@
 #pragma once
-// How a press button's face moves: to an anchored (local) y at a constant speed, linearly. One asset for
-// the sink on touch, one for the rise on release.
+// How a press button's face moves: to an anchored y (the local y of a face anchored at its
+// parent's pivot) at a constant speed, linearly. One asset for the sink on touch, one for the
+// rise on release.
 //
-// A settings asset (settings/ui/press_down): { "endValue": -8, "speed": 120 }.
+// A settings asset (settings/ui/press_down): { "endValue": -8, "speed": 160 }.
 #include "engine/tween/Tween.h"
 
 namespace Engine {
@@ -16,7 +17,7 @@ namespace Packages::UI::Button::Scripts {
 
 class PressAnimation {
  public:
-  // The local y the rectangle moves to, reference pixels.
+  // The anchored y the rectangle moves to, reference pixels.
   float endValue = 0.0f;
   // Reference pixels per second; above 0. The duration follows from the distance.
   float speed = 100.0f;
