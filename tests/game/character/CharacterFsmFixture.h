@@ -23,6 +23,7 @@
 #include "game/character/animation/CharacterAnimationController.h"
 #include "game/character/fsm/StateMachine.h"
 #include "game/character/fsm/StateMachineState.h"
+#include "game/flow/CoroutineRunner.h"
 #include "game/flow/StartAction.h"
 
 namespace CharacterFsmTest {
@@ -61,6 +62,27 @@ struct JournalState : Gameplay::Character::FSM::StateMachineState {
   }
 };
 
+// Runs the sequence `make()` returns from inside the routine phase of the next frame, where
+// the run's own sequences call it; returns how many frames after that one it ended (-1: not
+// within 100).
+template <typename MakeSequence>
+int FramesUntilDone(Others::CoroutineRunner& runner, Engine::FrameLoop& loop, float delta,
+                    MakeSequence make) {
+  bool done = false;
+  auto outer = [](MakeSequence make, bool* done) -> Engine::Routine {
+    co_await Engine::NextFrame{};
+    co_await make();
+    *done = true;
+  };
+  runner.Run(outer(make, &done));
+  loop.Step(delta);  // the sequence starts here
+  for (int frames = 0; frames <= 100; ++frames) {
+    if (done) return frames;
+    loop.Step(delta);
+  }
+  return -1;
+}
+
 inline constexpr const char* kBehaviourNames[] = {
     "RoofJumpState", "MoveState", "BoostState", "PickBonusState", "CaughtState", "LoseState", "VictoryState"};
 
@@ -70,6 +92,7 @@ struct RobberFixture : testing::Test {
   Engine::Assets::AssetDatabase database{std::string(RAPPEL_SOURCE_DIR) + "/assets", &components};
   Engine::Scene scene;
   Engine::FrameLoop loop{scene};
+  Others::CoroutineRunner& runner = scene.CreateNode("Runner").AddComponent<Others::CoroutineRunner>();
 
   Engine::Node* robber = nullptr;
   Engine::Animator* logic = nullptr;
