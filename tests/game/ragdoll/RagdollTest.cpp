@@ -339,7 +339,7 @@ TEST_F(RagdollDataTest, TriggerLimbsTurnSolidForGoodAndAMainLimbColliderFollowsT
   EXPECT_FALSE(hips->IsTrigger()) << "switching off does not make it a trigger again";
 }
 
-TEST_F(RagdollDataTest, ALimbWithoutACollider_IsReportedAndSkipped) {
+TEST_F(RagdollDataTest, ALimbWithoutAColliderIsReportedAndSkipped) {
   Engine::LogCapture log;
   Engine::Node& doll = Load("bare", R"({
     "name": "Doll",
