@@ -149,6 +149,7 @@ TEST(CharacterAnimationWaiters, EndQuietlyWhenTheModelIsDestroyedWhileTheyWait) 
     RoutineHandle handle = runner.Run(rig.animation->JumpToCar());
     rig.loop.Run(framesBeforeDestroy, kFrame);
     rig.scene.Destroy(rig.modelNode);
+    rig.scene.FlushDestroyed();  // gone before the sequence next resumes
     rig.loop.Run(12, kFrame);
     EXPECT_FALSE(runner.IsRunning(handle)) << framesBeforeDestroy;
   }
