@@ -4,18 +4,22 @@
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/FieldReader.h"
+#include "game/character/MovementRegistration.h"
 #include "game/flow/CoroutineRunner.h"
 #include "game/flow/GameStatesManager.h"
 #include "game/flow/StartAction.h"
 #include "game/foundation/PoolManager.h"
 #include "game/foundation/PoolObject.h"
 #include "game/level/BuildingInfo.h"
+#include "game/obstacles/HelicopterRegistration.h"
+#include "game/obstacles/LootAndRoofRegistration.h"
 #include "game/level/FloorAdditionInfo.h"
 #include "game/level/LevelsManager.h"
 #include "game/level/LevelsSet.h"
 #include "game/presentation/AudioController.h"
 #include "game/presentation/LootEffect.h"
 #include "game/presentation/PoolEffect.h"
+#include "game/ragdoll/RagdollRegistration.h"
 
 namespace Game {
 
@@ -45,6 +49,12 @@ void RegisterGameComponents(Engine::Assets::ComponentRegistry& components) {
   components.Register<Controllers::AudioController>("AudioController");
   components.Register<Pool::PoolEffect>("PoolEffect");
   components.Register<Pool::LootEffect>("LootEffect");
+  // character
+  Gameplay::Character::RegisterMovementComponents(components);
+  Packages::Ragdoll::Scripts::RegisterRagdollComponents(components);
+  // obstacles
+  RegisterLootAndRoofComponents(components);
+  RegisterHelicopterComponents(components);
 }
 
 void RegisterGameBehaviours(Engine::BehaviourRegistry& behaviours) {
@@ -58,6 +68,8 @@ void RegisterGameAssetLoaders(Engine::Assets::AssetDatabase& database) {
   database.RegisterLoader<Level::LevelsSet>(&Level::LevelsSet::FromJson);
   database.RegisterLoader<Level::LevelsManager::Settings>(&Level::LevelsManager::Settings::FromJson);
   RegisterRecordLoader<Controllers::AudioController::Settings>(database);
+  Gameplay::Character::RegisterMovementAssetLoaders(database);
+  RegisterHelicopterAssetLoaders(database);
 }
 
 }  // namespace Game
