@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -56,19 +59,50 @@ TEST_F(RobberModelTest, EveryClipPosesOnlyTheDocumentedNodes) {
   EXPECT_EQ(log.Count(LogLevel::Error), 0);
 }
 
+TEST_F(RobberModelTest, EveryCurveNamesANodeOfTheShippedRobberModel) {
+  const std::filesystem::path assets = std::filesystem::path(RAPPEL_SOURCE_DIR) / "assets";
+  const nlohmann::json robberPrefab =
+      nlohmann::json::parse(std::ifstream(assets / "prefabs/robber/robber.json"));
+  const nlohmann::json* modelNode = nullptr;
+  for (const nlohmann::json& child : robberPrefab.at("children"))
+    if (child.at("name") == "Model") modelNode = &child;
+  ASSERT_TRUE(modelNode);
+  std::set<std::string> nodes;
+  auto collect = [&nodes](auto& self, const nlohmann::json& node, const std::string& path) -> void {
+    if (!node.contains("children")) return;
+    for (const nlohmann::json& child : node.at("children")) {
+      const std::string childPath = (path.empty() ? "" : path + "/") + child.at("name").get<std::string>();
+      nodes.insert(childPath);
+      self(self, child, childPath);
+    }
+  };
+  collect(collect, *modelNode, "");
+
+  int curves = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(assets / "animators/robber/clips")) {
+    const nlohmann::json clip = nlohmann::json::parse(std::ifstream(entry.path()));
+    for (const nlohmann::json& curve : clip.at("curves")) {
+      ++curves;
+      EXPECT_TRUE(nodes.count(curve.at("path").get<std::string>()))
+          << entry.path().filename() << ": " << curve.at("path");
+    }
+  }
+  EXPECT_GT(curves, 0);
+}
+
 TEST_F(RobberModelTest, TheStartAnimationJumpsOffTheRoofThenAnnouncesItsEnd) {
   Build();
   stateMachine->Reset();
   Frames(1);
   int completions = 0;
   StartAction::OnComplete.Subscribe([&completions] { ++completions; });
-  const glm::quat idlePose = robber->FindChild("Model/Body/LegL")->LocalRotation();
+  const glm::quat idlePose = robber->FindChild("Model/Body/LeftLeg")->LocalRotation();
 
   animation->SetTrigger(CharacterAnimationController::StartHash);
   Frames(4, kFrame);  // 0.5 s: still on the parapet
   EXPECT_EQ(ModelState(), "Start");
   EXPECT_EQ(LogicState(), "RoofRest");
-  EXPECT_NE(robber->FindChild("Model/Body/LegL")->LocalRotation(), idlePose) << "the clip poses the legs";
+  EXPECT_NE(robber->FindChild("Model/Body/LeftLeg")->LocalRotation(), idlePose) << "the clip poses the legs";
   Frames(3, kFrame);  // past the kick at 0.54 s into the clip; the logic machine follows a frame later
   EXPECT_EQ(LogicState(), "RoofJump");
   EXPECT_EQ(JournalState::journal, (std::vector<std::string>{"RoofJump.enter"}));

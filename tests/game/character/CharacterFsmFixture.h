@@ -120,8 +120,10 @@ struct RobberFixture : testing::Test {
             { "type": "CharacterAnimationController", "animator": "@Model:Animator" }
           ],
           "children": [
-            { "name": "Body", "children": [
-              { "name": "Head" }, { "name": "ArmL" }, { "name": "ArmR" }, { "name": "LegL" }, { "name": "LegR" }
+            { "name": "Body", "position": [0, 1, 0], "children": [
+              { "name": "Chest", "children": [{ "name": "Head" }, { "name": "LeftArm" }, { "name": "RightArm" }] },
+              { "name": "LeftLeg", "children": [{ "name": "LeftShin" }] },
+              { "name": "RightLeg", "children": [{ "name": "RightShin" }] }
             ] }
           ] }
       ] })"));
