@@ -4,6 +4,7 @@
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/FieldReader.h"
+#include "game/character/CharacterFsmRegistration.h"
 #include "game/character/MovementRegistration.h"
 #include "game/flow/CoroutineRunner.h"
 #include "game/flow/GameStatesManager.h"
@@ -11,12 +12,13 @@
 #include "game/foundation/PoolManager.h"
 #include "game/foundation/PoolObject.h"
 #include "game/level/BuildingInfo.h"
-#include "game/obstacles/HelicopterRegistration.h"
-#include "game/obstacles/LootAndRoofRegistration.h"
 #include "game/level/FloorAdditionInfo.h"
 #include "game/level/LevelsManager.h"
 #include "game/level/LevelsSet.h"
+#include "game/obstacles/HelicopterRegistration.h"
+#include "game/obstacles/LootAndRoofRegistration.h"
 #include "game/presentation/AudioController.h"
+#include "game/presentation/CameraAndSettingsRegistration.h"
 #include "game/presentation/LootEffect.h"
 #include "game/presentation/PoolEffect.h"
 #include "game/ragdoll/RagdollRegistration.h"
@@ -49,7 +51,9 @@ void RegisterGameComponents(Engine::Assets::ComponentRegistry& components) {
   components.Register<Controllers::AudioController>("AudioController");
   components.Register<Pool::PoolEffect>("PoolEffect");
   components.Register<Pool::LootEffect>("LootEffect");
+  RegisterCameraAndSettingsComponents(components);
   // character
+  RegisterCharacterFsmComponents(components);
   Gameplay::Character::RegisterMovementComponents(components);
   Packages::Ragdoll::Scripts::RegisterRagdollComponents(components);
   // obstacles
@@ -70,6 +74,7 @@ void RegisterGameAssetLoaders(Engine::Assets::AssetDatabase& database) {
   RegisterRecordLoader<Controllers::AudioController::Settings>(database);
   Gameplay::Character::RegisterMovementAssetLoaders(database);
   RegisterHelicopterAssetLoaders(database);
+  RegisterCameraAndSettingsAssetLoaders(database);
 }
 
 }  // namespace Game

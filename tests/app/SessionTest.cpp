@@ -2,10 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "app/Session.h"
+#include "engine/animation/AnimationClip.h"
+#include "engine/animation/AnimatorController.h"
+#include "engine/assets/AssetError.h"
 #include "engine/assets/Prefab.h"
+#include "engine/assets/SceneAsset.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioMixer.h"
 #include "engine/core/Node.h"
+#include "engine/render/Material.h"
 #include "engine/ui/Image.h"
 #include "game/foundation/DataSaver.h"
 #include "game/level/LevelsManager.h"
@@ -74,4 +82,52 @@ TEST_F(SessionTest, ShippedLevelDataAndBuildingPrefabsLoadWithEveryComponentKnow
         prefab->Instantiate(session->GetScene(), session->Components(), {0, 0, 0}, {1, 0, 0, 0});
     EXPECT_TRUE(clone.ActiveInHierarchy()) << part;
   }
+}
+
+// Every authored file the game ships loads with the game's full vocabulary, so a typo in
+// any of them fails here rather than on a player's device.
+TEST_F(SessionTest, EveryShippedAssetLoads) {
+  auto session = Open();
+  ASSERT_TRUE(session);
+  Engine::Assets::AssetDatabase& database = session->Database();
+  const fs::path root = database.Root();
+  // Controllers name state behaviours that come with the robber's move states; until those
+  // are registered this one cannot load outside its own tests.
+  const std::set<std::string> waitingForBehaviours = {"animators/robber/logic"};
+  int loaded = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.path().extension() != ".json") continue;
+    std::string path = fs::relative(entry.path(), root).replace_extension().generic_string();
+    if (waitingForBehaviours.count(path)) continue;
+    const std::string folder = path.substr(0, path.find('/'));
+    SCOPED_TRACE(path);
+    try {
+      if (folder == "prefabs") {
+        database.Load<Engine::Assets::Prefab>(path);
+      } else if (folder == "scenes") {
+        database.Load<Engine::Assets::SceneAsset>(path);
+      } else if (folder == "materials") {
+        database.Load<Engine::Material>(path);
+      } else if (folder == "audio") {
+        if (path == "audio/mixer")
+          database.Load<Engine::Audio::AudioMixer>(path);
+        else
+          database.Load<Engine::Audio::AudioClip>(path);
+      } else if (folder == "animators") {
+        const nlohmann::json& json = database.LoadJson(path);
+        if (json.contains("length"))
+          database.Load<Engine::AnimationClip>(path);
+        else
+          database.Load<Engine::AnimatorController>(path);
+      } else if (path == "settings/levels") {
+        database.Load<Level::LevelsManager::Settings>(path);
+      } else {
+        database.LoadJson(path);  // records read by their owners' loaders, checked in their tests
+      }
+      ++loaded;
+    } catch (const Engine::Assets::AssetError& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
+  EXPECT_GT(loaded, 0) << "no authored files found under " << root;
 }
