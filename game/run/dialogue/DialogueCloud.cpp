@@ -1,0 +1,84 @@
+#include "game/run/dialogue/DialogueCloud.h"
+
+#include <utility>
+
+#include "engine/animation/Animator.h"
+#include "engine/assets/FieldReader.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Text.h"
+
+namespace Gameplay {
+
+void DialogueCloud::ReadFields(Engine::Assets::FieldReader& fields) {
+  fields.Require("text", text);
+  fields.Require("animator", animator);
+}
+
+void DialogueCloud::Awake() { _camera = Engine::Weak<Engine::Camera>(Engine::Camera::Main()); }
+
+void DialogueCloud::OnPop() {
+  ++_visit;
+  PoolObject::OnPop();
+}
+
+void DialogueCloud::Show(Engine::Node& value, std::string line) {
+  target = Engine::Weak<Engine::Node>(&value);
+  if (text) text->SetText(std::move(line));
+  GetNode().SetActive(true);
+  // Over the speaker from the first drawn frame, not one update later.
+  Follow();
+}
+
+Engine::Routine DialogueCloud::ShowWaiter(Engine::Node& value, std::string line) {
+  Show(value, std::move(line));
+  return ShowWaiter(Engine::Weak<DialogueCloud>(this));
+}
+
+Engine::Routine DialogueCloud::ShowWaiter(Engine::Weak<DialogueCloud> self) {
+  co_await Engine::NextFrame{};
+  if (!self || !self->animator) co_return;
+  // Any wait resumes on a later frame, even one of zero seconds: a show state without a clip
+  // costs nothing.
+  const float length = self->animator->GetCurrentStateInfo(0).length;
+  if (length > 0.0f) co_await Engine::Seconds{length};
+}
+
+Engine::Routine DialogueCloud::Hide() { return HideWaiter(Engine::Weak<DialogueCloud>(this), _visit); }
+
+Engine::Routine DialogueCloud::HideWaiter(Engine::Weak<DialogueCloud> self, std::uint32_t visit) {
+  if (!self || self->IsInPool()) co_return;
+  if (self->animator) {
+    self->animator->Play(self->_hideHash, 0, 0.0f);
+    co_await Engine::NextFrame{};
+    if (!self) co_return;
+    const float length = self->animator->GetCurrentStateInfo(0).length;
+    if (length > 0.0f) co_await Engine::Seconds{length};
+    if (!self) co_return;
+  }
+  // Taken from the pool again while it hid (returned early and reused): the new visit is not
+  // this sequence's to end.
+  if (self->IsInPool() || self->_visit != visit) co_return;
+  self->Push();
+}
+
+void DialogueCloud::HideInstant() {
+  if (!IsInPool()) Push();
+}
+
+Engine::Camera* DialogueCloud::SceneCamera() {
+  if (!_camera) _camera = Engine::Weak<Engine::Camera>(Engine::Camera::Main());
+  return _camera.Get();
+}
+
+void DialogueCloud::Update() { Follow(); }
+
+void DialogueCloud::Follow() {
+  const Engine::Node* followed = target.Get();
+  Engine::Camera* camera = SceneCamera();
+  if (!followed || !camera) return;  // a speaker gone: the bubble stays where it was last
+  GetNode().SetPosition(camera->WorldToScreenPoint(followed->Position()));
+}
+
+}  // namespace Gameplay

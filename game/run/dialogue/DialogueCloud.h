@@ -1,0 +1,80 @@
+#pragma once
+// One speech bubble: a pooled UI object under the dialogue system's container that follows
+// its speaker's dialogue point on screen. Its animator enters its show state whenever the
+// bubble is switched on and has the state "HideDialogue", played to make it disappear.
+//
+// Off (in the pool) -> Showing (Show) -> Shown (show animation done) -> Hiding (Hide) -> Off.
+// The timed sequences hold a weak handle to the bubble, not `this`: they run on someone else's
+// runner and end quietly if the bubble goes away.
+#include <cstdint>
+#include <string>
+
+#include "engine/core/Hash.h"
+#include "engine/core/Weak.h"
+#include "engine/loop/Routine.h"
+#include "game/foundation/PoolObject.h"
+
+namespace Engine {
+class Animator;
+class Camera;
+class Text;
+}  // namespace Engine
+namespace Engine::Assets {
+class FieldReader;
+}
+
+namespace Gameplay {
+
+class DialogueCloud : public Pool::PoolObject {
+ public:
+  // The name this component is registered under (templates are checked for it).
+  static constexpr const char* kTypeName = "DialogueCloud";
+
+  // Authored, required: "text": "@Path:Text" (the label), "animator": "@Path:Animator" (show
+  // and hide animations).
+  void ReadFields(Engine::Assets::FieldReader& fields);
+
+  // Follows `target` from now on, shows `value` and switches the bubble on (its animator
+  // starts over in the show state).
+  void Show(Engine::Node& target, std::string value);
+  // Show, then one frame (the animator has switched on), then the length of the state the
+  // animator's first layer is in: the show animation.
+  Engine::Routine ShowWaiter(Engine::Node& target, std::string value);
+  // "HideDialogue" from its beginning, one frame, its length, then back to the pool. A bubble
+  // shown again meanwhile (a new visit) is left alone.
+  Engine::Routine Hide();
+  // Back to the pool at once, without the hide animation.
+  void HideInstant();
+
+  Engine::Node* Target() const { return target.Get(); }
+  Engine::Text* Label() const { return text; }
+  Engine::Animator* GetAnimator() const { return animator; }
+  // Counts the times the bubble was taken from the pool: a sequence that captured an older
+  // visit must not hide the bubble of a newer one.
+  std::uint32_t Visit() const { return _visit; }
+
+  // For code-built bubbles (tests, tools).
+  void SetLabel(Engine::Text* label) { text = label; }
+  void SetAnimator(Engine::Animator* value) { animator = value; }
+
+  void Awake() override;
+  void OnPop() override;
+  // Keeps the bubble over the screen point of its target.
+  void Update() override;
+
+ private:
+  static Engine::Routine ShowWaiter(Engine::Weak<DialogueCloud> self);
+  static Engine::Routine HideWaiter(Engine::Weak<DialogueCloud> self, std::uint32_t visit);
+  // The main camera, looked up again while there is none (a scene may create it later).
+  Engine::Camera* SceneCamera();
+  void Follow();
+
+  Engine::Text* text = nullptr;
+  Engine::Animator* animator = nullptr;
+  Engine::Weak<Engine::Node> target;
+  Engine::Weak<Engine::Camera> _camera;
+  const std::int32_t _hideHash = Engine::StringToHash("HideDialogue");
+  std::uint32_t _visit = 0;
+};
+
+}  // namespace Gameplay

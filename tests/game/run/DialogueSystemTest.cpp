@@ -1,0 +1,327 @@
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/AllocationCounter.h"
+#include "DialogueFixture.h"
+#include "engine/animation/Animator.h"
+#include "engine/assets/AssetError.h"
+#include "engine/ui/Text.h"
+
+using DialogueTest::kFrame;
+using Gameplay::DialogueCloud;
+using Gameplay::DialogueSystem;
+
+namespace {
+
+struct DialogueSystemTest : DialogueTest::DialogueFixture {
+  DialogueSystemTest() {
+    dialogue->showDelay = 1.0f;
+    dialogue->showDuration = 2.0f;
+    show = StateLength("ShowDialogue");
+    hide = StateLength("HideDialogue");
+  }
+  glm::vec2 ScreenOf(const Engine::Node& node) const {
+    return glm::vec2(camera->WorldToScreenPoint(node.Position()));
+  }
+  float show = 0.0f;
+  float hide = 0.0f;
+};
+
+// A wait of `seconds` after a one-frame wait ends within a frame or two past its due time.
+#define EXPECT_TOOK(actual, seconds)                      \
+  do {                                                    \
+    EXPECT_GE((actual) + 1e-6, (seconds));                \
+    EXPECT_LE((actual), (seconds) + 2.0 * kFrame + 1e-6); \
+  } while (false)
+
+}  // namespace
+
+TEST_F(DialogueSystemTest, ShippedBubbleShowsTheLineOverItsSpeakerAtOnce) {
+  ASSERT_TRUE(dialogue);
+  ASSERT_GE(dialogue->roof.size(), 2u);
+  ASSERT_GT(show, 0.0f);
+  ASSERT_GT(hide, 0.0f);
+  caller->Run(dialogue->SayRoof(officer, 0, false));
+  DialogueCloud* cloud = Cloud();
+  ASSERT_TRUE(cloud);
+  EXPECT_TRUE(cloud->GetNode().ActiveInHierarchy());
+  EXPECT_EQ(cloud->Target(), officer.point);
+  ASSERT_TRUE(cloud->Label());
+  EXPECT_EQ(cloud->Label()->text, dialogue->roof[0].text);
+  const glm::vec2 expected = ScreenOf(*officer.point);
+  EXPECT_NEAR(cloud->GetNode().Position().x, expected.x, 0.01f);
+  EXPECT_NEAR(cloud->GetNode().Position().y, expected.y, 0.01f);
+  EXPECT_EQ(cloud->GetNode().Rotation(), glm::quat(1, 0, 0, 0));
+  // Its show animation starts with the bubble: it is growing a few frames later.
+  loop.Run(3, kFrame);
+  EXPECT_TRUE(cloud->GetAnimator()->GetCurrentStateInfo(0).IsName("ShowDialogue"));
+  EXPECT_GT(cloud->GetNode().FindChild("Body")->LocalScale().x, 0.0f);
+}
+
+TEST_F(DialogueSystemTest, CallerGoesOnAndBubbleHidesOnTheTimeline) {
+  struct Case {
+    bool finish;
+    double callerAfter;  // after the one-frame wait
+    double goneAfter;
+  };
+  const Case cases[] = {
+      {false, show + 1.0, show + 1.0 + 2.0 + hide},
+      {true, show, show + 2.0 + hide},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.finish ? "finish" : "not finish");
+    const double start = Engine::Time::Now();
+    caller->Run(dialogue->SayCaught(robber, 1, c.finish));
+    DialogueCloud* cloud = Cloud();
+    ASSERT_TRUE(cloud);
+    EXPECT_EQ(cloud->Label()->text, dialogue->caught[1].text);
+    Until([&] { return caller->done; });
+    EXPECT_TOOK(caller->endedAt - start, kFrame + c.callerAfter);
+    EXPECT_FALSE(cloud->IsInPool()) << "the bubble stays after its caller went on";
+    Until([&] { return cloud->IsInPool(); });
+    // The hide adds a second one-frame wait.
+    EXPECT_TOOK(Engine::Time::Now() - start, 2 * kFrame + c.goneAfter);
+    EXPECT_FALSE(cloud->GetNode().ActiveSelf());
+  }
+  // Both lines used one bubble, handed back and taken again.
+  EXPECT_EQ(pool.CreatedCount(), 1u);
+  EXPECT_EQ(pool.IdleCount("DialogueCloud"), 1u);
+}
+
+TEST_F(DialogueSystemTest, MissingLinesShowNothingAndCostNoTime) {
+  DialogueTest::Speaker mute;  // no dialogue point
+  struct Case {
+    const char* what;
+    std::function<Engine::Routine()> say;
+  };
+  const Case cases[] = {
+      {"index past the list", [&] { return dialogue->SayRoof(officer, 2, false); }},
+      {"negative index", [&] { return dialogue->SayCaught(officer, -1, false); }},
+      {"empty win list",
+       [&] {
+         dialogue->win.clear();
+         return dialogue->SayComplete(officer, 0, false);
+       }},
+      {"speaker without a dialogue point", [&] { return dialogue->SayRoof(mute, 0, false); }},
+  };
+  for (const Case& c : cases) {
+    caller->Run(c.say());
+    EXPECT_TRUE(caller->done) << c.what << ": ended inside the call";
+  }
+  EXPECT_EQ(pool.CreatedCount(), 0u);
+}
+
+// The intro exchange as the run plays it: the roof speaker, then the robber, then the descent.
+TEST_F(DialogueSystemTest, RoofWithOneLineStartsTheDescentAfterTheRoofSpeakersDelay) {
+  dialogue->roof.resize(1);
+  struct Intro {
+    static Engine::Routine Run(DialogueSystem* d, const Gameplay::ISpeakable* roofSpeaker,
+                               const Gameplay::ISpeakable* robber) {
+      co_await d->SayRoof(*roofSpeaker, 0, false);
+      co_await d->SayRoof(*robber, 1, false);
+    }
+  };
+  const double start = Engine::Time::Now();
+  caller->Run(Intro::Run(dialogue, &officer, &robber));
+  Until([&] { return caller->done; });
+  EXPECT_TOOK(caller->endedAt - start, kFrame + show + 1.0);
+  EXPECT_EQ(pool.CreatedCount(), 1u) << "the robber's line was skipped";
+  EXPECT_EQ(Cloud()->Target(), officer.point);
+}
+
+TEST_F(DialogueSystemTest, SeveralBubblesAreUpAtOnceAndAllReturn) {
+  struct Exchange {
+    static Engine::Routine Run(DialogueSystem* d, const Gameplay::ISpeakable* a,
+                               const Gameplay::ISpeakable* b) {
+      co_await d->SayCaught(*a, 0, false);
+      co_await d->SayCaught(*b, 1, true);
+    }
+  };
+  caller->Run(Exchange::Run(dialogue, &officer, &robber));
+  Until([&] { return caller->done; });
+  EXPECT_EQ(ShownCount(), 2u) << "the officer's bubble still stays while the robber's shows";
+  EXPECT_NE(Cloud(0)->Target(), Cloud(1)->Target());
+  Until([&] { return ShownCount() == 0; });
+  EXPECT_EQ(pool.IdleCount("DialogueCloud"), 2u);
+  caller->Run(Exchange::Run(dialogue, &officer, &robber));
+  Until([&] { return caller->done; });
+  EXPECT_EQ(pool.CreatedCount(), 2u) << "the second exchange reuses both bubbles";
+}
+
+TEST_F(DialogueSystemTest, BubbleFollowsItsMovingSpeakerEveryFrame) {
+  caller->Run(dialogue->SayRoof(robber, 1, true));
+  DialogueCloud* cloud = Cloud();
+  ASSERT_TRUE(cloud);
+  for (int frame = 0; frame < 12; ++frame) {
+    robber.point->SetPosition(robber.point->Position() + glm::vec3(0.1f, -0.5f, 0.0f));  // descending
+    loop.Step(kFrame);
+    const glm::vec2 expected = ScreenOf(*robber.point);
+    ASSERT_NEAR(cloud->GetNode().Position().x, expected.x, 0.01f) << "frame " << frame;
+    ASSERT_NEAR(cloud->GetNode().Position().y, expected.y, 0.01f) << "frame " << frame;
+  }
+  // A speaker that goes away leaves the bubble where it was; it still hides on its own.
+  const glm::vec3 last = cloud->GetNode().Position();
+  scene.Destroy(*robber.point);
+  loop.Step(kFrame);
+  EXPECT_EQ(cloud->GetNode().Position(), last);
+  Until([&] { return cloud->IsInPool(); });
+  EXPECT_TRUE(cloud->IsInPool());
+}
+
+TEST_F(DialogueSystemTest, HideInstantReturnsAtOnceAndTheOldHideSparesTheNextLine) {
+  caller->Run(dialogue->SayRoof(officer, 0, true));
+  Until([&] { return caller->done; });
+  DialogueCloud* cloud = Cloud();
+  cloud->HideInstant();
+  EXPECT_TRUE(cloud->IsInPool());
+  EXPECT_FALSE(cloud->GetNode().ActiveSelf());
+  cloud->HideInstant();  // twice: still one idle bubble
+  EXPECT_EQ(pool.IdleCount("DialogueCloud"), 1u);
+
+  // The same bubble carries the next line; the first line's scheduled hide comes due
+  // meanwhile and must leave it up.
+  loop.Run(4, kFrame);
+  caller->Run(dialogue->SayRoof(robber, 1, true));
+  ASSERT_EQ(Cloud(), cloud);
+  const double start = Engine::Time::Now();
+  Until([&] { return cloud->IsInPool(); });
+  EXPECT_TOOK(Engine::Time::Now() - start, kFrame + show + 2.0 + kFrame + hide);
+}
+
+TEST_F(DialogueSystemTest, SwitchingTheSystemOffHandsItsBubblesBack) {
+  caller->Run(dialogue->SayRoof(officer, 0, true));
+  Until([&] { return caller->done; });
+  DialogueCloud* cloud = Cloud();
+  ASSERT_FALSE(cloud->IsInPool());
+  dialogue->GetNode().SetActive(false);
+  EXPECT_TRUE(cloud->IsInPool()) << "its hide died with the system; it must not stay up for good";
+  dialogue->GetNode().SetActive(true);
+
+  // Only disabling the component keeps its routines, and so the scheduled hide.
+  caller->Run(dialogue->SayRoof(officer, 0, true));
+  Until([&] { return caller->done; });
+  dialogue->SetEnabled(false);
+  EXPECT_FALSE(cloud->IsInPool());
+  Until([&] { return cloud->IsInPool(); });
+  EXPECT_TRUE(cloud->IsInPool());
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+TEST_F(DialogueSystemTest, FollowingASpeakerAllocatesNothing) {
+  caller->Run(dialogue->SayRoof(robber, 1, true));
+  Until([&] { return caller->done; });  // shown, its hide scheduled: what follows is steady
+  ::Test::AllocationCounter counter;
+  for (int frame = 0; frame < 8; ++frame) {
+    robber.point->SetPosition(robber.point->Position() + glm::vec3(0.0f, -0.3f, 0.0f));
+    loop.Step(kFrame);
+  }
+  EXPECT_EQ(counter.Count(), 0u);
+}
+#endif
+
+// --- authoring errors --------------------------------------------------------------------
+
+namespace {
+
+struct DialogueAuthoringTest : ::testing::Test {
+  DialogueAuthoringTest() {
+    std::filesystem::create_directories(root / "prefabs");
+    DialogueTest::RegisterModules(database, registry, behaviours);
+    Write("prefabs/cloud", R"({ "name": "Cloud", "components": [
+        { "type": "Animator" }, { "type": "DialogueCloud", "text": "@Label:Text", "animator": "@:Animator" } ],
+        "children": [ { "name": "Label", "components": [ { "type": "RectTransform" }, { "type": "Text" } ] } ] })");
+    Write("prefabs/plain", R"({ "name": "Plain" })");
+  }
+  ~DialogueAuthoringTest() override { std::filesystem::remove_all(root); }
+  void Write(const std::string& path, const std::string& text) {
+    std::ofstream(root / (path + ".json")) << text;
+  }
+
+  std::filesystem::path root = std::filesystem::temp_directory_path() /
+                               ("rappel-dialogue-" + std::to_string(::getpid()) + "-" +
+                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  Engine::BehaviourRegistry behaviours;
+  Engine::Assets::ComponentRegistry registry;
+  Engine::Assets::AssetDatabase database{root, &registry};
+};
+
+}  // namespace
+
+TEST_F(DialogueAuthoringTest, BadFieldsNameTheFileAndThePath) {
+  struct Case {
+    const char* what;
+    const char* fields;
+    const char* expected;
+  };
+  const char* good = R"("container": "@Bubbles", "template": "prefabs/cloud")";
+  const Case cases[] = {
+      {"negative delay", R"("showDelay": -1, "container": "@Bubbles", "template": "prefabs/cloud")",
+       "/components/0/showDelay"},
+      {"negative duration", R"("showDuration": -0.5, "container": "@Bubbles", "template": "prefabs/cloud")",
+       "/components/0/showDuration"},
+      {"no container", R"("template": "prefabs/cloud")", "missing required field \"container\""},
+      {"no template", R"("container": "@Bubbles")", "missing required field \"template\""},
+      {"template without a bubble", R"("container": "@Bubbles", "template": "prefabs/plain")",
+       "/components/0/template"},
+      {"phrase without text",
+       R"("roof": [ { "speaker": "Police" } ], "container": "@Bubbles", "template": "prefabs/cloud")",
+       "/components/0/roof/0"},
+      {"unknown speaker",
+       R"("win": [ { "speaker": "Driver", "text": "Go!" } ], "container": "@Bubbles", "template": "prefabs/cloud")",
+       "/components/0/win/0/speaker"},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    const std::string path = "prefabs/system" + std::to_string(index++);
+    Write(path, std::string(R"({ "name": "Dialogue", "components": [ { "type": "DialogueSystem", )") +
+                    c.fields + R"( } ], "children": [ { "name": "Bubbles" } ] })");
+    try {
+      database.Load<Engine::Assets::Prefab>(path);
+      ADD_FAILURE() << c.what << ": loaded without an error";
+    } catch (const Engine::Assets::AssetError& error) {
+      EXPECT_EQ(error.File(), path + ".json") << c.what;
+      EXPECT_NE(std::string(error.what()).find(c.expected), std::string::npos)
+          << c.what << ": " << error.what();
+    }
+  }
+  // The same system with sound fields loads.
+  Write("prefabs/good", std::string(R"({ "name": "Dialogue", "components": [ { "type": "DialogueSystem", )") +
+                            good + R"( } ], "children": [ { "name": "Bubbles" } ] })");
+  EXPECT_NO_THROW(database.Load<Engine::Assets::Prefab>("prefabs/good"));
+}
+
+TEST_F(DialogueAuthoringTest, BubbleWithoutItsLabelOrAnimatorIsAnError) {
+  struct Case {
+    const char* what;
+    const char* fields;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"no label", R"("animator": "@:Animator")", "missing required field \"text\""},
+      {"no animator", R"("text": "@Label:Text")", "missing required field \"animator\""},
+      {"label that is not a text", R"("text": "@Label:Animator", "animator": "@:Animator")",
+       "/components/1/text"},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    const std::string path = "prefabs/bubble" + std::to_string(index++);
+    Write(path,
+          std::string(
+              R"({ "name": "Cloud", "components": [ { "type": "Animator" }, { "type": "DialogueCloud", )") +
+              c.fields +
+              R"( } ], "children": [ { "name": "Label", "components": [ { "type": "Text" } ] } ] })");
+    try {
+      database.Load<Engine::Assets::Prefab>(path);
+      ADD_FAILURE() << c.what << ": loaded without an error";
+    } catch (const Engine::Assets::AssetError& error) {
+      EXPECT_EQ(error.File(), path + ".json") << c.what;
+      EXPECT_NE(std::string(error.what()).find(c.expected), std::string::npos)
+          << c.what << ": " << error.what();
+    }
+  }
+}
