@@ -11,6 +11,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Hash.h"
 #include "engine/loop/Routine.h"
+#include "game/run/dialogue/ISpeakable.h"
 
 namespace Engine {
 class Animator;
@@ -22,7 +23,7 @@ class FieldReader;
 
 namespace Gameplay::Obstacles {
 
-class RoofPolice : public Engine::Component {
+class RoofPolice : public Engine::Component, public Gameplay::ISpeakable {
  public:
   // Authored: "animator": "@Path:Animator" (his animation), "dialoguePoint": "@Path" (where
   // his speech bubbles are anchored). Both required.
@@ -41,7 +42,7 @@ class RoofPolice : public Engine::Component {
   Engine::Routine MoveWaiter();
 
   // The node above which his speech bubbles are anchored.
-  Engine::Node* DialoguePoint() const { return _dialoguePoint; }
+  Engine::Node* DialoguePoint() const override { return _dialoguePoint; }
   Engine::Animator* GetAnimator() const { return _animator; }
 
   // For code-built officers (tests, tools).
