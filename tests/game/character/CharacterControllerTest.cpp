@@ -11,6 +11,7 @@
 #include "engine/assets/AssetError.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/di/Container.h"
 
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collision.h"
@@ -187,6 +188,12 @@ TEST_F(CharacterControllerTest, InitializeFindsEveryPartAndHandsTheMachineToTheS
   EXPECT_EQ(controller->Position(), glm::vec3(1, 2, 3));
   EXPECT_EQ(robber->Get<StateMachine>()->Machine(), logic);
   for (JournalState* state : logic->GetBehaviours<JournalState>()) EXPECT_EQ(state->initializeCalls, 1);
+
+  Engine::Di::Container injector;  // the composition root injects the rope
+  injector.BindInstance(*rope);
+  controller->SetRopeController(nullptr);
+  controller->Inject(injector);
+  EXPECT_EQ(controller->RopeController(), rope);
 
   controller->Initialize();  // a second call changes nothing
   EXPECT_EQ(controller->MoveDownRelays(), 1);
