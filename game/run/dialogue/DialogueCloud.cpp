@@ -2,11 +2,14 @@
 
 #include <utility>
 
+#include <glm/common.hpp>
+
 #include "engine/animation/Animator.h"
 #include "engine/assets/FieldReader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
 namespace Gameplay {
@@ -14,9 +17,14 @@ namespace Gameplay {
 void DialogueCloud::ReadFields(Engine::Assets::FieldReader& fields) {
   fields.Require("text", text);
   fields.Require("animator", animator);
+  fields.Read("background", background);
+  fields.Read("padding", padding);
 }
 
-void DialogueCloud::Awake() { _camera = Engine::Weak<Engine::Camera>(Engine::Camera::Main()); }
+void DialogueCloud::Awake() {
+  _camera = Engine::Weak<Engine::Camera>(Engine::Camera::Main());
+  if (background) _minSize = background->sizeDelta;
+}
 
 void DialogueCloud::OnPop() {
   ++_visit;
@@ -26,6 +34,7 @@ void DialogueCloud::OnPop() {
 void DialogueCloud::Show(Engine::Node& value, std::string line) {
   target = Engine::Weak<Engine::Node>(&value);
   if (text) text->SetText(std::move(line));
+  FitBackground();
   GetNode().SetActive(true);
   // Over the speaker from the first drawn frame, not one update later.
   Follow();
@@ -65,6 +74,14 @@ Engine::Routine DialogueCloud::HideWaiter(Engine::Weak<DialogueCloud> self, std:
 
 void DialogueCloud::HideInstant() {
   if (!IsInPool()) Push();
+}
+
+// Text does not wrap: a long line widens the bubble instead of spilling out of it. Without a
+// font (nothing measured) the authored size stays.
+void DialogueCloud::FitBackground() {
+  if (!background || !text) return;
+  const glm::vec2 measured = text->PreferredSize();
+  background->sizeDelta = measured.x > 0.0f ? glm::max(_minSize, measured + padding) : _minSize;
 }
 
 Engine::Camera* DialogueCloud::SceneCamera() {

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include <glm/vec2.hpp>
+
 #include "engine/core/Hash.h"
 #include "engine/core/Weak.h"
 #include "engine/loop/Routine.h"
@@ -17,6 +19,7 @@
 namespace Engine {
 class Animator;
 class Camera;
+class RectTransform;
 class Text;
 }  // namespace Engine
 namespace Engine::Assets {
@@ -31,7 +34,9 @@ class DialogueCloud : public Pool::PoolObject {
   static constexpr const char* kTypeName = "DialogueCloud";
 
   // Authored, required: "text": "@Path:Text" (the label), "animator": "@Path:Animator" (show
-  // and hide animations).
+  // and hide animations). Optional: "background": "@Path:RectTransform", the bubble's body,
+  // which grows to fit its line with "padding" (reference pixels, [x, y], default [40, 24])
+  // around the text, never below its authored size.
   void ReadFields(Engine::Assets::FieldReader& fields);
 
   // Follows `target` from now on, shows `value` and switches the bubble on (its animator
@@ -68,10 +73,14 @@ class DialogueCloud : public Pool::PoolObject {
   // The main camera, looked up again while there is none (a scene may create it later).
   Engine::Camera* SceneCamera();
   void Follow();
+  void FitBackground();
 
   Engine::Text* text = nullptr;
   Engine::Animator* animator = nullptr;
+  Engine::RectTransform* background = nullptr;
+  glm::vec2 padding{40.0f, 24.0f};
   Engine::Weak<Engine::Node> target;
+  glm::vec2 _minSize{0.0f};  // the background's authored size
   Engine::Weak<Engine::Camera> _camera;
   const std::int32_t _hideHash = Engine::StringToHash("HideDialogue");
   std::uint32_t _visit = 0;

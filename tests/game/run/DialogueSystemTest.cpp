@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
-#include "support/AllocationCounter.h"
 #include "DialogueFixture.h"
 #include "engine/animation/Animator.h"
 #include "engine/assets/AssetError.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/obstacles/LootAndRoofRegistration.h"
+#include "game/obstacles/roof/RoofPolice.h"
+#include "support/AllocationCounter.h"
 
 using DialogueTest::kFrame;
 using Gameplay::DialogueCloud;
@@ -324,4 +327,34 @@ TEST_F(DialogueAuthoringTest, BubbleWithoutItsLabelOrAnimatorIsAnError) {
           << c.what << ": " << error.what();
     }
   }
+}
+
+TEST_F(DialogueSystemTest, BubbleGrowsToFitItsLineButNeverBelowItsAuthoredSize) {
+  dialogue->roof = {{DialogueSystem::Speaker::Police, "Hi"},
+                    {DialogueSystem::Speaker::Player, "A much longer line than any bubble's authored width"}};
+  float widths[2] = {};
+  for (int index = 0; index < 2; ++index) {
+    caller->Run(dialogue->SayRoof(officer, index, true));
+    DialogueCloud* cloud = Cloud();
+    ASSERT_TRUE(cloud);
+    const auto* body = cloud->GetNode().FindChild("Body")->Get<Engine::RectTransform>();
+    ASSERT_TRUE(body);
+    if (cloud->Label()->PreferredSize().x <= 0.0f) GTEST_SKIP() << "no UI font on this machine";
+    widths[index] = body->sizeDelta.x;
+    EXPECT_GE(body->sizeDelta.x, cloud->Label()->PreferredSize().x) << index;
+    cloud->HideInstant();
+  }
+  EXPECT_EQ(widths[0], 160.0f) << "a short line keeps the authored size";
+  EXPECT_GT(widths[1], widths[0]);
+}
+
+TEST_F(DialogueSystemTest, TheRoofOfficerSpeaksThroughTheSpeakerInterface) {
+  if (!registry.Has("RoofPolice")) Game::RegisterLootAndRoofComponents(registry);
+  Engine::Node& node = database.Load<Engine::Assets::Prefab>("prefabs/roof_police/roof_police")
+                           ->Instantiate(scene, registry, {0.0f, 5.0f, 0.0f}, glm::quat(1, 0, 0, 0));
+  const auto* roofPolice = node.Get<Gameplay::Obstacles::RoofPolice>();
+  ASSERT_TRUE(roofPolice);
+  caller->Run(dialogue->SayRoof(*roofPolice, 0, false));
+  ASSERT_TRUE(Cloud());
+  EXPECT_EQ(Cloud()->Target(), roofPolice->DialoguePoint());
 }
