@@ -334,6 +334,46 @@ TEST_F(PoliceTest, BothLooksAreDrawn) {
   EXPECT_GT(shown[1], 0);
 }
 
+// What the robber's move and boost states rely on: the volumes they meet carry their tags and
+// lead up to the officer they belong to.
+struct RobberContacts : Engine::Component {
+  std::vector<Engine::Collider*> entered;
+  void OnTriggerEnter(Engine::Collider& other) override { entered.push_back(&other); }
+  Engine::Collider* Tagged(std::string_view tag) const {
+    for (Engine::Collider* collider : entered)
+      if (collider->GetNode().CompareTag(tag)) return collider;
+    return nullptr;
+  }
+};
+
+TEST_F(PoliceTest, TheRobberMeetsTheKickVolumeAndTheLitSpotOfTheOfficerHeWoke) {
+  auto& contacts = robber.AddComponent<RobberContacts>();
+  Police& police = Spawn(+1);
+  loop.Step(kFrame);
+  RobberAtComeVolume();
+  ASSERT_TRUE(RunUntil([&] { return police.Projector()->ActiveSelf(); }, 1.5f));
+  EXPECT_EQ(contacts.Tagged("Obstacle"), nullptr) << "nothing catches at the come volume";
+
+  // Over the leaning officer's shoulders: the kick volume.
+  Engine::Node* kick = police.GetNode().FindChild("Body/Model/Hips/KickVolume");
+  ASSERT_NE(kick, nullptr);
+  PlaceRobber(kick->Position() + glm::vec3(0.0f, -0.2f, 0.0f));
+  Run(0.1f);
+  Engine::Collider* booster = contacts.Tagged("Booster");
+  ASSERT_NE(booster, nullptr);
+  EXPECT_TRUE(booster->IsTrigger());
+  EXPECT_EQ(booster->GetNode().GetInParent<Police>(), &police);
+
+  // In front of the spot on the facade: a catch volume.
+  PlaceRobber(police.Projector()->Position() + glm::vec3(0.0f, -0.9f, -0.8f));
+  Run(0.1f);
+  Engine::Collider* obstacle = contacts.Tagged("Obstacle");
+  ASSERT_NE(obstacle, nullptr);
+  EXPECT_TRUE(obstacle->IsTrigger());
+  EXPECT_EQ(obstacle->GetNode().GetInParent<Police>(), &police);
+  EXPECT_TRUE(police.IsActive()) << "touching him is the robber's business";
+}
+
 #if !defined(__SANITIZE_ADDRESS__)
 TEST_F(PoliceTest, ShiningOfficerAllocatesNothingPerFrame) {
   Police& police = Spawn(+1);
