@@ -111,7 +111,7 @@ Engine::Routine DialogueSystem::Say(Engine::Weak<DialogueSystem> self, Engine::W
   if (!self || !shown) co_return;
   if (!finish && self->showDelay > 0.0f) {
     co_await Engine::Seconds{self->showDelay};
-    if (!self) co_return;
+    if (!self || !shown) co_return;
   }
   self->ScheduleHide(*shown, visit);
 }
