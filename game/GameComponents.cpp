@@ -22,6 +22,7 @@
 #include "game/presentation/LootEffect.h"
 #include "game/presentation/PoolEffect.h"
 #include "game/ragdoll/RagdollRegistration.h"
+#include "game/run/DialogueAndCarRegistration.h"
 
 namespace Game {
 
@@ -59,6 +60,8 @@ void RegisterGameComponents(Engine::Assets::ComponentRegistry& components) {
   // obstacles
   RegisterLootAndRoofComponents(components);
   RegisterHelicopterComponents(components);
+  // run
+  RegisterDialogueAndCarComponents(components);
 }
 
 void RegisterGameBehaviours(Engine::BehaviourRegistry& behaviours) {
