@@ -25,6 +25,7 @@
 #include "game/foundation/PoolManager.h"
 #include "game/obstacles/PoliceRegistration.h"
 #include "game/obstacles/police/Police.h"
+#include "game/obstacles/police/PoliceAnimationHash.h"
 
 namespace {
 
@@ -212,6 +213,11 @@ TEST_F(PoliceTest, FurtherContactsOfAnActiveOfficerFreezeHim) {
   EXPECT_FLOAT_EQ(police.Projector()->LocalPosition().x, spotX) << "not woken a second time";
   loop.Step(kFrame);
   EXPECT_TRUE(InState(police, "Freeze"));
+  // Touched again while frozen: he stays frozen and no Freeze is left pending for later.
+  police.OnTriggerEnter(body);
+  loop.Step(kFrame);
+  EXPECT_TRUE(InState(police, "Freeze"));
+  EXPECT_FALSE(AnimatorOf(police).IsTriggerSet(Gameplay::Obstacles::PoliceAnimationHash::Freeze));
   // The pending spot still comes on.
   EXPECT_TRUE(RunUntil([&] { return police.Projector()->ActiveSelf(); }, 1.0f));
 }
