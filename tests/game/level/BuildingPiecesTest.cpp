@@ -180,6 +180,17 @@ TEST_F(ShippedBuildingTest, EveryStyleStacksWithItsWindowsOfficerAndVolumes) {
     ASSERT_EQ(builder.Floors().size(), 3u);
     loop.Step(0.02f);
 
+    // The root boxes only give the heights: they take no part in the simulation, since
+    // officers stand with their bodies inside the wall's depth.
+    const Pool::PoolObject* pieces[] = {builder.GetBasement(), builder.Floors()[0], builder.GetRoof()};
+    for (const Pool::PoolObject* piece : pieces) {
+      const auto* box = piece->GetNode().Get<Engine::BoxCollider>();
+      ASSERT_TRUE(box);
+      EXPECT_FALSE(box->IsInSimulation());
+    }
+    EXPECT_FLOAT_EQ(builder.Floors()[1]->Position().y - builder.Floors()[0]->Position().y,
+                    BuildingBuilder::PieceHeight(*builder.Floors()[0]));
+
     const Floor& floor = *builder.Floors()[1];
     for (int i = 0; i < 3; ++i) {
       EXPECT_FLOAT_EQ(floor.GetWindowPosition(i).x, container.Position().x - 2.0f + 2.0f * i);
