@@ -5,6 +5,7 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/FieldReader.h"
 #include "game/character/CharacterFsmRegistration.h"
+#include "game/character/ControllerRegistration.h"
 #include "game/character/MovementRegistration.h"
 #include "game/flow/CoroutineRunner.h"
 #include "game/flow/GameStatesManager.h"
@@ -23,6 +24,7 @@
 #include "game/presentation/PoolEffect.h"
 #include "game/ragdoll/RagdollRegistration.h"
 #include "game/run/DialogueAndCarRegistration.h"
+#include "game/run/RopeRegistration.h"
 
 namespace Game {
 
@@ -57,11 +59,13 @@ void RegisterGameComponents(Engine::Assets::ComponentRegistry& components) {
   RegisterCharacterFsmComponents(components);
   Gameplay::Character::RegisterMovementComponents(components);
   Packages::Ragdoll::Scripts::RegisterRagdollComponents(components);
+  Gameplay::Character::RegisterControllerComponents(components);
   // obstacles
   RegisterLootAndRoofComponents(components);
   RegisterHelicopterComponents(components);
   // run
   RegisterDialogueAndCarComponents(components);
+  Controllers::RegisterRopeControllerComponents(components);
 }
 
 void RegisterGameBehaviours(Engine::BehaviourRegistry& behaviours) {
