@@ -41,7 +41,7 @@ TEST_F(BuildingBuilderTest, StacksBasementFloorsAndRoofOnTheContainer) {
     EXPECT_EQ(builder.GetBasement()->Position(), c.base);
     for (int k = 0; k < floors; ++k) {
       const Floor* floor = builder.Floors()[static_cast<std::size_t>(k)];
-      EXPECT_EQ(&floor->GetNode().Parent()[0], &container);
+      EXPECT_EQ(floor->GetNode().Parent(), &container);
       EXPECT_FLOAT_EQ(floor->Position().y, c.base.y + 4 + 3 * k);
       EXPECT_FLOAT_EQ(floor->Position().x, c.base.x);
       EXPECT_FLOAT_EQ(floor->Position().z, c.base.z);
