@@ -24,6 +24,7 @@
 #include "engine/core/Weak.h"
 #include "engine/loop/Routine.h"
 #include "game/foundation/Vector3Bounds.h"
+#include "game/run/dialogue/ISpeakable.h"
 
 namespace Engine {
 class Collider;
@@ -57,7 +58,7 @@ namespace Gameplay::Character {
 class CharacterFootsFollower;
 class CharacterMoveController;
 
-class CharacterController : public Engine::Component {
+class CharacterController : public Engine::Component, public Gameplay::ISpeakable {
  public:
   // The character is lost (caught or fallen). Subscribers stay for the life of the process.
   static Engine::Event<> OnLose;
@@ -124,7 +125,7 @@ class CharacterController : public Engine::Component {
   // The root's world position.
   glm::vec3 Position() const;
   // The node above which speech bubbles show (the speaker interface).
-  Engine::Node* DialoguePoint() const { return _dialoguePoint; }
+  Engine::Node* DialoguePoint() const override { return _dialoguePoint; }
 
   Controllers::RopeController* RopeController() const { return _ropeController; }
   CharacterMoveController* Move() const { return _move; }
