@@ -13,6 +13,7 @@
 #include "game/foundation/PoolManager.h"
 #include "game/foundation/PoolObject.h"
 #include "game/level/BuildingInfo.h"
+#include "game/level/BuildingRegistration.h"
 #include "game/level/FloorAdditionInfo.h"
 #include "game/level/LevelsManager.h"
 #include "game/level/LevelsSet.h"
@@ -55,6 +56,8 @@ void RegisterGameComponents(Engine::Assets::ComponentRegistry& components) {
   components.Register<Pool::PoolEffect>("PoolEffect");
   components.Register<Pool::LootEffect>("LootEffect");
   RegisterCameraAndSettingsComponents(components);
+  // level
+  RegisterBuildingComponents(components);
   // character
   RegisterCharacterFsmComponents(components);
   Gameplay::Character::RegisterMovementComponents(components);
@@ -82,6 +85,7 @@ void RegisterGameAssetLoaders(Engine::Assets::AssetDatabase& database) {
   Gameplay::Character::RegisterMovementAssetLoaders(database);
   RegisterHelicopterAssetLoaders(database);
   RegisterCameraAndSettingsAssetLoaders(database);
+  RegisterBuildingAssetLoaders(database);
 }
 
 }  // namespace Game
