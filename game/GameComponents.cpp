@@ -19,6 +19,7 @@
 #include "game/level/LevelsSet.h"
 #include "game/obstacles/HelicopterRegistration.h"
 #include "game/obstacles/LootAndRoofRegistration.h"
+#include "game/obstacles/PoliceRegistration.h"
 #include "game/presentation/AudioController.h"
 #include "game/presentation/CameraAndSettingsRegistration.h"
 #include "game/presentation/LootEffect.h"
@@ -66,6 +67,7 @@ void RegisterGameComponents(Engine::Assets::ComponentRegistry& components) {
   // obstacles
   RegisterLootAndRoofComponents(components);
   RegisterHelicopterComponents(components);
+  RegisterPoliceComponents(components);
   // run
   RegisterDialogueAndCarComponents(components);
   Controllers::RegisterRopeControllerComponents(components);
