@@ -51,30 +51,6 @@ ElasticShape Elastic(float overshoot, float period) {
   return shape;
 }
 
-struct NamedEase {
-  std::string_view name;
-  Ease ease;
-};
-constexpr NamedEase kNames[] = {
-    {"Linear", Ease::Linear},           {"InSine", Ease::InSine},
-    {"OutSine", Ease::OutSine},         {"InOutSine", Ease::InOutSine},
-    {"InQuad", Ease::InQuad},           {"OutQuad", Ease::OutQuad},
-    {"InOutQuad", Ease::InOutQuad},     {"InCubic", Ease::InCubic},
-    {"OutCubic", Ease::OutCubic},       {"InOutCubic", Ease::InOutCubic},
-    {"InQuart", Ease::InQuart},         {"OutQuart", Ease::OutQuart},
-    {"InOutQuart", Ease::InOutQuart},   {"InQuint", Ease::InQuint},
-    {"OutQuint", Ease::OutQuint},       {"InOutQuint", Ease::InOutQuint},
-    {"InExpo", Ease::InExpo},           {"OutExpo", Ease::OutExpo},
-    {"InOutExpo", Ease::InOutExpo},     {"InCirc", Ease::InCirc},
-    {"OutCirc", Ease::OutCirc},         {"InOutCirc", Ease::InOutCirc},
-    {"InBack", Ease::InBack},           {"OutBack", Ease::OutBack},
-    {"InOutBack", Ease::InOutBack},     {"InElastic", Ease::InElastic},
-    {"OutElastic", Ease::OutElastic},   {"InOutElastic", Ease::InOutElastic},
-    {"InBounce", Ease::InBounce},       {"OutBounce", Ease::OutBounce},
-    {"InOutBounce", Ease::InOutBounce},
-};
-static_assert(std::size(kNames) == static_cast<std::size_t>(Ease::Count), "every ease has a name");
-
 }  // namespace
 
 float EvaluateEase(Ease ease, float t, float overshoot, float period) {
@@ -176,14 +152,14 @@ float EvaluateEase(Ease ease, float t, float overshoot, float period) {
 }
 
 std::string_view EaseName(Ease ease) {
-  for (const NamedEase& entry : kNames)
-    if (entry.ease == ease) return entry.name;
+  for (const EaseNameEntry& entry : kEaseNames)
+    if (entry.value == ease) return entry.name;
   return {};
 }
 
 std::optional<Ease> TryParseEase(std::string_view name) {
-  for (const NamedEase& entry : kNames)
-    if (entry.name == name) return entry.ease;
+  for (const EaseNameEntry& entry : kEaseNames)
+    if (entry.name == name) return entry.value;
   return std::nullopt;
 }
 
