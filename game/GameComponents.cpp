@@ -3,7 +3,7 @@
 #include "engine/animation/BehaviourRegistry.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/ComponentRegistry.h"
-#include "engine/assets/FieldReader.h"
+#include "engine/assets/RecordLoader.h"
 #include "game/character/CharacterFsmRegistration.h"
 #include "game/character/ControllerRegistration.h"
 #include "game/character/MovementRegistration.h"
@@ -29,21 +29,6 @@
 #include "game/run/RopeRegistration.h"
 
 namespace Game {
-
-namespace {
-// A settings record read field by field through its own ReadFields; unknown keys are errors.
-template <typename T>
-void RegisterRecordLoader(Engine::Assets::AssetDatabase& database) {
-  database.RegisterLoader<T>([](const nlohmann::json& json, Engine::Assets::LoadContext& context) {
-    const Engine::Assets::JsonPath root;
-    Engine::Assets::FieldReader fields(json, context, root);
-    auto record = std::make_shared<T>();
-    record->ReadFields(fields);
-    fields.CheckUnknownKeys();
-    return record;
-  });
-}
-}  // namespace
 
 void RegisterGameComponents(Engine::Assets::ComponentRegistry& components) {
   // flow
@@ -83,7 +68,7 @@ void RegisterGameAssetLoaders(Engine::Assets::AssetDatabase& database) {
   database.RegisterLoader<Level::Building::BuildingInfo>(&Level::Building::BuildingInfo::FromJson);
   database.RegisterLoader<Level::LevelsSet>(&Level::LevelsSet::FromJson);
   database.RegisterLoader<Level::LevelsManager::Settings>(&Level::LevelsManager::Settings::FromJson);
-  RegisterRecordLoader<Controllers::AudioController::Settings>(database);
+  Engine::Assets::RegisterRecordLoader<Controllers::AudioController::Settings>(database);
   Gameplay::Character::RegisterMovementAssetLoaders(database);
   RegisterHelicopterAssetLoaders(database);
   RegisterCameraAndSettingsAssetLoaders(database);

@@ -1,5 +1,7 @@
 #include "game/character/MovementRegistration.h"
 
+#include "engine/assets/RecordLoader.h"
+
 #include <memory>
 
 #include "engine/assets/AssetDatabase.h"
@@ -15,15 +17,7 @@ void RegisterMovementComponents(Engine::Assets::ComponentRegistry& components) {
 }
 
 void RegisterMovementAssetLoaders(Engine::Assets::AssetDatabase& database) {
-  database.RegisterLoader<PushOffAnimation>(
-      [](const nlohmann::json& json, Engine::Assets::LoadContext& context) {
-        const Engine::Assets::JsonPath root;
-        Engine::Assets::FieldReader fields(json, context, root);
-        auto animation = std::make_shared<PushOffAnimation>();
-        animation->ReadFields(fields);
-        fields.CheckUnknownKeys();
-        return animation;
-      });
+  Engine::Assets::RegisterRecordLoader<PushOffAnimation>(database);
 }
 
 }  // namespace Gameplay::Character

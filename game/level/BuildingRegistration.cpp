@@ -1,5 +1,7 @@
 #include "game/level/BuildingRegistration.h"
 
+#include "engine/assets/RecordLoader.h"
+
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/FieldReader.h"
@@ -19,15 +21,7 @@ void RegisterBuildingComponents(Engine::Assets::ComponentRegistry& components) {
 }
 
 void RegisterBuildingAssetLoaders(Engine::Assets::AssetDatabase& database) {
-  using Settings = Controllers::ColorsController::Settings;
-  database.RegisterLoader<Settings>([](const nlohmann::json& json, Engine::Assets::LoadContext& context) {
-    const Engine::Assets::JsonPath root;
-    Engine::Assets::FieldReader fields(json, context, root);
-    auto settings = std::make_shared<Settings>();
-    settings->ReadFields(fields);
-    fields.CheckUnknownKeys();
-    return settings;
-  });
+  Engine::Assets::RegisterRecordLoader<Controllers::ColorsController::Settings>(database);
 }
 
 }  // namespace Game

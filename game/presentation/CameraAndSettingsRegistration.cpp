@@ -1,5 +1,7 @@
 #include "game/presentation/CameraAndSettingsRegistration.h"
 
+#include "engine/assets/RecordLoader.h"
+
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/FieldReader.h"
@@ -13,21 +15,6 @@
 
 namespace Game {
 
-namespace {
-// A settings record read field by field through its own ReadFields; unknown keys are errors.
-template <typename T>
-void RegisterRecord(Engine::Assets::AssetDatabase& database) {
-  database.RegisterLoader<T>([](const nlohmann::json& json, Engine::Assets::LoadContext& context) {
-    const Engine::Assets::JsonPath root;
-    Engine::Assets::FieldReader fields(json, context, root);
-    auto record = std::make_shared<T>();
-    record->ReadFields(fields);
-    fields.CheckUnknownKeys();
-    return record;
-  });
-}
-}  // namespace
-
 void RegisterCameraAndSettingsComponents(Engine::Assets::ComponentRegistry& components) {
   components.Register<Packages::Cam::Scripts::CameraController>("CameraController");
   components.Register<Packages::Cam::Scripts::CameraFollow>("CameraFollow");
@@ -37,8 +24,8 @@ void RegisterCameraAndSettingsComponents(Engine::Assets::ComponentRegistry& comp
 }
 
 void RegisterCameraAndSettingsAssetLoaders(Engine::Assets::AssetDatabase& database) {
-  RegisterRecord<Packages::Cam::Scripts::Fit::CameraPerspectiveFitter>(database);
-  RegisterRecord<Packages::UI::Button::Scripts::PressAnimation>(database);
+  Engine::Assets::RegisterRecordLoader<Packages::Cam::Scripts::Fit::CameraPerspectiveFitter>(database);
+  Engine::Assets::RegisterRecordLoader<Packages::UI::Button::Scripts::PressAnimation>(database);
 }
 
 }  // namespace Game
