@@ -1,0 +1,58 @@
+#include "game/character/input/InputHandler.h"
+
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+
+namespace Gameplay::Character {
+
+Engine::Event<> InputHandler::OnDown;
+Engine::Event<InputResult> InputHandler::OnDrag;
+Engine::Event<> InputHandler::OnUp;
+
+glm::vec2 InputHandler::ScreenSize() {
+  const Engine::Camera* camera = Engine::Camera::Main();
+  return glm::vec2(camera ? camera->PixelSize() : Engine::Camera::kDefaultPixelSize);
+}
+
+void InputHandler::Awake() {
+  const glm::vec2 size = ScreenSize();
+  _ratio = size.y / size.x;
+  _inputResult = InputResult{};
+}
+
+void InputHandler::Update() {
+  const glm::vec2 pointer = Engine::Input::PointerPosition();
+  const glm::vec3 position(pointer.x, pointer.y, 0.0f);
+  if (Engine::Input::PointerWentDown()) {
+    Press(position);
+    // A tap shorter than a frame: its release must still reach the listeners, or the move
+    // state would keep pushing off as if the finger were down.
+    if (Engine::Input::PointerWentUp() && !Engine::Input::PointerHeld() && OnUp.HasHandlers()) OnUp.Raise();
+  } else if (Engine::Input::PointerHeld()) {
+    Drag(position);
+  } else if (Engine::Input::PointerWentUp()) {
+    if (OnUp.HasHandlers()) OnUp.Raise();
+  }
+}
+
+void InputHandler::Press(const glm::vec3& position) {
+  _downPosition = position;
+  _lastPosition = position;
+  _inputResult = InputResult{};
+  if (OnDown.HasHandlers()) OnDown.Raise();
+}
+
+void InputHandler::Drag(const glm::vec3& position) {
+  _inputResult.DownDifference = position - _downPosition;
+  const glm::vec2 movement(position.x - _lastPosition.x, position.y - _lastPosition.y);
+  _inputResult.LastMouseDifference = movement;
+  // The ratio is read with the width, so a resized or rotated window still measures drags in
+  // heights of the screen it shows now (the steering's sensitivity is per screen height).
+  const glm::vec2 size = ScreenSize();
+  _ratio = size.y / size.x;
+  _inputResult.LastNormalizedDifference = movement / size.x / _ratio;
+  _lastPosition = position;
+  if (OnDrag.HasHandlers()) OnDrag.Raise(_inputResult);
+}
+
+}  // namespace Gameplay::Character
