@@ -1,0 +1,315 @@
+// The robber's logic states that run without the player: the roof jump, the boost, and the
+// outcomes of a contact (pick, caught, lose, victory), on a robber built from the shipped
+// animators with a one-body ragdoll and a rope.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CharacterFsmFixture.h"
+#include "engine/animation/AnimatorController.h"
+#include "engine/assets/AssetError.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/PhysicsAssets.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/RenderAssets.h"
+#include "engine/rope/RopeAssets.h"
+#include "engine/rope/RopeAttachment.h"
+#include "game/character/ControllerRegistration.h"
+#include "game/character/OutcomeStatesRegistration.h"
+#include "game/character/controller/CharacterController.h"
+#include "game/character/movement/CharacterMoveController.h"
+#include "game/character/states/BoostState.h"
+#include "game/character/states/CaughtState.h"
+#include "game/character/states/LoseState.h"
+#include "game/character/states/PickBonusState.h"
+#include "game/character/states/RoofJumpState.h"
+#include "game/character/states/VictoryState.h"
+#include "game/obstacles/loot/Bonus.h"
+#include "game/ragdoll/RagdollController.h"
+#include "game/run/RopeRegistration.h"
+#include "game/run/rope/RopeController.h"
+
+using namespace CharacterFsmTest;
+using Gameplay::Character::CharacterController;
+using namespace Gameplay::Character::FSM;
+
+namespace {
+
+constexpr const char* kCharacter = R"({
+  "name": "Robber", "tag": "Player", "layer": "Player",
+  "components": [
+    { "type": "Rigidbody", "mass": 70, "isKinematic": true, "constraints": "freezeRotation" },
+    { "type": "CapsuleCollider", "radius": 0.3, "height": 1.8, "center": [0, 0.9, 0] },
+    { "type": "CharacterMoveController" },
+    { "type": "RagdollController", "root": "@Model/Body", "chest": "@Model/Body:Rigidbody",
+      "animator": "@Model:Animator", "mainColliders": ["@:CapsuleCollider"] },
+    { "type": "Animator", "controller": "animators/robber/logic" },
+    { "type": "StateMachine" },
+    { "type": "CharacterController", "dialoguePoint": "@DialoguePoint",
+      "follower": "@FootsFollower:CharacterFootsFollower" }
+  ],
+  "children": [
+    { "name": "Model",
+      "components": [
+        { "type": "Animator", "controller": "animators/robber/model" },
+        { "type": "CharacterAnimationController", "animator": "@Model:Animator" }
+      ],
+      "children": [
+        { "name": "Body", "position": [0, 1, 0],
+          "components": [
+            { "type": "Rigidbody", "mass": 10, "isKinematic": true },
+            { "type": "BoxCollider", "enabled": false, "size": [0.3, 0.3, 0.3] }
+          ],
+          "children": [
+            { "name": "Chest", "children": [{ "name": "Head" }, { "name": "LeftArm" }, { "name": "RightArm" }] },
+            { "name": "LeftLeg", "children": [{ "name": "LeftShin", "children": [
+              { "name": "LeftFoot", "position": [0, -0.9, 0] }] }] },
+            { "name": "RightLeg", "children": [{ "name": "RightShin" }] }
+          ] }
+      ] },
+    { "name": "DialoguePoint", "position": [0, 2.2, 0] },
+    { "name": "FootsFollower", "components": [
+      { "type": "CharacterFootsFollower", "foots": "@Model/Body/LeftLeg/LeftShin/LeftFoot" }] }
+  ] })";
+
+struct OutcomeStatesTest : testing::Test {
+  Engine::Assets::ComponentRegistry components;
+  Engine::BehaviourRegistry behaviours;
+  Engine::Assets::AssetDatabase database{std::string(RAPPEL_SOURCE_DIR) + "/assets", &components};
+  Engine::Scene scene;
+  Engine::FrameLoop loop{scene};
+  Engine::PhysicsWorld& physics = scene.GetOrAddSystem<Engine::PhysicsWorld>();
+  Others::CoroutineRunner& runner = scene.CreateNode("Runner").AddComponent<Others::CoroutineRunner>();
+
+  Engine::Node* robber = nullptr;
+  CharacterController* controller = nullptr;
+  Engine::Animator* logic = nullptr;
+  Controllers::RopeController* rope = nullptr;
+  std::vector<Engine::RopeAttachment*> attachments;
+
+  OutcomeStatesTest() {
+    Engine::RegisterPhysicsComponents(components);
+    Engine::RegisterRenderAssets(database, components);
+    Engine::RegisterRopeComponents(components);
+    Engine::RegisterAnimationAssets(database, components, behaviours);
+    Game::RegisterGameComponents(components);
+    Game::RegisterGameBehaviours(behaviours);
+    if (!components.Has("CharacterController")) Gameplay::Character::RegisterControllerComponents(components);
+    if (!components.Has("RopeController")) Controllers::RegisterRopeControllerComponents(components);
+    if (!behaviours.Has("BoostState")) Gameplay::Character::RegisterOutcomeStateBehaviours(behaviours);
+    if (!behaviours.Has("MoveState")) behaviours.Register<JournalState>("MoveState");
+    database.SetJson("prefabs/test_character", nlohmann::json::parse(kCharacter));
+    database.SetJson("prefabs/test_rope", nlohmann::json::parse(R"({
+      "name": "Rope",
+      "components": [
+        { "type": "Rope", "restLength": 8 },
+        { "type": "RopeCursor" },
+        { "type": "RopeAttachment", "particle": "first" },
+        { "type": "RopeController", "rope": "@:Rope", "cursor": "@:RopeCursor",
+          "endAttachments": ["@:RopeAttachment"] }
+      ] })"));
+    Engine::Node& ropeNode =
+        database.Load<Engine::Assets::Prefab>("prefabs/test_rope")->Instantiate(scene, components);
+    rope = ropeNode.Get<Controllers::RopeController>();
+    attachments = {ropeNode.Get<Engine::RopeAttachment>()};
+    robber = &database.Load<Engine::Assets::Prefab>("prefabs/test_character")
+                  ->Instantiate(scene, components, {0, 20, 0}, glm::quat(1, 0, 0, 0));
+    controller = robber->Get<CharacterController>();
+    logic = robber->Get<Engine::Animator>();
+    controller->SetRopeController(rope);
+    controller->Initialize();
+    Frames(1);
+  }
+  ~OutcomeStatesTest() override {
+    CharacterController::OnLose.Clear();
+    CharacterController::OnWin.Clear();
+    CharacterController::OnMoveDown.Clear();
+    PickBonusState::OnLootPicked.Clear();
+    Gameplay::Animations::StartAction::OnComplete.Clear();
+    JournalState::journal.clear();
+  }
+
+  template <typename T>
+  T& State() {
+    return *logic->GetBehaviours<T>().at(0);
+  }
+  void Frames(int count, float delta = 0.1f) { loop.Run(count, delta); }
+  float Y() const { return robber->Position().y; }
+  std::string LogicState() const { return NameOf(logic->GetCurrentStateInfo(), kLogicStates); }
+  Packages::Ragdoll::Scripts::RagdollController& Ragdoll() const { return *controller->Ragdoll(); }
+
+  // A collider tagged `tag`, standing away from the robber so only the test's own calls touch.
+  Engine::Collider& Tagged(const std::string& tag) {
+    Engine::Node& node = scene.CreateNode(tag + "Volume");
+    node.SetTag(tag);
+    node.SetPosition({50, 0, 0});
+    return node.AddComponent<Engine::BoxCollider>();
+  }
+};
+
+TEST_F(OutcomeStatesTest, RoofJumpDropsItsDistanceTakingTheLastStepWhole) {
+  RoofJumpState& jump = State<RoofJumpState>();
+  jump.downDistance = 1.0f;
+  jump.downSpeed = 4.0f;
+  const float start = Y();
+  logic->SetTrigger("Jump");
+  Frames(1);  // enter: the push-off starts, nothing moves yet
+  ASSERT_EQ(LogicState(), "RoofJump");
+  EXPECT_FALSE(controller->Move()->PushOffOver());
+  EXPECT_FLOAT_EQ(Y(), start);
+  Frames(3);
+  EXPECT_NEAR(start - Y(), 1.2f, 1e-4f);
+  EXPECT_NEAR(jump.TargetDistance(), -0.2f, 1e-4f);
+  Frames(5);  // spent: waits for StartMove
+  EXPECT_NEAR(start - Y(), 1.2f, 1e-4f);
+  EXPECT_EQ(LogicState(), "RoofJump");
+}
+
+TEST_F(OutcomeStatesTest, BoostCountsDistanceDownAndTheMachineLeavesBelowZero) {
+  BoostState& boost = State<BoostState>();
+  boost.downDistance = 2.0f;
+  boost.downSpeed = 10.0f;
+  logic->Play("Boost");
+  const float start = Y();
+  Frames(1);  // enter
+  ASSERT_EQ(LogicState(), "Boost");
+  EXPECT_FLOAT_EQ(logic->GetFloat("Distance"), 2.0f);
+  EXPECT_FALSE(controller->Move()->PushOffOver());
+  EXPECT_TRUE(controller->TriggerEnter.HasHandlers());
+  Frames(3);  // 2 → 1 → 0 → -1: the authored transition takes it back to moving
+  EXPECT_NEAR(logic->GetFloat("Distance"), -1.0f, 1e-4f);
+  EXPECT_NEAR(start - Y(), 3.0f, 1e-4f);
+  Frames(1);
+  EXPECT_EQ(LogicState(), "Move");
+  EXPECT_FALSE(controller->TriggerEnter.HasHandlers());  // the exit left TriggerEnter
+}
+
+TEST_F(OutcomeStatesTest, BoostHeedsOnlyTheFinishAmongContactsWithoutAnOfficer) {
+  logic->Play("Boost");
+  Frames(1);
+  BoostState& boost = State<BoostState>();
+  for (const char* tag : {"Obstacle", "Bonus", "Player", "Ground", "Booster"})
+    controller->TriggerEnter.Raise(Tagged(tag));  // a booster volume with no officer above it
+  boost.TryBoost(nullptr);
+  EXPECT_FALSE(logic->IsTriggerSet(BoostState::BoostHash));
+  EXPECT_FALSE(logic->IsTriggerSet(BoostState::FinishHash));
+  EXPECT_FALSE(logic->IsTriggerSet(Engine::StringToHash("Caught")));
+  EXPECT_FALSE(logic->IsTriggerSet(Engine::StringToHash("PickBonus")));
+
+  controller->TriggerEnter.Raise(Tagged("Finish"));
+  EXPECT_TRUE(logic->IsTriggerSet(BoostState::FinishHash));
+  Frames(1);
+  EXPECT_EQ(LogicState(), "Victory");
+}
+
+TEST_F(OutcomeStatesTest, CaughtRagdollsOnlyOnBoosterObstacleOrGroundAndTakesItBackOnReset) {
+  logic->Play("Caught");
+  Frames(1);
+  ASSERT_EQ(LogicState(), "Caught");
+  for (const char* tag : {"Finish", "Bonus", "Player"}) {
+    Engine::Collision contact;
+    contact.collider = &Tagged(tag);
+    controller->CollisionEnter.Raise(contact);
+    EXPECT_FALSE(Ragdoll().IsActive()) << tag;
+  }
+  for (const char* tag : {"Obstacle", "Ground"}) {  // the second changes nothing
+    Engine::Collision contact;
+    contact.collider = &Tagged(tag);
+    controller->CollisionEnter.Raise(contact);
+    EXPECT_TRUE(Ragdoll().IsActive()) << tag;
+  }
+  logic->SetTrigger("Reset");
+  Frames(1);
+  EXPECT_EQ(LogicState(), "RoofRest");
+  EXPECT_FALSE(Ragdoll().IsActive());
+  EXPECT_FALSE(controller->CollisionEnter.HasHandlers());
+}
+
+TEST_F(OutcomeStatesTest, LoseRaisesOnLoseBeforeTheRagdollDetachesTheRopeAndResetUndoesIt) {
+  std::vector<bool> ragdollAtLose;
+  CharacterController::OnLose.Subscribe([&] { ragdollAtLose.push_back(Ragdoll().IsActive()); });
+  controller->Move()->StartPushOff(State<RoofJumpState>().pushOffAnimation);
+  logic->Play("Lose");
+  Frames(1);
+  ASSERT_EQ(LogicState(), "Lose");
+  EXPECT_EQ(ragdollAtLose, std::vector<bool>{false});
+  EXPECT_TRUE(Ragdoll().IsActive());
+  EXPECT_FALSE(attachments[0]->IsEnabled());  // detached twice, still simply detached
+  EXPECT_FALSE(controller->Move()->PushOffSequence().IsActive());
+
+  logic->SetTrigger("Reset");
+  Frames(1);
+  EXPECT_FALSE(Ragdoll().IsActive());
+}
+
+TEST_F(OutcomeStatesTest, VictoryAnnouncesTheWinOncePerVisitAfterAnyRunningPushOff) {
+  int wins = 0;
+  CharacterController::OnWin.Subscribe([&] { ++wins; });
+  // Entered with no push-off running: the win comes with the enter.
+  logic->Play("Victory");
+  Frames(1);
+  EXPECT_EQ(wins, 1);
+  EXPECT_FALSE(controller->Move()->PushOffOver());  // the last push-off
+  Frames(20);
+  EXPECT_EQ(wins, 1);
+
+  // Entered during a push-off: the win waits for it to end.
+  logic->SetTrigger("Reset");
+  Frames(1);
+  controller->Move()->StartPushOff(State<VictoryState>().pushOffAnimation);
+  logic->Play("Victory");
+  Frames(1);
+  EXPECT_EQ(wins, 1);
+  EXPECT_FALSE(State<VictoryState>().Completed());
+  Frames(20);
+  EXPECT_EQ(wins, 2);
+  EXPECT_TRUE(State<VictoryState>().Completed());
+}
+
+TEST_F(OutcomeStatesTest, PickSnapsToTheLootAnnouncesItBeforeHidingItAndMovesOn) {
+  Engine::Node& loot = scene.CreateNode("Loot");
+  loot.SetPosition({1, 19, 0});
+  Gameplay::Obstacles::Bonus& bonus = loot.AddComponent<Gameplay::Obstacles::Bonus>();
+  controller->bonus = Engine::Weak<Gameplay::Obstacles::Bonus>(&bonus);
+  std::vector<bool> lootShownAtPick;
+  glm::vec3 pickedAt{0.0f};
+  PickBonusState::OnLootPicked.Subscribe([&](const Engine::Assets::Prefab*, glm::vec3 position) {
+    lootShownAtPick.push_back(loot.ActiveSelf());
+    pickedAt = position;
+  });
+  logic->Play("PickBonus");
+  for (int frame = 0; frame < 100 && LogicState() != "Move"; ++frame) Frames(1);
+  EXPECT_EQ(LogicState(), "Move");
+  EXPECT_EQ(lootShownAtPick, std::vector<bool>{true});
+  EXPECT_NEAR(pickedAt.x, 1.0f, 1e-4f);
+  EXPECT_NEAR(pickedAt.y, 19.0f, 1e-4f);
+  EXPECT_FALSE(loot.ActiveSelf());
+  EXPECT_FALSE(controller->bonus);
+}
+
+TEST_F(OutcomeStatesTest, PickWithTheLootGoneReturnsToMoving) {
+  logic->Play("PickBonus");
+  Frames(2);
+  EXPECT_EQ(LogicState(), "Move");
+}
+
+TEST_F(OutcomeStatesTest, AuthoredFieldsAreReadAndBadValuesNamed) {
+  database.SetJson("animators/test_states", nlohmann::json::parse(R"({
+    "parameters": [], "entry": "A",
+    "states": [{ "name": "A", "behaviours": [
+      { "type": "BoostState", "downSpeed": 3, "downDistance": 7,
+        "pushOffAnimation": { "duration": 0.5, "bounds": { "min": 0, "max": -2 } } },
+      { "type": "PickBonusState", "snapSpeed": 0 } ] }] })"));
+  try {
+    database.Load<Engine::AnimatorController>("animators/test_states");
+    FAIL() << "a snap speed of 0 loaded";
+  } catch (const Engine::Assets::AssetError& error) {
+    const std::string message = error.what();
+    EXPECT_NE(message.find("animators/test_states"), std::string::npos) << message;
+    EXPECT_NE(message.find("snapSpeed"), std::string::npos) << message;
+  }
+}
+
+}  // namespace
