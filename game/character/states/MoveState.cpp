@@ -64,13 +64,14 @@ void MoveState::OnStateEnter(Engine::Animator&, const Engine::AnimatorStateInfo&
   _targetWidthPosition = _controller ? _controller->Position().x : 0.0f;
   _isActive = Engine::Input::PointerHeld();
   _leaving = false;
-  // A re-entry of this state runs its enter before the old visit's exit; the subscriptions
-  // of one visit are kept only once.
-  if (_subscribed) return;
-  _subscribed = true;
+  // A re-entry of this state runs its enter before the old visit's exit: every visit
+  // subscribes, and each exit removes one visit's subscriptions (the most recent matching).
+  ++_visits;
   if (_controller) {
     _controller->CollisionEnter.Subscribe(this, &MoveState::CollisionHandler);
-    SubscribeTriggers();
+    _controller->TriggerEnter.Subscribe(this, &MoveState::TriggerHandler);
+    _controller->TriggerStay.Subscribe(this, &MoveState::TriggerHandler);
+    ++_triggerVisits;
   }
   InputHandler::OnDown.Subscribe(this, &MoveState::StartMove);
   InputHandler::OnDrag.Subscribe(this, &MoveState::Move);
@@ -78,16 +79,20 @@ void MoveState::OnStateEnter(Engine::Animator&, const Engine::AnimatorStateInfo&
 }
 
 void MoveState::OnStateExit(Engine::Animator&, const Engine::AnimatorStateInfo&, int) {
-  if (!_subscribed) return;
-  _subscribed = false;
+  if (_visits == 0) return;
+  --_visits;
   if (_controller) {
     _controller->CollisionEnter.Unsubscribe(this, &MoveState::CollisionHandler);
-    UnsubscribeTriggers();
+    // A capture already removed the trigger handlers of every visit.
+    if (_triggerVisits > _visits) {
+      --_triggerVisits;
+      _controller->TriggerEnter.Unsubscribe(this, &MoveState::TriggerHandler);
+      _controller->TriggerStay.Unsubscribe(this, &MoveState::TriggerHandler);
+    }
   }
   InputHandler::OnDown.Unsubscribe(this, &MoveState::StartMove);
   InputHandler::OnDrag.Unsubscribe(this, &MoveState::Move);
   InputHandler::OnUp.Unsubscribe(this, &MoveState::StopMove);
-  _isActive = false;
 }
 
 void MoveState::OnStateUpdate(Engine::Animator&, const Engine::AnimatorStateInfo&, int) {
@@ -157,18 +162,12 @@ void MoveState::Leave(std::int32_t trigger) {
   if (Engine::Animator* machine = Machine()) machine->SetTrigger(trigger);
 }
 
-void MoveState::SubscribeTriggers() {
-  if (_triggersSubscribed || !_controller) return;
-  _triggersSubscribed = true;
-  _controller->TriggerEnter.Subscribe(this, &MoveState::TriggerHandler);
-  _controller->TriggerStay.Subscribe(this, &MoveState::TriggerHandler);
-}
-
 void MoveState::UnsubscribeTriggers() {
-  if (!_triggersSubscribed || !_controller) return;
-  _triggersSubscribed = false;
-  _controller->TriggerEnter.Unsubscribe(this, &MoveState::TriggerHandler);
-  _controller->TriggerStay.Unsubscribe(this, &MoveState::TriggerHandler);
+  if (!_controller) return;
+  for (; _triggerVisits > 0; --_triggerVisits) {
+    _controller->TriggerEnter.Unsubscribe(this, &MoveState::TriggerHandler);
+    _controller->TriggerStay.Unsubscribe(this, &MoveState::TriggerHandler);
+  }
 }
 
 }  // namespace Gameplay::Character

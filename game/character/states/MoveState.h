@@ -88,15 +88,14 @@ class MoveState : public FSM::StateMachineState {
 
  private:
   void Leave(std::int32_t trigger);
-  void SubscribeTriggers();
   void UnsubscribeTriggers();
 
   CharacterController* _controller = nullptr;  // on the machine's node: outlives the behaviour
   bool _isActive = false;
   float _targetWidthPosition = 0.0f;
   bool _leaving = false;
-  bool _triggersSubscribed = false;
-  bool _subscribed = false;
+  int _visits = 0;         // entered and not yet exited (2 across a re-entry of this state)
+  int _triggerVisits = 0;  // of those, the visits whose trigger handlers are subscribed
 };
 
 }  // namespace Gameplay::Character
