@@ -76,8 +76,11 @@ TEST_F(ObstaclePlacementTest, EachWindowTypeOpensOrNotAndPlacesItsOccupant) {
     EXPECT_FALSE(IsOpen(2, 0));
     ASSERT_EQ(controller.Additions().size(), c.placed);
     if (c.type == AdditionType::Bonus) EXPECT_TRUE(controller.Additions()[1]->GetNode().Get<Bonus>());
-    if (c.type == AdditionType::PoliceRight)
-      EXPECT_EQ(dynamic_cast<Police*>(controller.Additions()[1])->direction, 1);
+    if (c.type == AdditionType::PoliceRight) {
+      auto* police = dynamic_cast<Police*>(controller.Additions()[1]);
+      ASSERT_TRUE(police);
+      EXPECT_EQ(police->direction, 1);
+    }
   }
   EXPECT_FALSE(Level::ObstaclesController::CanOpenWindow(AdditionType::Helicopter));
 }
