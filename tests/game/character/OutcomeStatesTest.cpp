@@ -27,6 +27,7 @@
 #include "game/character/states/RoofJumpState.h"
 #include "game/character/states/VictoryState.h"
 #include "game/obstacles/loot/Bonus.h"
+#include "game/obstacles/police/Police.h"
 #include "game/ragdoll/RagdollController.h"
 #include "game/run/RopeRegistration.h"
 #include "game/run/rope/RopeController.h"
@@ -202,6 +203,37 @@ TEST_F(OutcomeStatesTest, BoostHeedsOnlyTheFinishAmongContactsWithoutAnOfficer) 
   EXPECT_TRUE(logic->IsTriggerSet(BoostState::FinishHash));
   Frames(1);
   EXPECT_EQ(LogicState(), "Victory");
+}
+
+TEST_F(OutcomeStatesTest, BoostKicksAnActiveOfficerAndRestartsButNotOneAlreadyKicked) {
+  using Gameplay::Obstacles::Police;
+  auto prefab = database.Load<Engine::Assets::Prefab>("prefabs/police/police");
+  Police& officer = *prefab->Instantiate(scene, components, {60, 0, 0}, glm::quat(1, 0, 0, 0)).Get<Police>();
+  officer.Reset();
+  officer.Activate();
+  ASSERT_TRUE(officer.IsActive());
+  Engine::Node* kick = nullptr;
+  std::vector<Engine::Collider*> colliders;
+  officer.GetNode().GetAllInChildren<Engine::Collider>(colliders, true);
+  for (Engine::Collider* collider : colliders)
+    if (collider->GetNode().CompareTag("Booster")) kick = &collider->GetNode();
+  ASSERT_TRUE(kick);
+
+  logic->Play("Boost");
+  Frames(2);
+  ASSERT_EQ(LogicState(), "Boost");
+  const float left = State<BoostState>().TargetDistance();
+  controller->TriggerEnter.Raise(*kick->Get<Engine::Collider>());
+  EXPECT_FALSE(officer.IsActive());
+  EXPECT_TRUE(logic->IsTriggerSet(BoostState::BoostHash));
+  Frames(1);  // the boost starts again from its full distance
+  EXPECT_EQ(LogicState(), "Boost");
+  EXPECT_GT(State<BoostState>().TargetDistance(), left);
+  EXPECT_FLOAT_EQ(logic->GetFloat("Distance"), State<BoostState>().downDistance);
+  EXPECT_TRUE(controller->TriggerEnter.HasHandlers());
+
+  controller->TriggerEnter.Raise(*kick->Get<Engine::Collider>());  // kicked already
+  EXPECT_FALSE(logic->IsTriggerSet(BoostState::BoostHash));
 }
 
 TEST_F(OutcomeStatesTest, CaughtRagdollsOnlyOnBoosterObstacleOrGroundAndTakesItBackOnReset) {
