@@ -113,7 +113,9 @@ void MoveState::StopMove() { _isActive = false; }
 
 void MoveState::Move(InputResult result) {
   CharacterMoveController* move = _controller ? _controller->Move() : nullptr;
-  if (!move) return;
+  // Once this visit is decided (caught, broken, kicked, ...) the next state owns the body,
+  // even in the frame before the machine has left this one.
+  if (!move || _leaving) return;
   move->MoveDown(downSpeed * Engine::Time::Delta());
   _targetWidthPosition += result.LastNormalizedDifference.x * widthSensitivity;
   _targetWidthPosition = Extensions::Bounds::Clamp(widthBounds, _targetWidthPosition);

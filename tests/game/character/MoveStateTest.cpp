@@ -336,6 +336,12 @@ TEST_F(MoveStateTest, ACaptureIsReportedOnceWithTheOfficerAboveTheVolume) {
   EXPECT_EQ(outcomes, (std::vector<std::string>{"caught:Officer"}));
   EXPECT_EQ(SetTriggers(), (std::vector<std::string>{"Caught"}));
   EXPECT_FALSE(controller->bonus);
+
+  // A drag step in the frame before the machine leaves the state no longer moves him.
+  const glm::vec3 caughtAt = controller->Position();
+  state->StartMove();
+  state->Move(InputResult{{0, 0, 0}, {0.5f, 0}, {270, 0}});
+  EXPECT_EQ(controller->Position(), caughtAt);
 }
 
 TEST_F(MoveStateTest, OnlyTheFirstOutcomeOfAVisitCounts) {
