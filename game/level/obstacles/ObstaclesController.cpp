@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/assets/AssetDatabase.h"
+#include "engine/assets/AssetError.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/FieldReader.h"
 #include "engine/assets/Prefab.h"
@@ -13,6 +14,7 @@
 #include "engine/di/Container.h"
 #include "game/character/controller/CharacterController.h"
 #include "game/foundation/PoolManager.h"
+#include "game/level/LevelsSet.h"
 #include "game/level/building/Floor.h"
 #include "game/obstacles/helicopter/Helicopter.h"
 #include "game/obstacles/police/Police.h"
@@ -55,6 +57,7 @@ void ObstaclesController::Settings::ReadFields(Engine::Assets::FieldReader& fiel
   fields.Require("additionTypePairs", additionTypePairs);
 
   const Engine::Assets::LoadContext& context = fields.Context();
+  file = context.File();
   const std::string base = fields.Path().ToString();
   CheckKind<Pool::PoolObject>(*room, context, base + "/room", "PoolObject");
   for (std::size_t i = 0; i < additionTypePairs.size(); ++i) {
@@ -70,6 +73,30 @@ void ObstaclesController::Settings::ReadFields(Engine::Assets::FieldReader& fiel
       CheckKind<Gameplay::Obstacles::Police>(*pair.templ, context, where + "/template", "Police");
     else
       CheckKind<Pool::PoolObject>(*pair.templ, context, where + "/template", "PoolObject");
+  }
+}
+
+void ObstaclesController::CheckLayouts(const Settings& settings,
+                                       const std::vector<std::shared_ptr<const LevelsSet>>& sets) {
+  auto hasTemplate = [&settings](AdditionType type) {
+    for (const AdditionTypePair& pair : settings.additionTypePairs)
+      if (pair.type == type && pair.templ) return true;
+    return false;
+  };
+  for (std::size_t set = 0; set < sets.size(); ++set) {
+    if (!sets[set]) continue;
+    const std::vector<LevelInfo>& levels = sets[set]->levels;
+    for (std::size_t level = 0; level < levels.size(); ++level)
+      for (const AdditionInfo& record : levels[level].obstacles) {
+        if (!record.info) continue;
+        for (AdditionType type : {record.info->left, record.info->mid, record.info->right})
+          if (type != AdditionType::None && !hasTemplate(type))
+            throw Engine::Assets::AssetError(settings.file, "/additionTypePairs",
+                                             "no template for \"" + std::string(AdditionTypeName(type)) +
+                                                 "\", which level " + std::to_string(level + 1) +
+                                                 " of level set " + std::to_string(set + 1) +
+                                                 " uses on floor " + std::to_string(record.floor));
+      }
   }
 }
 

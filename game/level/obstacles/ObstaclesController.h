@@ -15,6 +15,7 @@
 // character and the scene from the container; Initialize runs once before the first level.
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -49,6 +50,8 @@ class Floor;
 
 namespace Level {
 
+struct LevelsSet;
+
 class ObstaclesController {
  public:
   struct Settings {
@@ -62,6 +65,8 @@ class ObstaclesController {
     std::shared_ptr<const Engine::Assets::Prefab> room;
     // The template of each type; each type at most once.
     std::vector<AdditionTypePair> additionTypePairs;
+    // The file the record was read from, for start-up checks ("" for code-built records).
+    std::string file;
 
     // Authored ("settings/obstacles/obstacles"): { "showDistance": 11, "lightYOffset": 1.5,
     // "helicopterZOffset": -4, "room": "prefabs/...", "additionTypePairs": [ { "type": ...,
@@ -70,6 +75,12 @@ class ObstaclesController {
     // the police types.
     void ReadFields(Engine::Assets::FieldReader& fields);
   };
+
+  // For start-up, over the level sets in play: every type a layout uses has a template.
+  // Throws Engine::Assets::AssetError naming the settings file, its "/additionTypePairs" and
+  // the first set (by its index in play order), level and floor that need the missing type.
+  static void CheckLayouts(const Settings& settings,
+                           const std::vector<std::shared_ptr<const LevelsSet>>& sets);
 
   ObstaclesController() = default;
   explicit ObstaclesController(Settings settings) : _settings(std::move(settings)) {}

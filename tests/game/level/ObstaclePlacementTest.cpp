@@ -6,7 +6,10 @@
 #include <string>
 
 #include "ObstacleFixture.h"
+#include "engine/assets/AssetError.h"
 #include "engine/core/Log.h"
+#include "game/level/LevelsManager.h"
+#include "game/level/LevelsSet.h"
 #include "game/level/building/Window.h"
 #include "game/level/obstacles/Addition.h"
 #include "game/obstacles/helicopter/Helicopter.h"
@@ -219,6 +222,41 @@ TEST_F(ObstaclePlacementTest, InitializeFindsTheAdditionsContainerAndMapsEverySh
                             AdditionType::Helicopter, AdditionType::Bonus})
     EXPECT_TRUE(controller.TemplateFor(type)) << Level::AdditionTypeName(type);
   EXPECT_FALSE(controller.TemplateFor(AdditionType::None));
+}
+
+}  // namespace
+
+namespace {
+
+// Start-up check of the shipped levels against the shipped settings, and of a layout that
+// uses a type the settings lack.
+class ObstacleLayoutCheckTest : public ObstacleTest::ObstacleFixture {};
+
+TEST_F(ObstacleLayoutCheckTest, ShippedLevelsFindATemplateForEveryType) {
+  auto levels = database.Load<Level::LevelsManager::Settings>("settings/levels");
+  EXPECT_NO_THROW(Level::ObstaclesController::CheckLayouts(*settings, levels->sets));
+}
+
+TEST_F(ObstacleLayoutCheckTest, AMissingTypeNamesTheSettingsFileAndWhereItIsUsed) {
+  Level::ObstaclesController::Settings withoutLoot = *settings;
+  std::erase_if(withoutLoot.additionTypePairs,
+                [](const Level::AdditionTypePair& pair) { return pair.type == Level::AdditionType::Bonus; });
+  auto set = std::make_shared<Level::LevelsSet>();
+  set->levels.resize(2);
+  set->levels[1].floors = 4;
+  set->levels[1].obstacles = {ObstacleTest::Record(3, Level::AdditionType::None, Level::AdditionType::Bonus,
+                                                   Level::AdditionType::None)};
+  try {
+    Level::ObstaclesController::CheckLayouts(withoutLoot, {nullptr, set});
+    ADD_FAILURE() << "expected an AssetError";
+  } catch (const Engine::Assets::AssetError& error) {
+    const std::string message = error.what();
+    EXPECT_NE(message.find("obstacles"), std::string::npos) << message;
+    EXPECT_NE(message.find("/additionTypePairs"), std::string::npos) << message;
+    EXPECT_NE(message.find("\"Bonus\""), std::string::npos) << message;
+    EXPECT_NE(message.find("level 2 of level set 2"), std::string::npos) << message;
+    EXPECT_NE(message.find("floor 3"), std::string::npos) << message;
+  }
 }
 
 }  // namespace
