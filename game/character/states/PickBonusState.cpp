@@ -27,7 +27,8 @@ void PickBonusState::Initialize(Engine::Animator& machine) {
   _controller = GetOnMachineNode<CharacterController>();
 }
 
-void PickBonusState::OnStateEnter(Engine::Animator&, const Engine::AnimatorStateInfo&, int) {
+void PickBonusState::OnStateEnter(Engine::Animator&, const Engine::AnimatorStateInfo& state, int) {
+  _pickState = state.fullPathHash;
   if (!_controller) return;
   Obstacles::Bonus* bonus = _controller->bonus.Get();
   if (!bonus || !_controller->Move()) {
@@ -39,24 +40,30 @@ void PickBonusState::OnStateEnter(Engine::Animator&, const Engine::AnimatorState
   _snap.OnComplete([this] { Pick(); });
 }
 
+bool PickBonusState::StillPicking(const CharacterController& controller, std::int32_t pickState) {
+  const auto* machine = controller.GetNode().Get<Engine::Animator>();
+  return machine && machine->GetCurrentStateInfo().fullPathHash == pickState;
+}
+
 void PickBonusState::Pick() {
-  if (!_controller) return;
+  if (!_controller || !StillPicking(*_controller, _pickState)) return;
   if (_controller->Animation())
     _controller->Animation()->SetTrigger(Animations::CharacterAnimationController::Pick);
   if (auto* runner = Others::CoroutineRunner::Instance()) runner->Run(PickWaiter());
 }
 
 Engine::Routine PickBonusState::PickWaiter() {
-  return PickWaiter(Engine::Weak<CharacterController>(_controller));
+  return PickWaiter(Engine::Weak<CharacterController>(_controller), _pickState);
 }
 
-Engine::Routine PickBonusState::PickWaiter(Engine::Weak<CharacterController> controller) {
+Engine::Routine PickBonusState::PickWaiter(Engine::Weak<CharacterController> controller,
+                                           std::int32_t pickState) {
   co_await Engine::NextFrame{};
   if (!controller) co_return;
   float length = controller->Animation() ? controller->Animation()->CurrentStateLength() : 0.0f;
   co_await Engine::Seconds{length < 1.0f ? length : 0.25f};
   CharacterController* character = controller.Get();
-  if (!character) co_return;
+  if (!character || !StillPicking(*character, pickState)) co_return;
   if (auto* audio = Controllers::AudioController::Instance())
     audio->TapticNotification(Engine::Services::NotificationType::Success);
   if (OnLootPicked.HasHandlers()) {

@@ -52,10 +52,14 @@ class PickBonusState : public StateMachineState {
   static constexpr std::int32_t StartMoveHash = Engine::StringToHash("StartMove");
 
  private:
-  static Engine::Routine PickWaiter(Engine::Weak<CharacterController> controller);
+  static Engine::Routine PickWaiter(Engine::Weak<CharacterController> controller, std::int32_t pickState);
+  // Whether the logic machine still sits in the pick state entered last: a "Reset" during
+  // the snap or the wait must not take the loot or leave a stray "StartMove" behind.
+  static bool StillPicking(const CharacterController& controller, std::int32_t pickState);
 
   CharacterController* _controller = nullptr;
   Engine::Tween _snap;
+  std::int32_t _pickState = 0;  // full-path hash of the state this behaviour was entered in
 };
 
 }  // namespace Gameplay::Character::FSM

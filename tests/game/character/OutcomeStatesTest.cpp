@@ -327,6 +327,24 @@ TEST_F(OutcomeStatesTest, PickWithTheLootGoneReturnsToMoving) {
   EXPECT_EQ(LogicState(), "Move");
 }
 
+TEST_F(OutcomeStatesTest, PickInterruptedByResetTakesNoLootAndLeavesNoStartMove) {
+  Engine::Node& loot = scene.CreateNode("Loot");
+  loot.SetPosition({1, 19, 0});
+  controller->bonus =
+      Engine::Weak<Gameplay::Obstacles::Bonus>(&loot.AddComponent<Gameplay::Obstacles::Bonus>());
+  int picked = 0;
+  PickBonusState::OnLootPicked.Subscribe([&](const Engine::Assets::Prefab*, glm::vec3) { ++picked; });
+  logic->Play("PickBonus");
+  Frames(1);
+  ASSERT_EQ(LogicState(), "PickBonus");
+  logic->SetTrigger("Reset");
+  Frames(30);
+  EXPECT_EQ(LogicState(), "RoofRest");
+  EXPECT_EQ(picked, 0);
+  EXPECT_TRUE(loot.ActiveSelf());
+  EXPECT_FALSE(logic->IsTriggerSet(PickBonusState::StartMoveHash));
+}
+
 TEST_F(OutcomeStatesTest, AuthoredFieldsAreReadAndBadValuesNamed) {
   database.SetJson("animators/test_states", nlohmann::json::parse(R"({
     "parameters": [], "entry": "A",
