@@ -14,6 +14,7 @@
 #include "game/foundation/PoolObject.h"
 #include "game/level/BuildingInfo.h"
 #include "game/level/BuildingRegistration.h"
+#include "game/level/ObstaclesRegistration.h"
 #include "game/level/FloorAdditionInfo.h"
 #include "game/level/LevelsManager.h"
 #include "game/level/LevelsSet.h"
@@ -44,6 +45,7 @@ void RegisterGameComponents(Engine::Assets::ComponentRegistry& components) {
   RegisterCameraAndSettingsComponents(components);
   // level
   RegisterBuildingComponents(components);
+  RegisterObstaclesComponents(components);
   // character
   RegisterCharacterFsmComponents(components);
   Gameplay::Character::RegisterMovementComponents(components);
@@ -73,6 +75,7 @@ void RegisterGameAssetLoaders(Engine::Assets::AssetDatabase& database) {
   RegisterHelicopterAssetLoaders(database);
   RegisterCameraAndSettingsAssetLoaders(database);
   RegisterBuildingAssetLoaders(database);
+  RegisterObstaclesAssetLoaders(database);
 }
 
 }  // namespace Game
