@@ -76,6 +76,9 @@ constexpr const char* kCharacter = R"({
   ] })";
 
 struct OutcomeStatesTest : testing::Test {
+  // Seconds of the model's pick clip for the next fixture built; 0 keeps the shipped one.
+  static inline float pickLength = 0.0f;
+
   Engine::Assets::ComponentRegistry components;
   Engine::BehaviourRegistry behaviours;
   Engine::Assets::AssetDatabase database{std::string(RAPPEL_SOURCE_DIR) + "/assets", &components};
@@ -101,6 +104,10 @@ struct OutcomeStatesTest : testing::Test {
     if (!components.Has("RopeController")) Controllers::RegisterRopeControllerComponents(components);
     if (!behaviours.Has("BoostState")) Gameplay::Character::RegisterOutcomeStateBehaviours(behaviours);
     if (!behaviours.Has("MoveState")) behaviours.Register<JournalState>("MoveState");
+    if (pickLength > 0.0f)
+      database.SetJson(
+          "animators/robber/clips/pick_loot",
+          nlohmann::json{{"length", pickLength}, {"loop", false}, {"curves", nlohmann::json::array()}});
     database.SetJson("prefabs/test_character", nlohmann::json::parse(kCharacter));
     database.SetJson("prefabs/test_rope", nlohmann::json::parse(R"({
       "name": "Rope",
@@ -343,6 +350,44 @@ TEST_F(OutcomeStatesTest, PickInterruptedByResetTakesNoLootAndLeavesNoStartMove)
   EXPECT_EQ(picked, 0);
   EXPECT_TRUE(loot.ActiveSelf());
   EXPECT_FALSE(logic->IsTriggerSet(PickBonusState::StartMoveHash));
+}
+
+// The pick waits for the model's pick to show: its whole length when short, a quarter second
+// of a long one.
+TEST(OutcomePickWaitTest, WaitsTheModelsPickWhenShortAndAQuarterSecondOtherwise) {
+  struct Case {
+    float clip;
+    float wait;
+  };
+  for (const Case c : {Case{0.4f, 0.4f}, Case{1.0f, 0.25f}, Case{3.0f, 0.25f}}) {
+    struct Fixture : OutcomeStatesTest {
+      void TestBody() override {}
+    };
+    OutcomeStatesTest::pickLength = c.clip;
+    Fixture fixture;
+    OutcomeStatesTest::pickLength = 0.0f;
+    constexpr float kStep = 0.0625f;
+    Engine::Node& loot = fixture.scene.CreateNode("Loot");
+    loot.SetPosition(fixture.robber->Position());  // no way to go: the snap arrives at once
+    fixture.controller->bonus =
+        Engine::Weak<Gameplay::Obstacles::Bonus>(&loot.AddComponent<Gameplay::Obstacles::Bonus>());
+    int picked = -1;
+    int frame = 0;
+    PickBonusState::OnLootPicked.Subscribe([&](const Engine::Assets::Prefab*, glm::vec3) { picked = frame; });
+    fixture.robber->FindChild("Model")->Get<Engine::Animator>()->Play("Hang");  // hanging on the rope
+    fixture.Frames(1, kStep);
+    fixture.logic->Play("PickBonus");
+    int pickShown = -1;
+    for (; frame < 100 && picked < 0; ++frame) {
+      fixture.Frames(1, kStep);
+      if (pickShown < 0 && fixture.controller->Animation()->CurrentStateLength() == c.clip) pickShown = frame;
+    }
+    ASSERT_GE(pickShown, 0) << c.clip;
+    ASSERT_GE(picked, 0) << c.clip;
+    const float waited = static_cast<float>(picked - pickShown) * kStep;
+    EXPECT_GE(waited, c.wait - 1e-4f) << c.clip;
+    EXPECT_LE(waited, c.wait + 2.0f * kStep) << c.clip;
+  }
 }
 
 TEST_F(OutcomeStatesTest, AuthoredFieldsAreReadAndBadValuesNamed) {
