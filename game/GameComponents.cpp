@@ -6,7 +6,9 @@
 #include "engine/assets/RecordLoader.h"
 #include "game/character/CharacterFsmRegistration.h"
 #include "game/character/ControllerRegistration.h"
+#include "game/character/InputAndMoveRegistration.h"
 #include "game/character/MovementRegistration.h"
+#include "game/character/OutcomeStatesRegistration.h"
 #include "game/flow/CoroutineRunner.h"
 #include "game/flow/GameStatesManager.h"
 #include "game/flow/StartAction.h"
@@ -51,6 +53,7 @@ void RegisterGameComponents(Engine::Assets::ComponentRegistry& components) {
   Gameplay::Character::RegisterMovementComponents(components);
   Packages::Ragdoll::Scripts::RegisterRagdollComponents(components);
   Gameplay::Character::RegisterControllerComponents(components);
+  Gameplay::Character::RegisterInputAndMoveComponents(components);
   // obstacles
   RegisterLootAndRoofComponents(components);
   RegisterHelicopterComponents(components);
@@ -63,6 +66,9 @@ void RegisterGameComponents(Engine::Assets::ComponentRegistry& components) {
 void RegisterGameBehaviours(Engine::BehaviourRegistry& behaviours) {
   // flow
   behaviours.Register<Gameplay::Animations::StartAction>("StartAction");
+  // character
+  Gameplay::Character::RegisterInputAndMoveBehaviours(behaviours);
+  Gameplay::Character::RegisterOutcomeStateBehaviours(behaviours);
 }
 
 void RegisterGameAssetLoaders(Engine::Assets::AssetDatabase& database) {

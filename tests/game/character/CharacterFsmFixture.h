@@ -103,7 +103,7 @@ struct RobberFixture : testing::Test {
   RobberFixture() {
     Game::RegisterCharacterFsmComponents(components);
     components.Register<FakeController>("FakeController");
-    Game::RegisterGameBehaviours(behaviours);  // StartAction
+    behaviours.Register<Gameplay::Animations::StartAction>("StartAction");
     for (const char* name : kBehaviourNames) behaviours.Register<JournalState>(name);
     Engine::RegisterAnimationAssets(database, components, behaviours);
     database.SetJson("prefabs/test_robber", nlohmann::json::parse(R"({

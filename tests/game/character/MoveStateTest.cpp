@@ -99,13 +99,14 @@ struct MoveStateTest : testing::Test {
     Engine::RegisterRopeComponents(components);
     Engine::RegisterAnimationAssets(database, components, behaviours);
     Game::RegisterGameComponents(components);
-    Game::RegisterGameBehaviours(behaviours);
     Game::RegisterGameAssetLoaders(database);
     if (!components.Has("CharacterController")) Gameplay::Character::RegisterControllerComponents(components);
     if (!components.Has("InputHandler")) Gameplay::Character::RegisterInputAndMoveComponents(components);
-    if (!behaviours.Has("MoveState")) Gameplay::Character::RegisterInputAndMoveBehaviours(behaviours);
-    for (const char* name : kBehaviourNames)
-      if (!behaviours.Has(name)) behaviours.Register<JournalState>(name);
+    // The real move state among stand-ins for the others, so an outcome only records itself.
+    behaviours.Register<Gameplay::Animations::StartAction>("StartAction");
+    Gameplay::Character::RegisterInputAndMoveBehaviours(behaviours);
+    for (std::string_view name : kBehaviourNames)
+      if (name != "MoveState") behaviours.Register<JournalState>(std::string(name));
     database.SetJson("prefabs/test_character", nlohmann::json::parse(kCharacter));
     scene.CreateNode("Input").AddComponent<InputHandler>();
     MoveState::OnCaught.Subscribe([this](Police* police) {

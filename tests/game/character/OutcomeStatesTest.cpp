@@ -99,11 +99,12 @@ struct OutcomeStatesTest : testing::Test {
     Engine::RegisterRopeComponents(components);
     Engine::RegisterAnimationAssets(database, components, behaviours);
     Game::RegisterGameComponents(components);
-    Game::RegisterGameBehaviours(behaviours);
     if (!components.Has("CharacterController")) Gameplay::Character::RegisterControllerComponents(components);
     if (!components.Has("RopeController")) Controllers::RegisterRopeControllerComponents(components);
-    if (!behaviours.Has("BoostState")) Gameplay::Character::RegisterOutcomeStateBehaviours(behaviours);
-    if (!behaviours.Has("MoveState")) behaviours.Register<JournalState>("MoveState");
+    // The real outcome states with a stand-in for the move state, which only records itself.
+    behaviours.Register<Gameplay::Animations::StartAction>("StartAction");
+    Gameplay::Character::RegisterOutcomeStateBehaviours(behaviours);
+    behaviours.Register<JournalState>("MoveState");
     if (pickLength > 0.0f)
       database.SetJson(
           "animators/robber/clips/pick_loot",
