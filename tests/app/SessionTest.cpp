@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <set>
 
 #include "app/Session.h"
 #include "engine/animation/AnimationClip.h"
@@ -91,14 +90,10 @@ TEST_F(SessionTest, EveryShippedAssetLoads) {
   ASSERT_TRUE(session);
   Engine::Assets::AssetDatabase& database = session->Database();
   const fs::path root = database.Root();
-  // Controllers name state behaviours that come with the robber's move states; until those
-  // are registered this one cannot load outside its own tests.
-  const std::set<std::string> waitingForBehaviours = {"animators/robber/logic"};
   int loaded = 0;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     if (entry.path().extension() != ".json") continue;
     std::string path = fs::relative(entry.path(), root).replace_extension().generic_string();
-    if (waitingForBehaviours.count(path)) continue;
     const std::string folder = path.substr(0, path.find('/'));
     SCOPED_TRACE(path);
     try {
