@@ -80,6 +80,7 @@ std::unique_ptr<Session> Session::Open(const Options& options, int& status, std:
     return nullptr;
   }
   Engine::Renderer& renderer = session->_scene->GetOrAddSystem<Engine::Renderer>();
+  session->_renderer = &renderer;
   if (Engine::Window* window = session->_platform.window.get();
       window && !renderer.AttachContext(window->DrawableSize())) {
     error = "the renderer could not start on this GL context";
@@ -142,8 +143,7 @@ bool Session::Step() {
       break;
   }
   _platform.audio->SetPaused(false);
-  Engine::Renderer& renderer = _scene->GetOrAddSystem<Engine::Renderer>();
-  if (window && window->TakeResized()) renderer.SetTargetSize(window->DrawableSize());
+  if (window && window->TakeResized()) _renderer->SetTargetSize(window->DrawableSize());
   _loop->Step(delta);
   if (window) {
     window->SwapBuffers();
@@ -155,8 +155,7 @@ bool Session::Step() {
 
 int Session::Finish(std::string& error) {
   int status = kExitOk;
-  if (!_options.screenshot.empty() &&
-      !_scene->GetOrAddSystem<Engine::Renderer>().SaveScreenshot(_options.screenshot)) {
+  if (!_options.screenshot.empty() && !_renderer->SaveScreenshot(_options.screenshot)) {
     error = "could not write the screenshot " + _options.screenshot +
             (_platform.window ? "" : " (a headless run draws nothing; run with a window)");
     status = kExitFailure;

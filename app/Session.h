@@ -15,6 +15,10 @@
 #include "engine/di/Container.h"
 #include "engine/loop/FrameLoop.h"
 
+namespace Engine {
+class Renderer;
+}
+
 namespace App {
 
 class Session {
@@ -53,6 +57,7 @@ class Session {
   Engine::Di::Container _container;
   std::unique_ptr<Engine::Scene> _scene;
   std::unique_ptr<Engine::FrameLoop> _loop;
+  Engine::Renderer* _renderer = nullptr;  // the scene's, found once at open
   long _frames = 0;
 };
 

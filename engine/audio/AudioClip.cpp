@@ -91,22 +91,22 @@ AudioClip AudioClip::FromPcm16(std::string name, int sampleRate, int channels, c
 
 AudioClip AudioClip::LoadWav(const std::filesystem::path& file) {
   const std::string fileName = file.string();
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec wavFormat{};
   Uint8* buffer = nullptr;
   Uint32 length = 0;
-  if (!SDL_LoadWAV(fileName.c_str(), &spec, &buffer, &length))
+  if (!SDL_LoadWAV(fileName.c_str(), &wavFormat, &buffer, &length))
     throw AudioError(fileName, "", std::string("cannot read WAV: ") + SDL_GetError());
-  if (spec.channels != 1 && spec.channels != 2) {
+  if (wavFormat.channels != 1 && wavFormat.channels != 2) {
     SDL_FreeWAV(buffer);
     throw AudioError(fileName, "",
                      "only mono and stereo WAV files are supported, this one has " +
-                         std::to_string(int(spec.channels)) + " channels");
+                         std::to_string(int(wavFormat.channels)) + " channels");
   }
 
   // To float at the file's own rate and channel count; the device resamples on first play.
   SDL_AudioCVT cvt;
-  if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, spec.channels, spec.freq) <
-      0) {
+  if (SDL_BuildAudioCVT(&cvt, wavFormat.format, wavFormat.channels, wavFormat.freq, AUDIO_F32SYS,
+                        wavFormat.channels, wavFormat.freq) < 0) {
     SDL_FreeWAV(buffer);
     throw AudioError(fileName, "", std::string("unsupported WAV sample format: ") + SDL_GetError());
   }
@@ -120,7 +120,7 @@ AudioClip AudioClip::LoadWav(const std::filesystem::path& file) {
   const std::size_t bytes = cvt.needed ? std::size_t(cvt.len_cvt) : std::size_t(length);
   std::vector<float> samples(bytes / sizeof(float));
   std::memcpy(samples.data(), work.data(), samples.size() * sizeof(float));
-  return AudioClip(file.stem().string(), spec.freq, spec.channels, std::move(samples));
+  return AudioClip(file.stem().string(), wavFormat.freq, wavFormat.channels, std::move(samples));
 }
 
 }  // namespace Engine::Audio
