@@ -4,10 +4,10 @@
 #include "engine/assets/FieldReader.h"
 #include "game/ragdoll/RagdollController.h"
 
-namespace Packages::Ragdoll::Scripts {
+namespace Game {
 
 void RegisterRagdollComponents(Engine::Assets::ComponentRegistry& components) {
-  components.Register<RagdollController>("RagdollController");
+  components.Register<Packages::Ragdoll::Scripts::RagdollController>("RagdollController");
 }
 
-}  // namespace Packages::Ragdoll::Scripts
+}  // namespace Game

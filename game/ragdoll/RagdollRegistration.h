@@ -1,12 +1,13 @@
 #pragma once
-// The ragdoll's authored name.
+// Everything of the ragdoll folder that authored data names, registered in one place: when
+// you add a component, state behaviour or asset record under game/ragdoll/, register it here.
 namespace Engine::Assets {
 class ComponentRegistry;
 }
 
-namespace Packages::Ragdoll::Scripts {
+namespace Game {
 
-// "RagdollController" (fields: root, chest, animator, mainColliders).
+// Components: "RagdollController".
 void RegisterRagdollComponents(Engine::Assets::ComponentRegistry& components);
 
-}  // namespace Packages::Ragdoll::Scripts
+}  // namespace Game

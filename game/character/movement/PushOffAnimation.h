@@ -3,7 +3,7 @@
 // along the local z of the node it moves (the distance from the wall, relative to its parent).
 //
 // A settings record. Authored either as its own asset (settings/.../push-off.json, loaded
-// through the loader RegisterMovementAssetLoaders installs) or inline where a state names it:
+// through the loader RegisterCharacterAssetLoaders installs) or inline where a state names it:
 //   { "duration": 0.25, "bounds": { "min": 0, "max": -1.2 },
 //     "fromEase": "OutQuad", "returnEase": "InQuad" }
 #include "engine/tween/Ease.h"

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
@@ -35,7 +36,10 @@ void WriteWav(const std::filesystem::path& path, int rate, int channels, int bit
 }
 
 struct WavTest : testing::Test {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / "rappel_wav_test";
+  // One folder per test: ctest runs the tests of this file as parallel processes.
+  std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                              (std::string("rappel_wav_test_") +
+                               testing::UnitTest::GetInstance()->current_test_info()->name());
   void SetUp() override { std::filesystem::create_directories(dir); }
   void TearDown() override { std::filesystem::remove_all(dir); }
 };

@@ -14,7 +14,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/loop/FrameLoop.h"
-#include "game/character/CharacterFsmRegistration.h"
+#include "game/character/CharacterRegistration.h"
 #include "game/character/animation/AnimationController.h"
 #include "game/character/animation/CharacterAnimationController.h"
 #include "game/character/fsm/StateMachine.h"
@@ -221,7 +221,7 @@ struct AnimationFieldsTest : testing::Test {
   Scene scene;
 
   AnimationFieldsTest() {
-    Game::RegisterCharacterFsmComponents(components);
+    Game::RegisterCharacterComponents(components);
     RegisterAnimationAssets(database, components, behaviours);
     database.SetJson("animators/test_model", nlohmann::json::parse(R"({
       "parameters": [{ "name": "Reset", "type": "trigger" }, { "name": "Wave", "type": "trigger" }],

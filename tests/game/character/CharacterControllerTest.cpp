@@ -23,7 +23,7 @@
 #include "engine/rope/RopeAssets.h"
 #include "engine/rope/RopeAttachment.h"
 #include "engine/rope/RopeCursor.h"
-#include "game/character/ControllerRegistration.h"
+#include "game/character/CharacterRegistration.h"
 #include "game/character/controller/CharacterController.h"
 #include "game/character/controller/CharacterFootsFollower.h"
 #include "game/character/movement/CharacterMoveController.h"
@@ -31,7 +31,7 @@
 #include "game/obstacles/loot/Bonus.h"
 #include "game/presentation/PoolEffect.h"
 #include "game/ragdoll/RagdollController.h"
-#include "game/run/RopeRegistration.h"
+#include "game/run/RunRegistration.h"
 #include "game/run/rope/RopeController.h"
 #include "support/AllocationCounter.h"
 
@@ -118,8 +118,6 @@ struct CharacterControllerTest : testing::Test {
     Engine::RegisterAnimationAssets(database, components, behaviours);
     Game::RegisterGameComponents(components);
     Game::RegisterGameBehaviours(behaviours);
-    if (!components.Has("CharacterController")) Gameplay::Character::RegisterControllerComponents(components);
-    if (!components.Has("RopeController")) Controllers::RegisterRopeControllerComponents(components);
     for (const char* name : kBehaviourNames)
       if (!behaviours.Has(name)) behaviours.Register<JournalState>(name);
     database.SetJson("prefabs/test_character", nlohmann::json::parse(kCharacter));

@@ -19,7 +19,7 @@
 #include "engine/core/Scene.h"
 #include "engine/loop/FrameLoop.h"
 #include "game/GameComponents.h"
-#include "game/character/CharacterFsmRegistration.h"
+#include "game/character/CharacterRegistration.h"
 #include "game/character/animation/CharacterAnimationController.h"
 #include "game/character/fsm/StateMachine.h"
 #include "game/character/fsm/StateMachineState.h"
@@ -101,7 +101,7 @@ struct RobberFixture : testing::Test {
   Gameplay::Animations::CharacterAnimationController* animation = nullptr;
 
   RobberFixture() {
-    Game::RegisterCharacterFsmComponents(components);
+    Game::RegisterCharacterComponents(components);
     components.Register<FakeController>("FakeController");
     behaviours.Register<Gameplay::Animations::StartAction>("StartAction");
     for (const char* name : kBehaviourNames) behaviours.Register<JournalState>(name);

@@ -16,9 +16,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/RenderAssets.h"
 #include "engine/rope/RopeAssets.h"
-#include "game/character/ControllerRegistration.h"
-#include "game/character/InputAndMoveRegistration.h"
-#include "game/character/MovementRegistration.h"
+#include "game/character/CharacterRegistration.h"
 #include "game/character/controller/CharacterController.h"
 #include "game/character/input/InputHandler.h"
 #include "game/character/movement/CharacterMoveController.h"
@@ -100,11 +98,9 @@ struct MoveStateTest : testing::Test {
     Engine::RegisterAnimationAssets(database, components, behaviours);
     Game::RegisterGameComponents(components);
     Game::RegisterGameAssetLoaders(database);
-    if (!components.Has("CharacterController")) Gameplay::Character::RegisterControllerComponents(components);
-    if (!components.Has("InputHandler")) Gameplay::Character::RegisterInputAndMoveComponents(components);
     // The real move state among stand-ins for the others, so an outcome only records itself.
     behaviours.Register<Gameplay::Animations::StartAction>("StartAction");
-    Gameplay::Character::RegisterInputAndMoveBehaviours(behaviours);
+    behaviours.Register<MoveState>("MoveState");
     for (std::string_view name : kBehaviourNames)
       if (name != "MoveState") behaviours.Register<JournalState>(std::string(name));
     database.SetJson("prefabs/test_character", nlohmann::json::parse(kCharacter));

@@ -21,7 +21,7 @@
 #include "engine/services/NullHaptics.h"
 #include "engine/services/RecordingHaptics.h"
 #include "engine/tween/TweenManager.h"
-#include "game/character/MovementRegistration.h"
+#include "game/character/CharacterRegistration.h"
 #include "game/character/movement/CharacterMoveController.h"
 #include "game/character/movement/PushOffAnimation.h"
 #include "game/presentation/AudioController.h"
@@ -338,8 +338,8 @@ struct MovementAssetsTest : testing::Test {
   MovementAssetsTest() {
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root / "settings");
-    Gameplay::Character::RegisterMovementComponents(registry);
-    Gameplay::Character::RegisterMovementAssetLoaders(database);
+    Game::RegisterCharacterComponents(registry);
+    Game::RegisterCharacterAssetLoaders(database);
   }
   ~MovementAssetsTest() override { std::filesystem::remove_all(root); }
 

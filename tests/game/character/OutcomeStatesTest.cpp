@@ -16,8 +16,7 @@
 #include "engine/render/RenderAssets.h"
 #include "engine/rope/RopeAssets.h"
 #include "engine/rope/RopeAttachment.h"
-#include "game/character/ControllerRegistration.h"
-#include "game/character/OutcomeStatesRegistration.h"
+#include "game/character/CharacterRegistration.h"
 #include "game/character/controller/CharacterController.h"
 #include "game/character/movement/CharacterMoveController.h"
 #include "game/character/states/BoostState.h"
@@ -29,7 +28,7 @@
 #include "game/obstacles/loot/Bonus.h"
 #include "game/obstacles/police/Police.h"
 #include "game/ragdoll/RagdollController.h"
-#include "game/run/RopeRegistration.h"
+#include "game/run/RunRegistration.h"
 #include "game/run/rope/RopeController.h"
 
 using namespace CharacterFsmTest;
@@ -99,11 +98,14 @@ struct OutcomeStatesTest : testing::Test {
     Engine::RegisterRopeComponents(components);
     Engine::RegisterAnimationAssets(database, components, behaviours);
     Game::RegisterGameComponents(components);
-    if (!components.Has("CharacterController")) Gameplay::Character::RegisterControllerComponents(components);
-    if (!components.Has("RopeController")) Controllers::RegisterRopeControllerComponents(components);
     // The real outcome states with a stand-in for the move state, which only records itself.
     behaviours.Register<Gameplay::Animations::StartAction>("StartAction");
-    Gameplay::Character::RegisterOutcomeStateBehaviours(behaviours);
+    behaviours.Register<Gameplay::Character::FSM::RoofJumpState>("RoofJumpState");
+    behaviours.Register<Gameplay::Character::FSM::BoostState>("BoostState");
+    behaviours.Register<Gameplay::Character::FSM::PickBonusState>("PickBonusState");
+    behaviours.Register<Gameplay::Character::FSM::CaughtState>("CaughtState");
+    behaviours.Register<Gameplay::Character::FSM::LoseState>("LoseState");
+    behaviours.Register<Gameplay::Character::FSM::VictoryState>("VictoryState");
     behaviours.Register<JournalState>("MoveState");
     if (pickLength > 0.0f)
       database.SetJson(

@@ -23,7 +23,7 @@
 #include "game/GameComponents.h"
 #include "game/foundation/PoolManager.h"
 #include "game/level/BuildingInfo.h"
-#include "game/level/BuildingRegistration.h"
+#include "game/level/LevelRegistration.h"
 #include "game/level/LevelInfo.h"
 #include "game/level/building/BuildingBuilder.h"
 
@@ -38,8 +38,8 @@ inline void RegisterAll(Engine::Assets::AssetDatabase& database, Engine::Assets:
   Engine::RegisterAnimationAssets(database, registry, behaviours);
   Game::RegisterGameComponents(registry);
   Game::RegisterGameAssetLoaders(database);
-  if (!registry.Has("Floor")) Game::RegisterBuildingComponents(registry);
-  Game::RegisterBuildingAssetLoaders(database);
+  if (!registry.Has("Floor")) Game::RegisterLevelComponents(registry);
+  Game::RegisterLevelAssetLoaders(database);
 }
 
 // A floor: 3 windows at x = -2, 0, 2 (y 1.5), a wall box 6 x `wallHeight` x 1 from the origin

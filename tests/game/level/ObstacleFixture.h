@@ -22,9 +22,8 @@
 #include "game/character/controller/CharacterController.h"
 #include "game/foundation/PoolManager.h"
 #include "game/level/BuildingInfo.h"
-#include "game/level/BuildingRegistration.h"
+#include "game/level/LevelRegistration.h"
 #include "game/level/LevelInfo.h"
-#include "game/level/ObstaclesRegistration.h"
 #include "game/level/building/BuildingBuilder.h"
 #include "game/level/building/Floor.h"
 #include "game/level/obstacles/ObstaclesController.h"
@@ -66,8 +65,8 @@ class ObstacleFixture : public ::testing::Test {
     Engine::RegisterAnimationAssets(database, registry, NoBehaviours());
     Game::RegisterGameComponents(registry);
     Game::RegisterGameAssetLoaders(database);
-    if (!registry.Has("Addition")) Game::RegisterObstaclesComponents(registry);
-    Game::RegisterObstaclesAssetLoaders(database);
+    if (!registry.Has("Addition")) Game::RegisterLevelComponents(registry);
+    Game::RegisterLevelAssetLoaders(database);
     pool.SetComponentRegistry(registry);
     Engine::Random::Global().Seed(3);
     builder.Initialize();

@@ -17,7 +17,7 @@
 #include "engine/physics/PhysicsAssets.h"
 #include "engine/render/RenderAssets.h"
 #include "game/GameComponents.h"
-#include "game/level/ObstaclesRegistration.h"
+#include "game/level/LevelRegistration.h"
 #include "game/level/obstacles/ObstaclesController.h"
 
 namespace {
@@ -38,8 +38,8 @@ class ObstacleSettingsTest : public ::testing::Test {
     Engine::RegisterAnimationAssets(database, registry, NoBehaviours());
     Game::RegisterGameComponents(registry);
     Game::RegisterGameAssetLoaders(database);
-    if (!registry.Has("Addition")) Game::RegisterObstaclesComponents(registry);
-    Game::RegisterObstaclesAssetLoaders(database);
+    if (!registry.Has("Addition")) Game::RegisterLevelComponents(registry);
+    Game::RegisterLevelAssetLoaders(database);
     Write("prefabs/room", R"({ "name": "Room", "components": [ { "type": "Addition" } ] })");
     Write("prefabs/ac", R"({ "name": "Ac", "components": [ { "type": "Addition" } ] })");
     Write("prefabs/bare", R"({ "name": "Bare" })");

@@ -41,8 +41,8 @@ struct HelicopterPrefabTest : ::testing::Test {
     Engine::RegisterPhysicsComponents(registry);
     Engine::RegisterRenderAssets(database, registry);
     Engine::RegisterAnimationAssets(database, registry, NoBehaviours());
-    Game::RegisterHelicopterComponents(registry);
-    Game::RegisterHelicopterAssetLoaders(database);
+    Game::RegisterObstaclesComponents(registry);
+    Game::RegisterObstaclesAssetLoaders(database);
     robber.SetLayer(Engine::Layers::kPlayer);
     robber.AddComponent<Engine::Rigidbody>().SetKinematic(true);
     robber.AddComponent<Engine::SphereCollider>().SetRadius(0.35f);

@@ -20,7 +20,7 @@
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/RenderAssets.h"
 #include "engine/tween/TweenManager.h"
-#include "game/obstacles/HelicopterRegistration.h"
+#include "game/obstacles/ObstaclesRegistration.h"
 #include "game/obstacles/helicopter/Helicopter.h"
 
 namespace HelicopterTest {
@@ -61,8 +61,8 @@ class HelicopterFixture : public PoolTest::PoolFixture {
     Engine::RegisterPhysicsComponents(registry);
     Engine::RegisterRenderAssets(database, registry);
     Engine::RegisterAnimationAssets(database, registry, NoBehaviours());
-    if (!registry.Has("Helicopter")) Game::RegisterHelicopterComponents(registry);
-    Game::RegisterHelicopterAssetLoaders(database);
+    if (!registry.Has("Helicopter")) Game::RegisterObstaclesComponents(registry);
+    Game::RegisterObstaclesAssetLoaders(database);
     Write("animators/test-heli", R"({
       "parameters": [ { "name": "Activate", "type": "trigger" }, { "name": "Reset", "type": "trigger" } ],
       "entry": "Waiting",

@@ -16,7 +16,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderAssets.h"
 #include "game/foundation/Tag.h"
-#include "game/obstacles/LootAndRoofRegistration.h"
+#include "game/obstacles/ObstaclesRegistration.h"
 #include "game/obstacles/loot/Bonus.h"
 #include "game/presentation/LootEffect.h"
 
@@ -37,7 +37,7 @@ int ShownVariantCount(const Bonus& bonus) {
 // before the game's own list names them), meshes, particles and colliders.
 void RegisterLootModules(Engine::Assets::AssetDatabase& database,
                          Engine::Assets::ComponentRegistry& registry) {
-  if (!registry.Has("Bonus")) Game::RegisterLootAndRoofComponents(registry);
+  if (!registry.Has("Bonus")) Game::RegisterObstaclesComponents(registry);
   Engine::RegisterRenderAssets(database, registry);
   Engine::RegisterPhysicsComponents(registry);
 }

@@ -12,7 +12,7 @@
 #include "engine/core/Random.h"
 #include "engine/physics/PhysicsAssets.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/obstacles/PoliceRegistration.h"
+#include "game/obstacles/ObstaclesRegistration.h"
 #include "game/obstacles/police/Police.h"
 
 namespace {
@@ -29,7 +29,7 @@ class PoliceAuthoringTest : public PoolTest::PoolFixture {
   PoliceAuthoringTest() {
     Engine::RegisterPhysicsComponents(registry);
     Engine::RegisterAnimationAssets(database, registry, NoBehaviours());
-    if (!registry.Has("Police")) Game::RegisterPoliceComponents(registry);
+    if (!registry.Has("Police")) Game::RegisterObstaclesComponents(registry);
     Engine::Random::Global().Seed(11);
     Write("animators/test-police", R"({
       "parameters": [ { "name": "Left", "type": "trigger" }, { "name": "Right", "type": "trigger" },

@@ -23,7 +23,7 @@
 #include "engine/render/RenderAssets.h"
 #include "game/GameComponents.h"
 #include "game/foundation/PoolManager.h"
-#include "game/obstacles/PoliceRegistration.h"
+#include "game/obstacles/ObstaclesRegistration.h"
 #include "game/obstacles/police/Police.h"
 #include "game/obstacles/police/PoliceAnimationHash.h"
 
@@ -44,7 +44,7 @@ class PoliceTest : public ::testing::Test {
 
   PoliceTest() {
     Game::RegisterGameComponents(registry);
-    if (!registry.Has("Police")) Game::RegisterPoliceComponents(registry);
+    if (!registry.Has("Police")) Game::RegisterObstaclesComponents(registry);
     Engine::RegisterPhysicsComponents(registry);
     Engine::RegisterRenderAssets(database, registry);
     Engine::RegisterAnimationAssets(database, registry, NoBehaviours());

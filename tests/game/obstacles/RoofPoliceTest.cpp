@@ -16,7 +16,7 @@
 #include "engine/core/Scene.h"
 #include "engine/loop/FrameLoop.h"
 #include "engine/render/RenderAssets.h"
-#include "game/obstacles/LootAndRoofRegistration.h"
+#include "game/obstacles/ObstaclesRegistration.h"
 #include "game/obstacles/roof/RoofPolice.h"
 
 using Gameplay::Obstacles::RoofPolice;
@@ -27,7 +27,7 @@ constexpr float kFrame = 0.1f;
 
 void RegisterRoofModules(Engine::Assets::AssetDatabase& database, Engine::Assets::ComponentRegistry& registry,
                          const Engine::BehaviourRegistry& behaviours) {
-  Game::RegisterLootAndRoofComponents(registry);
+  Game::RegisterObstaclesComponents(registry);
   Engine::RegisterRenderAssets(database, registry);
   Engine::RegisterAnimationAssets(database, registry, behaviours);
 }

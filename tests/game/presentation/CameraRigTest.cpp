@@ -12,7 +12,7 @@
 #include "engine/loop/FrameLoop.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderAssets.h"
-#include "game/presentation/CameraAndSettingsRegistration.h"
+#include "game/presentation/PresentationRegistration.h"
 #include "game/presentation/camera/CameraController.h"
 #include "game/presentation/camera/CameraFollow.h"
 #include "game/presentation/camera/CameraPerspectiveFitter.h"
@@ -38,8 +38,8 @@ struct CameraRigTest : testing::Test {
 
   CameraRigTest() {
     Engine::RegisterRenderAssets(database, registry);
-    Game::RegisterCameraAndSettingsComponents(registry);
-    Game::RegisterCameraAndSettingsAssetLoaders(database);
+    Game::RegisterPresentationComponents(registry);
+    Game::RegisterPresentationAssetLoaders(database);
     database.SetJson("test/profiles", nlohmann::json::parse(kProfiles));
   }
 

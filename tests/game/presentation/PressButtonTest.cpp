@@ -10,7 +10,7 @@
 #include "engine/loop/FrameLoop.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiComponents.h"
-#include "game/presentation/CameraAndSettingsRegistration.h"
+#include "game/presentation/PresentationRegistration.h"
 #include "game/presentation/settings/PressAnimation.h"
 #include "game/presentation/settings/PressButton.h"
 
@@ -32,8 +32,8 @@ struct PressButtonTest : testing::Test {
 
   PressButtonTest() {
     Engine::RegisterUiComponents(registry);
-    Game::RegisterCameraAndSettingsComponents(registry);
-    Game::RegisterCameraAndSettingsAssetLoaders(database);
+    Game::RegisterPresentationComponents(registry);
+    Game::RegisterPresentationAssetLoaders(database);
     // Sinks 8 reference pixels in 0.1 s, rises in 0.1 s.
     database.SetJson("test/down", nlohmann::json::parse(R"({ "endValue": -8, "speed": 80 })"));
     database.SetJson("test/up", nlohmann::json::parse(R"({ "endValue": 0, "speed": 80 })"));

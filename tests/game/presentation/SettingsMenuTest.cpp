@@ -24,7 +24,7 @@
 #include "engine/ui/UiSystem.h"
 #include "game/foundation/DataSaver.h"
 #include "game/presentation/AudioController.h"
-#include "game/presentation/CameraAndSettingsRegistration.h"
+#include "game/presentation/PresentationRegistration.h"
 #include "game/presentation/settings/PressButton.h"
 #include "game/presentation/settings/SettingsUi.h"
 
@@ -58,8 +58,8 @@ struct SettingsMenuTest : testing::Test {
     Engine::Input::Reset();
     Engine::RegisterUiComponents(registry);
     Engine::RegisterAnimationAssets(database, registry, behaviours);
-    Game::RegisterCameraAndSettingsComponents(registry);
-    Game::RegisterCameraAndSettingsAssetLoaders(database);
+    Game::RegisterPresentationComponents(registry);
+    Game::RegisterPresentationAssetLoaders(database);
     scene.GetOrAddSystem<Engine::UiSystem>().SetScreenSize({540.0f, 960.0f});
   }
   void TearDown() override {

@@ -15,7 +15,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UiComponents.h"
-#include "game/presentation/CameraAndSettingsRegistration.h"
+#include "game/presentation/PresentationRegistration.h"
 #include "game/presentation/settings/SettingsUi.h"
 
 using Packages::UI::SettingsUi;
@@ -37,8 +37,8 @@ struct SettingsUiTest : testing::Test {
   SettingsUiTest() {
     Engine::RegisterUiComponents(registry);
     Engine::RegisterAnimationAssets(database, registry, behaviours);
-    Game::RegisterCameraAndSettingsComponents(registry);
-    Game::RegisterCameraAndSettingsAssetLoaders(database);
+    Game::RegisterPresentationComponents(registry);
+    Game::RegisterPresentationAssetLoaders(database);
   }
 
   static std::string Menu(const std::string& settingsFields) {

@@ -29,7 +29,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/RenderAssets.h"
-#include "game/character/MovementRegistration.h"
+#include "game/character/CharacterRegistration.h"
 #include "game/ragdoll/RagdollController.h"
 #include "game/ragdoll/RagdollRegistration.h"
 #include "tests/support/AllocationCounter.h"
@@ -48,8 +48,8 @@ struct Assets {
     Engine::RegisterPhysicsComponents(registry);
     Engine::RegisterRenderAssets(database, registry);
     Engine::RegisterAnimationAssets(database, registry, behaviours);
-    Gameplay::Character::RegisterMovementComponents(registry);
-    Packages::Ragdoll::Scripts::RegisterRagdollComponents(registry);
+    Game::RegisterCharacterComponents(registry);
+    Game::RegisterRagdollComponents(registry);
   }
 };
 

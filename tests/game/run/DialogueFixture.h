@@ -23,7 +23,7 @@
 #include "engine/ui/UiComponents.h"
 #include "engine/ui/UiSystem.h"
 #include "game/foundation/PoolManager.h"
-#include "game/run/DialogueAndCarRegistration.h"
+#include "game/run/RunRegistration.h"
 #include "game/run/dialogue/DialogueCloud.h"
 #include "game/run/dialogue/DialogueSystem.h"
 #include "game/run/dialogue/ISpeakable.h"
@@ -59,7 +59,7 @@ inline void RegisterModules(Engine::Assets::AssetDatabase& database,
   Engine::RegisterUiComponents(registry);
   Engine::RegisterRenderAssets(database, registry);
   Engine::RegisterAnimationAssets(database, registry, behaviours);
-  if (!registry.Has("DialogueSystem")) Game::RegisterDialogueAndCarComponents(registry);
+  if (!registry.Has("DialogueSystem")) Game::RegisterRunComponents(registry);
 }
 
 class DialogueFixture : public ::testing::Test {

@@ -11,7 +11,7 @@
 #include "engine/assets/AssetError.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "game/obstacles/LootAndRoofRegistration.h"
+#include "game/obstacles/ObstaclesRegistration.h"
 #include "game/obstacles/roof/RoofPolice.h"
 #include "support/AllocationCounter.h"
 
@@ -349,7 +349,7 @@ TEST_F(DialogueSystemTest, BubbleGrowsToFitItsLineButNeverBelowItsAuthoredSize) 
 }
 
 TEST_F(DialogueSystemTest, TheRoofOfficerSpeaksThroughTheSpeakerInterface) {
-  if (!registry.Has("RoofPolice")) Game::RegisterLootAndRoofComponents(registry);
+  if (!registry.Has("RoofPolice")) Game::RegisterObstaclesComponents(registry);
   Engine::Node& node = database.Load<Engine::Assets::Prefab>("prefabs/roof_police/roof_police")
                            ->Instantiate(scene, registry, {0.0f, 5.0f, 0.0f}, glm::quat(1, 0, 0, 0));
   const auto* roofPolice = node.Get<Gameplay::Obstacles::RoofPolice>();

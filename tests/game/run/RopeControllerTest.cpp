@@ -17,7 +17,7 @@
 #include "engine/rope/RopeAssets.h"
 #include "engine/rope/RopeAttachment.h"
 #include "game/character/controller/CharacterController.h"
-#include "game/run/RopeRegistration.h"
+#include "game/run/RunRegistration.h"
 #include "game/run/rope/RopeController.h"
 
 using Controllers::RopeController;
@@ -54,7 +54,7 @@ struct RopeControllerTest : testing::Test {
   RopeControllerTest() {
     Engine::Input::Reset();
     Engine::RegisterRopeComponents(components);
-    if (!components.Has("RopeController")) Controllers::RegisterRopeControllerComponents(components);
+    if (!components.Has("RopeController")) Game::RegisterRunComponents(components);
     database.SetJson("prefabs/test_rope", nlohmann::json::parse(kRope));
     anchor = &database.Load<Engine::Assets::Prefab>("prefabs/test_rope")->Instantiate(scene, components);
     controller = anchor->Get<RopeController>();

@@ -1,7 +1,6 @@
 #pragma once
-// The obstacle placement's authored vocabulary: the component "Addition" (rooms, air
-// conditioners) and the loader of ObstaclesController::Settings (a record asset,
-// "settings/obstacles/obstacles").
+// Everything of the obstacles folder that authored data names, registered in one place: when
+// you add a component, state behaviour or asset record under game/obstacles/, register it here.
 namespace Engine::Assets {
 class AssetDatabase;
 class ComponentRegistry;
@@ -9,7 +8,9 @@ class ComponentRegistry;
 
 namespace Game {
 
+// Components: "Police", "Helicopter", "RoofPolice", "Bonus".
 void RegisterObstaclesComponents(Engine::Assets::ComponentRegistry& components);
+// Loaders of the folder's asset records.
 void RegisterObstaclesAssetLoaders(Engine::Assets::AssetDatabase& database);
 
 }  // namespace Game

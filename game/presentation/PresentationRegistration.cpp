@@ -1,10 +1,12 @@
-#include "game/presentation/CameraAndSettingsRegistration.h"
-
-#include "engine/assets/RecordLoader.h"
+#include "game/presentation/PresentationRegistration.h"
 
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/FieldReader.h"
+#include "engine/assets/RecordLoader.h"
+#include "game/presentation/AudioController.h"
+#include "game/presentation/LootEffect.h"
+#include "game/presentation/PoolEffect.h"
 #include "game/presentation/camera/CameraController.h"
 #include "game/presentation/camera/CameraFollow.h"
 #include "game/presentation/camera/CameraPerspectiveFitter.h"
@@ -15,7 +17,10 @@
 
 namespace Game {
 
-void RegisterCameraAndSettingsComponents(Engine::Assets::ComponentRegistry& components) {
+void RegisterPresentationComponents(Engine::Assets::ComponentRegistry& components) {
+  components.Register<Controllers::AudioController>("AudioController");
+  components.Register<Pool::PoolEffect>("PoolEffect");
+  components.Register<Pool::LootEffect>("LootEffect");
   components.Register<Packages::Cam::Scripts::CameraController>("CameraController");
   components.Register<Packages::Cam::Scripts::CameraFollow>("CameraFollow");
   components.Register<Packages::UI::SettingsUi>("SettingsUi");
@@ -23,7 +28,8 @@ void RegisterCameraAndSettingsComponents(Engine::Assets::ComponentRegistry& comp
   components.Register<Packages::UI::Button::Scripts::PressButton>("PressButton");
 }
 
-void RegisterCameraAndSettingsAssetLoaders(Engine::Assets::AssetDatabase& database) {
+void RegisterPresentationAssetLoaders(Engine::Assets::AssetDatabase& database) {
+  Engine::Assets::RegisterRecordLoader<Controllers::AudioController::Settings>(database);
   Engine::Assets::RegisterRecordLoader<Packages::Cam::Scripts::Fit::CameraPerspectiveFitter>(database);
   Engine::Assets::RegisterRecordLoader<Packages::UI::Button::Scripts::PressAnimation>(database);
 }

@@ -1,0 +1,13 @@
+#pragma once
+// Everything of the run folder that authored data names, registered in one place: when
+// you add a component, state behaviour or asset record under game/run/, register it here.
+namespace Engine::Assets {
+class ComponentRegistry;
+}
+
+namespace Game {
+
+// Components: "DialogueSystem", "DialogueCloud", "Car", "RopeController".
+void RegisterRunComponents(Engine::Assets::ComponentRegistry& components);
+
+}  // namespace Game
