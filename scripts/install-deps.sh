@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Rappel builds, tests and plays with, and only
-# those that are missing, so a second run does nothing.
+# Installs the Debian packages Rappel builds, tests and plays with, and only those that are
+# missing, so a second run does nothing.
+#   install-deps.sh            the desktop game, its tests and benchmarks
+#   install-deps.sh web        also the browser build's tools (Emscripten, Debian's source
+#                              package tools)
+#   install-deps.sh browser    also what the browser test drives (Chromium, Node.js, npm)
+# Groups combine: `install-deps.sh web browser`.
 set -euo pipefail
 
 PACKAGES=(
@@ -10,6 +15,16 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri
 )
+for group in "$@"; do
+  case "$group" in
+    web) PACKAGES+=(emscripten dpkg-dev xz-utils) ;;
+    browser) PACKAGES+=(chromium) ;;
+    *)
+      echo "install-deps.sh: unknown group '$group' (web, browser)" >&2
+      exit 2
+      ;;
+  esac
+done
 
 missing=()
 for package in "${PACKAGES[@]}"; do
@@ -17,6 +32,11 @@ for package in "${PACKAGES[@]}"; do
     missing+=("$package")
   fi
 done
+# Node.js and npm may come from elsewhere than Debian (a newer Node.js brings its own npm).
+if [[ " $* " == *" browser "* ]]; then
+  command -v node >/dev/null || missing+=(nodejs)
+  command -v npm >/dev/null || missing+=(npm)
+fi
 
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0

@@ -189,6 +189,7 @@ bool KeyValueStore::Save() {
     return false;
   }
   SyncFolder(folder);
+  onSaved.Raise();
   return true;
 }
 

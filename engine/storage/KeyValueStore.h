@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/Event.h"
+
 namespace Engine {
 
 class KeyValueStore {
@@ -31,6 +33,9 @@ class KeyValueStore {
   // at load could be neither read nor moved aside (a folder in its place, no permission):
   // saving would destroy what is there.
   bool Save();
+  // Raised after Save() put a new file in place (never when it failed): the cue for a
+  // platform whose files only last once carried somewhere else (the browser's IndexedDB).
+  Event<> onSaved;
 
   const std::filesystem::path& File() const { return _file; }
   // Where an unreadable file was moved at load; empty when nothing was moved.

@@ -1,0 +1,60 @@
+// The page's side of the browser build, run before the game's main() (linked with --pre-js,
+// so `Module`, `FS` and `IDBFS` are the game's own). app/WebPlatform.cpp calls the
+// `Module.rappel*` functions below; the page (index.html) may set `Module.onFirstFrame`
+// and `Module.onRunEnded`.
+
+// --- Saves --------------------------------------------------------------------------------
+// The store's folder is kept in IndexedDB. It is read back before main() runs, so the game
+// starts with the last session's saves; each save is written back at once.
+Module['preRun'] = [].concat(Module['preRun'] || [], function mountSaves() {
+  FS.mkdir('/save');
+  FS.mount(IDBFS, {}, '/save');
+  addRunDependency('rappel-saves');
+  FS.syncfs(true, function (error) {
+    // Without IndexedDB (some private windows) the game still runs; its saves last until
+    // the page is closed.
+    if (error) console.error('rappel: saves could not be read from IndexedDB:', error);
+    removeRunDependency('rappel-saves');
+  });
+});
+
+// One write to IndexedDB at a time: a save made while one is under way asks for one more,
+// which then carries every save made in between.
+var rappelSaves = { writing: false, again: false, written: 0 };
+Module['rappelPersistSaves'] = function () {
+  if (rappelSaves.writing) {
+    rappelSaves.again = true;
+    return;
+  }
+  rappelSaves.writing = true;
+  FS.syncfs(false, function (error) {
+    rappelSaves.writing = false;
+    if (error) console.error('rappel: saves could not be written to IndexedDB:', error);
+    else rappelSaves.written++;
+    if (rappelSaves.again) {
+      rappelSaves.again = false;
+      Module['rappelPersistSaves']();
+    }
+  });
+};
+// How many writes have landed: lets a test wait until the last save is in IndexedDB.
+Module['rappelSavesWritten'] = function () {
+  return rappelSaves.written + (rappelSaves.writing || rappelSaves.again ? 0.5 : 0);
+};
+
+// --- Frames -------------------------------------------------------------------------------
+// Frames presented and the time spent stepping them (milliseconds of main-thread work; the
+// GPU's share runs later, elsewhere).
+Module['rappelStats'] = { frames: 0, stepMs: 0, firstFrameAt: 0 };
+Module['rappelFrame'] = function (stepMs) {
+  var stats = Module['rappelStats'];
+  stats.frames++;
+  stats.stepMs += stepMs;
+  if (stats.frames === 1) {
+    stats.firstFrameAt = performance.now();
+    if (Module['onFirstFrame']) Module['onFirstFrame']();
+  }
+};
+Module['rappelEnded'] = function (status) {
+  if (Module['onRunEnded']) Module['onRunEnded'](status);
+};
