@@ -2,6 +2,9 @@
 
 #include <emscripten.h>
 
+#include <optional>
+#include <string>
+
 #include "app/Runner.h"
 #include "app/Session.h"
 
@@ -41,3 +44,15 @@ void PersistSaves() {
 }
 
 }  // namespace App::Web
+
+// For the page and its tests (Module.rappelSavedValue): the text the running game keeps
+// under `key` in its store, what it read from the save at start plus what it changed since;
+// null when the key is missing or no run is going. Valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* rappel_saved_value(const char* key) {
+  static std::string value;
+  if (!App::Web::s_session || !key) return nullptr;
+  std::optional<std::string> found = App::Web::s_session->GetPlatform().store->GetString(key);
+  if (!found) return nullptr;
+  value = std::move(*found);
+  return value.c_str();
+}

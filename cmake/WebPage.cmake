@@ -15,6 +15,8 @@ target_link_options(rappel PRIVATE
   -lidbfs.js
   -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1
+  # Module.rappelSavedValue (app/web/pre.js) reads the game's store through it.
+  -sEXPORTED_RUNTIME_METHODS=ccall
   # main() returns once the browser drives the frames; the runtime must stay up.
   -sEXIT_RUNTIME=0)
 # Debian's Emscripten runs its JavaScript optimiser with Debian's node-acorn, from Debian's

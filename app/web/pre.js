@@ -20,7 +20,7 @@ Module['preRun'] = [].concat(Module['preRun'] || [], function mountSaves() {
 
 // One write to IndexedDB at a time: a save made while one is under way asks for one more,
 // which then carries every save made in between.
-var rappelSaves = { writing: false, again: false, written: 0 };
+var rappelSaves = { writing: false, again: false };
 Module['rappelPersistSaves'] = function () {
   if (rappelSaves.writing) {
     rappelSaves.again = true;
@@ -30,16 +30,15 @@ Module['rappelPersistSaves'] = function () {
   FS.syncfs(false, function (error) {
     rappelSaves.writing = false;
     if (error) console.error('rappel: saves could not be written to IndexedDB:', error);
-    else rappelSaves.written++;
     if (rappelSaves.again) {
       rappelSaves.again = false;
       Module['rappelPersistSaves']();
     }
   });
 };
-// How many writes have landed: lets a test wait until the last save is in IndexedDB.
-Module['rappelSavesWritten'] = function () {
-  return rappelSaves.written + (rappelSaves.writing || rappelSaves.again ? 0.5 : 0);
+// What the running game keeps under `key` in its store (null when it has no such key).
+Module['rappelSavedValue'] = function (key) {
+  return ccall('rappel_saved_value', 'string', ['string'], [key]);
 };
 
 // --- Frames -------------------------------------------------------------------------------

@@ -1,0 +1,142 @@
+// The browser build in headless Chromium at a phone's 540 x 960: the page loads and shows
+// the game, takes touch and mouse input, and keeps its saves in IndexedDB across a reload.
+// Needs build/web (scripts/build-web.sh); run by scripts/test-web.sh.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import {
+  Finger,
+  frameStats,
+  imageStats,
+  launchChromium,
+  openGame,
+  pageDir,
+  repoRoot,
+  saveInIndexedDb,
+  servePage,
+  tap,
+  viewport,
+  waitForFrames,
+} from './harness.mjs';
+
+// Screenshots are kept for people to look at.
+const shotsDir = process.env.RAPPEL_WEB_SHOTS || path.join(repoRoot, 'build/web-test');
+// The page's own background, shown by its loading cover: a frame that is mostly this colour
+// shows no game.
+const coverColour = '#10141c';
+// Where the menu keeps its settings switches (sound, vibration), top right, in CSS pixels.
+const soundSwitch = [474, 66];
+const vibrationSwitch = [474, 166];
+
+// The save in IndexedDB once it differs from `previous`; fails after `timeout`.
+async function saveChangedFrom(page, previous, timeout = 20_000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const now = await saveInIndexedDb(page);
+    if (now !== null && now !== previous) return now;
+    assert.ok(Date.now() < end, `no new save reached IndexedDB (still ${previous})`);
+    await page.waitForTimeout(100);
+  }
+}
+
+function assertShowsTheGame(stats, what) {
+  assert.equal(stats.width, viewport.width, what);
+  assert.equal(stats.height, viewport.height, what);
+  // A drawn 3D scene with UI: many colours, light and dark, no one colour covering most of it.
+  assert.ok(stats.distinctColours > 500, `${what}: only ${stats.distinctColours} colours`);
+  assert.ok(stats.lumaDeviation > 15, `${what}: flat image (deviation ${stats.lumaDeviation})`);
+  assert.ok(stats.commonestShare < 0.5, `${what}: ${stats.commonest} covers ${stats.commonestShare}`);
+  assert.notEqual(stats.commonest, coverColour, `${what}: the loading cover is still up`);
+}
+
+describe('the browser build', () => {
+  let server;
+  let browser;
+
+  before(async () => {
+    assert.ok(fs.existsSync(path.join(pageDir, 'index.html')), `no page in ${pageDir}: run scripts/build-web.sh`);
+    fs.mkdirSync(shotsDir, { recursive: true });
+    server = await servePage();
+    browser = await launchChromium();
+  });
+
+  after(async () => {
+    await browser?.close();
+    await server?.close();
+  });
+
+  test('shows the menu, keeps running through a hold-and-drag, and shows the game', async () => {
+    const context = await browser.newContext({ viewport, hasTouch: true });
+    try {
+      const page = await openGame(context, server.url);
+      await waitForFrames(page, 30);
+      assert.equal(await page.locator('#cover.gone').count(), 1, 'the loading cover is gone');
+      const menu = await page.screenshot({ path: path.join(shotsDir, 'menu.png') });
+      assertShowsTheGame(await imageStats(page, menu), 'menu');
+
+      // Hold in the middle of the screen, drag to the right, and look while still holding.
+      const before = await frameStats(page);
+      const finger = await Finger.down(page, [270, 520]);
+      await page.waitForTimeout(500);
+      await finger.slide(page, [400, 560]);
+      const run = await page.screenshot({ path: path.join(shotsDir, 'run.png') });
+      await finger.up();
+      assertShowsTheGame(await imageStats(page, run), 'run');
+      const afterDrag = await frameStats(page);
+      assert.ok(afterDrag.frames - before.frames >= 20, 'frames kept coming during the drag');
+      assert.deepEqual(page.errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('settings saved by touch and by mouse come back from IndexedDB after a reload', async () => {
+    const context = await browser.newContext({ viewport, hasTouch: true });
+    try {
+      const page = await openGame(context, server.url);
+      await waitForFrames(page, 30);
+      // The game may save its defaults at start; each switch must save again.
+      const initial = await saveInIndexedDb(page);
+      await tap(page, soundSwitch); // a finger
+      const afterTouch = await saveChangedFrom(page, initial);
+      await page.mouse.click(...vibrationSwitch); // the mouse
+      const saved = await saveChangedFrom(page, afterTouch);
+      const entries = JSON.parse(saved);
+      assert.ok(Object.keys(entries).length > 0, saved);
+
+      await page.reload();
+      await waitForFrames(page, 1, 120_000);
+      // The game started from the saved file: every saved value is what it now holds.
+      for (const [key, value] of Object.entries(entries)) {
+        assert.equal(await page.evaluate((k) => Module.rappelSavedValue(k), key), value, key);
+      }
+      assert.equal(await saveInIndexedDb(page), saved, 'starting again does not change the save');
+      assert.deepEqual(page.errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('without WebGL 2 the page says so and downloads nothing more', async () => {
+    const context = await browser.newContext({ viewport });
+    try {
+      await context.addInitScript(() => {
+        const getContext = HTMLCanvasElement.prototype.getContext;
+        HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
+          return type === 'webgl2' ? null : getContext.call(this, type, ...rest);
+        };
+      });
+      const page = await context.newPage();
+      const requested = [];
+      page.on('request', (request) => requested.push(new URL(request.url()).pathname));
+      await page.goto(server.url);
+      await page.waitForSelector('#cover.failed #message', { state: 'visible' });
+      assert.match(await page.textContent('#message'), /WebGL 2/);
+      assert.deepEqual(requested, ['/']);
+    } finally {
+      await context.close();
+    }
+  });
+});
