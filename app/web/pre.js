@@ -41,10 +41,33 @@ Module['rappelSavedValue'] = function (key) {
   return ccall('rappel_saved_value', 'string', ['string'], [key]);
 };
 
+// --- Input files ----------------------------------------------------------------------------
+// Files named by the page's address (a script, a recording to replay), as
+// Module.rappelDownloads = { '/input/replay': 'https://.../run.rec' }, downloaded before main().
+Module['preRun'].push(function downloadInputs() {
+  var downloads = Module['rappelDownloads'] || {};
+  Object.keys(downloads).forEach(function (file) {
+    var id = 'rappel-download ' + file;
+    addRunDependency(id);
+    fetch(downloads[file])
+      .then(function (response) {
+        if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
+        return response.arrayBuffer();
+      })
+      .then(function (data) {
+        FS.mkdirTree(file.substring(0, file.lastIndexOf('/')));
+        FS.writeFile(file, new Uint8Array(data));
+      })
+      // The game then reports the missing file by its own name.
+      .catch(function (error) { console.error('rappel: could not download ' + downloads[file] + ': ' + error); })
+      .finally(function () { removeRunDependency(id); });
+  });
+});
+
 // --- Frames -------------------------------------------------------------------------------
 // Frames presented and the time spent stepping them (milliseconds of main-thread work; the
 // GPU's share runs later, elsewhere).
-Module['rappelStats'] = { frames: 0, stepMs: 0, firstFrameAt: 0 };
+Module['rappelStats'] = { frames: 0, stepMs: 0, firstFrameAt: 0, endedWith: null };
 Module['rappelFrame'] = function (stepMs) {
   var stats = Module['rappelStats'];
   stats.frames++;
@@ -55,5 +78,6 @@ Module['rappelFrame'] = function (stepMs) {
   }
 };
 Module['rappelEnded'] = function (status) {
+  Module['rappelStats'].endedWith = status;
   if (Module['onRunEnded']) Module['onRunEnded'](status);
 };

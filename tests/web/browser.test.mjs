@@ -2,7 +2,9 @@
 // the game, takes touch and mouse input, and keeps its saves in IndexedDB across a reload.
 // Needs build/web (scripts/build-web.sh); run by scripts/test-web.sh.
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
@@ -15,6 +17,7 @@ import {
   pageDir,
   repoRoot,
   saveInIndexedDb,
+  savedFiles,
   servePage,
   tap,
   viewport,
@@ -41,6 +44,41 @@ async function saveChangedFrom(page, previous, timeout = 20_000) {
   }
 }
 
+// The desktop build, for playing the same input on both (CTest names its own build).
+const desktop = process.env.RAPPEL_DESKTOP || path.join(repoRoot, 'build/debug/rappel');
+// A run played by script on the desktop and recorded: the two menu switches by touch, then a
+// hold-and-drag across the screen (pixels from the bottom-left of the 540 x 960 screen).
+const seed = '7';
+const script = {
+  events: [
+    { frame: 30, down: [474, 894] },
+    { frame: 32, up: [474, 894] },
+    { frame: 60, down: [474, 794] },
+    { frame: 62, up: [474, 794] },
+    { frame: 80, down: [270, 440] },
+    ...Array.from({ length: 20 }, (_, i) => ({ frame: 90 + i, move: [270 + 6 * (i + 1), 440] })),
+    { frame: 130, up: [390, 440] },
+  ],
+};
+const scriptFrames = 180;
+
+// Plays the script headless on the desktop, recording its input; returns the recording and
+// the save folder the run left, or null (with the reason) without a desktop build.
+function recordOnDesktop(dir) {
+  if (!fs.existsSync(desktop)) return { skip: `no desktop build at ${desktop}` };
+  const scriptFile = path.join(dir, 'script.json');
+  const recording = path.join(dir, 'run.rec');
+  const saveDir = path.join(dir, 'save');
+  fs.writeFileSync(scriptFile, JSON.stringify(script));
+  const run = spawnSync(desktop, ['--headless', '--seed', seed, '--frames', String(scriptFrames),
+                                  '--script', scriptFile, '--record', recording, '--save-dir', saveDir],
+                        { encoding: 'utf8', env: { ...process.env, SDL_AUDIODRIVER: 'dummy' } });
+  assert.equal(run.status, 0, `desktop run failed:\n${run.stderr}`);
+  const files = {};
+  for (const name of fs.readdirSync(saveDir)) files[name] = fs.readFileSync(path.join(saveDir, name), 'utf8');
+  return { recording, files };
+}
+
 function assertShowsTheGame(stats, what) {
   assert.equal(stats.width, viewport.width, what);
   assert.equal(stats.height, viewport.height, what);
@@ -54,17 +92,21 @@ function assertShowsTheGame(stats, what) {
 describe('the browser build', () => {
   let server;
   let browser;
+  let desktopRun;
+  const workDir = fs.mkdtempSync(path.join(os.tmpdir(), 'rappel-web-test-'));
 
   before(async () => {
     assert.ok(fs.existsSync(path.join(pageDir, 'index.html')), `no page in ${pageDir}: run scripts/build-web.sh`);
     fs.mkdirSync(shotsDir, { recursive: true });
-    server = await servePage();
+    desktopRun = recordOnDesktop(workDir);
+    server = await servePage(pageDir, desktopRun.recording ? { '/input/run.rec': desktopRun.recording } : {});
     browser = await launchChromium();
   });
 
   after(async () => {
     await browser?.close();
     await server?.close();
+    fs.rmSync(workDir, { recursive: true, force: true });
   });
 
   test('shows the menu, keeps running through a hold-and-drag, and shows the game', async () => {
@@ -113,6 +155,30 @@ describe('the browser build', () => {
         assert.equal(await page.evaluate((k) => Module.rappelSavedValue(k), key), value, key);
       }
       assert.equal(await saveInIndexedDb(page), saved, 'starting again does not change the save');
+      assert.deepEqual(page.errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('a run recorded on the desktop replays in the browser to the same saves', async (t) => {
+    if (desktopRun.skip) {
+      t.skip(desktopRun.skip);
+      return;
+    }
+    const context = await browser.newContext({ viewport });
+    try {
+      const page = await openGame(context, `${server.url}?replay=input/run.rec&seed=${seed}`);
+      await page.waitForFunction(() => Module.rappelStats.endedWith !== null, null, { timeout: 120_000 });
+      assert.equal(await page.evaluate(() => Module.rappelStats.endedWith), 0);
+      assert.equal(await page.evaluate(() => Module.rappelStats.frames), scriptFrames);
+      // The last save may still be on its way to IndexedDB.
+      let files;
+      for (const end = Date.now() + 10_000; Date.now() < end; await page.waitForTimeout(100)) {
+        files = await savedFiles(page);
+        if (JSON.stringify(files) === JSON.stringify(desktopRun.files)) break;
+      }
+      assert.deepEqual(files, desktopRun.files);
       assert.deepEqual(page.errors, []);
     } finally {
       await context.close();

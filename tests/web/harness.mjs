@@ -21,13 +21,14 @@ const contentTypes = {
   '.data': 'application/octet-stream',
 };
 
-// Serves `root` on 127.0.0.1 at a free port until `close()`.
-export async function servePage(root = pageDir) {
+// Serves `root` on 127.0.0.1 at a free port until `close()`. `extra` serves more files by
+// address ({ '/input/run.rec': '/tmp/run.rec' }).
+export async function servePage(root = pageDir, extra = {}) {
   const server = http.createServer((request, response) => {
     let name = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
     if (name.endsWith('/')) name += 'index.html';
-    const file = path.join(root, path.normalize(name));
-    if (!file.startsWith(root + path.sep)) {
+    const file = extra[name] || path.join(root, path.normalize(name));
+    if (!extra[name] && !file.startsWith(root + path.sep)) {
       response.writeHead(403).end();
       return;
     }
@@ -144,8 +145,9 @@ export function imageStats(page, png) {
   }, png.toString('base64'));
 }
 
-// The save file as it lies in IndexedDB (where the page keeps the folder /save), or null.
-export function saveInIndexedDb(page) {
+// The files of the save folder as they lie in IndexedDB, where the page keeps /save:
+// { 'save.json': text, ... }, empty before anything was written.
+export function savedFiles(page) {
   return page.evaluate(
     () =>
       new Promise((resolve, reject) => {
@@ -153,20 +155,33 @@ export function saveInIndexedDb(page) {
         open.onerror = () => reject(open.error);
         open.onsuccess = () => {
           const db = open.result;
+          const files = {};
           if (!db.objectStoreNames.contains('FILE_DATA')) {
             db.close();
-            resolve(null);
+            resolve(files);
             return;
           }
-          const get = db.transaction('FILE_DATA').objectStore('FILE_DATA').get('/save/save.json');
-          get.onerror = () => reject(get.error);
-          get.onsuccess = () => {
-            db.close();
-            resolve(get.result ? new TextDecoder().decode(get.result.contents) : null);
+          const cursor = db.transaction('FILE_DATA').objectStore('FILE_DATA').openCursor();
+          cursor.onerror = () => reject(cursor.error);
+          cursor.onsuccess = () => {
+            const entry = cursor.result;
+            if (!entry) {
+              db.close();
+              resolve(files);
+              return;
+            }
+            // Folders are entries too; files carry their contents.
+            if (entry.value.contents) files[entry.key.replace(/^\/save\//, '')] = new TextDecoder().decode(entry.value.contents);
+            entry.continue();
           };
         };
       }),
   );
+}
+
+// The save file as it lies in IndexedDB, or null.
+export async function saveInIndexedDb(page) {
+  return (await savedFiles(page))['save.json'] ?? null;
 }
 
 // A finger on the touch screen, as a phone sends it (the first finger is the game's
