@@ -134,6 +134,36 @@ describe('the browser build', () => {
     }
   });
 
+  test('the canvas fills a portrait screen and stands as a 9:16 column on a wide one', async () => {
+    const context = await browser.newContext({ viewport, hasTouch: true });
+    try {
+      const page = await openGame(context, server.url);
+      const screens = [
+        { width: 390, height: 844, canvas: { x: 0, width: 390, height: 844 } }, // a phone
+        { width: 1280, height: 720, canvas: { x: 437.5, width: 405, height: 720 } }, // a laptop
+      ];
+      for (const screen of screens) {
+        await page.setViewportSize({ width: screen.width, height: screen.height });
+        const { frames } = await frameStats(page);
+        await waitForFrames(page, frames + 10);
+        const box = await page.locator('#canvas').boundingBox();
+        assert.deepEqual({ x: box.x, width: box.width, height: box.height }, screen.canvas, `${screen.width}x${screen.height}`);
+        // The game draws at the canvas's new size.
+        const drawn = await page.evaluate(() => {
+          const canvas = document.getElementById('canvas');
+          return [canvas.width, canvas.height];
+        });
+        assert.deepEqual(drawn, [Math.floor(screen.canvas.width), screen.canvas.height]);
+        const shot = await page.screenshot({ clip: { x: box.x, y: 0, width: box.width, height: box.height } });
+        const stats = await imageStats(page, shot);
+        assert.ok(stats.distinctColours > 500 && stats.commonestShare < 0.5, JSON.stringify(stats));
+      }
+      assert.deepEqual(page.errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+
   test('settings saved by touch and by mouse come back from IndexedDB after a reload', async () => {
     const context = await browser.newContext({ viewport, hasTouch: true });
     try {

@@ -79,9 +79,6 @@ export async function launchChromium() {
       '--disable-sync',
       '--no-first-run',
       '--disable-quic',
-      // Autoplay rules would keep the audio context waiting for a gesture the test does
-      // make, but only after the first frames.
-      '--autoplay-policy=no-user-gesture-required',
     ],
   });
 }
