@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -197,6 +199,30 @@ TEST_F(KeyValueStoreTest, FailedSaveReportsFalseAndKeepsTheOldFile) {
   EXPECT_TRUE(log.Contains(LogLevel::Error, "Is a directory"));
   EXPECT_EQ(ReadAll(_file), saved);
   EXPECT_EQ(KeyValueStore(_file).GetString("level"), "5");
+}
+
+// What a platform that carries the save elsewhere (the browser's IndexedDB) sees: one
+// notice per save that landed, with the new file already in place, none for a failed one.
+TEST_F(KeyValueStoreTest, OnSavedIsRaisedOnceTheNewFileIsInPlaceAndNotWhenSavingFails) {
+  struct Listener {
+    fs::path file;
+    std::vector<std::string> seen;
+    void Saved() { seen.push_back(ReadAll(file)); }
+  } listener{_file, {}};
+  KeyValueStore store(_file);
+  store.onSaved.Subscribe(&listener, &Listener::Saved);
+
+  store.SetString("level", "5");
+  ASSERT_TRUE(store.Save());
+  ASSERT_EQ(listener.seen.size(), 1u);
+  EXPECT_EQ(listener.seen[0], ReadAll(_file));
+  EXPECT_NE(listener.seen[0].find("\"level\":\"5\""), std::string::npos) << listener.seen[0];
+
+  fs::create_directories(_file.string() + ".tmp/blocker");  // the next write cannot start
+  store.SetString("level", "6");
+  LogCapture log;
+  EXPECT_FALSE(store.Save());
+  EXPECT_EQ(listener.seen.size(), 1u);
 }
 
 TEST_F(KeyValueStoreTest, SaveUnderARegularFileFailsWithTheReason) {
