@@ -36,6 +36,8 @@ class CompleteState : public AState {
   void Tick() override {}
   void FixedTick() override {}
   State Name() const override { return State::Complete; }
+  // Leaves the robber's (or the car's) static event if still listening.
+  void OnDestroy() override;
 
  private:
   void ShowPanel();

@@ -3,8 +3,13 @@
 #include "engine/animation/BehaviourRegistry.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/FieldReader.h"
+#include "game/flow/CompleteState.h"
+#include "game/flow/CompleteStepState.h"
 #include "game/flow/CoroutineRunner.h"
+#include "game/flow/GameOverState.h"
+#include "game/flow/GameState.h"
 #include "game/flow/GameStatesManager.h"
+#include "game/flow/MenuState.h"
 #include "game/flow/StartAction.h"
 
 namespace Game {
@@ -12,6 +17,11 @@ namespace Game {
 void RegisterFlowComponents(Engine::Assets::ComponentRegistry& components) {
   components.Register<Managers::GameStatesManager>("GameStatesManager");
   components.Register<Others::CoroutineRunner>("CoroutineRunner");
+  components.Register<States::MenuState>("MenuState");
+  components.Register<States::GameState>("GameState");
+  components.Register<States::GameOverState>("GameOverState");
+  components.Register<States::CompleteState>("CompleteState");
+  components.Register<States::CompleteStepState>("CompleteStepState");
 }
 
 void RegisterFlowBehaviours(Engine::BehaviourRegistry& behaviours) {

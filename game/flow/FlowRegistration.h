@@ -10,7 +10,8 @@ class ComponentRegistry;
 
 namespace Game {
 
-// Components: "GameStatesManager", "CoroutineRunner".
+// Components: "GameStatesManager", "CoroutineRunner", and the game states "MenuState",
+// "GameState", "GameOverState", "CompleteState", "CompleteStepState".
 void RegisterFlowComponents(Engine::Assets::ComponentRegistry& components);
 // Animator state behaviours: "StartAction".
 void RegisterFlowBehaviours(Engine::BehaviourRegistry& behaviours);

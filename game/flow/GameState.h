@@ -27,6 +27,8 @@ class GameState : public AState {
   void FixedTick() override {}
   void LateTick() override;
   State Name() const override { return State::Game; }
+  // Leaves the robber's (or the car's) static event if still listening.
+  void OnDestroy() override;
 
   // The robber's outcomes, while this state is on top.
   void Win();

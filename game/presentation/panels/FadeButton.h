@@ -26,7 +26,6 @@ class FadeButton : public Engine::Component {
   void Awake() override;
   // Shown again: the next click counts.
   void OnEnable() override;
-  void OnDestroy() override;
 
   void OnClicked();
 

@@ -23,12 +23,15 @@ namespace Ui::Components {
 
 class GameOverProgress : public Engine::Component {
  public:
+  GameOverProgress() = default;
+  // Leaves the descent reports (a panel never shown never woke, so OnDestroy would miss it).
+  ~GameOverProgress() override;
+
   void ReadFields(Engine::Assets::FieldReader& fields);
   void Inject(Engine::Di::Container& container) override;
   void Awake() override;
   // The panel is shown: its labels are filled in.
   void OnEnable() override;
-  void OnDestroy() override;
 
   // Descent fraction of the latest report, 0 before any.
   float Progression() const { return _progression; }

@@ -16,7 +16,6 @@ class StartGameButton : public Engine::Component {
  public:
   // Subscribes to the Button on this node (logged when there is none).
   void Awake() override;
-  void OnDestroy() override;
 
   void OnPressed();
 
