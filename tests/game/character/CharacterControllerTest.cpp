@@ -46,47 +46,6 @@ namespace {
 
 constexpr float kFrame = 0.125f;  // exact in binary: waits end on a known frame
 
-// A small robber with every part the controller relies on: the logic and model machines,
-// movement, a one-body ragdoll, the dialogue anchor, the feet follower and the money effect.
-constexpr const char* kCharacter = R"({
-  "name": "Robber", "tag": "Player", "layer": "Player",
-  "components": [
-    { "type": "Rigidbody", "mass": 70, "isKinematic": true, "constraints": "freezeRotation" },
-    { "type": "CapsuleCollider", "radius": 0.3, "height": 1.8, "center": [0, 0.9, 0] },
-    { "type": "CharacterMoveController" },
-    { "type": "RagdollController", "root": "@Model/Body", "chest": "@Model/Body:Rigidbody",
-      "animator": "@Model:Animator", "mainColliders": ["@:CapsuleCollider"] },
-    { "type": "Animator", "controller": "animators/robber/logic" },
-    { "type": "StateMachine" },
-    { "type": "CharacterController", "dialoguePoint": "@DialoguePoint",
-      "follower": "@FootsFollower:CharacterFootsFollower", "moneyEffect": "@MoneyEffect:PoolEffect" }
-  ],
-  "children": [
-    { "name": "Model",
-      "components": [
-        { "type": "Animator", "controller": "animators/robber/model" },
-        { "type": "CharacterAnimationController", "animator": "@Model:Animator" }
-      ],
-      "children": [
-        { "name": "Body", "position": [0, 1, 0],
-          "components": [
-            { "type": "Rigidbody", "mass": 10, "isKinematic": true },
-            { "type": "BoxCollider", "enabled": false, "size": [0.3, 0.3, 0.3] }
-          ],
-          "children": [
-            { "name": "Chest", "children": [{ "name": "Head" }, { "name": "LeftArm" }, { "name": "RightArm" }] },
-            { "name": "LeftLeg", "children": [{ "name": "LeftShin", "children": [
-              { "name": "LeftFoot", "position": [0, -0.9, 0] }] }] },
-            { "name": "RightLeg", "children": [{ "name": "RightShin" }] }
-          ] }
-      ] },
-    { "name": "DialoguePoint", "position": [0, 2.2, 0] },
-    { "name": "FootsFollower", "position": [0.5, 3, 0.25],
-      "components": [{ "type": "CharacterFootsFollower", "foots": "@Model/Body/LeftLeg/LeftShin/LeftFoot" }] },
-    { "name": "MoneyEffect", "active": false,
-      "components": [{ "type": "PoolEffect" }, { "type": "ParticleSystem", "duration": 0.5, "loop": false }] }
-  ] })";
-
 Others::Vector3Bounds Range(const glm::vec3& bottom, const glm::vec3& top) {
   Others::Vector3Bounds bounds;
   bounds.min = bottom;
@@ -120,7 +79,6 @@ struct CharacterControllerTest : testing::Test {
     Game::RegisterGameBehaviours(behaviours);
     for (const char* name : kBehaviourNames)
       if (!behaviours.Has(name)) behaviours.Register<JournalState>(name);
-    database.SetJson("prefabs/test_character", nlohmann::json::parse(kCharacter));
     database.SetJson("prefabs/test_rope", nlohmann::json::parse(R"({
       "name": "Rope",
       "components": [
@@ -148,7 +106,7 @@ struct CharacterControllerTest : testing::Test {
     rope = ropeNode.Get<Controllers::RopeController>();
     attachments = {ropeNode.Get<Engine::RopeAttachment>(),
                    ropeNode.FindChild("End")->Get<Engine::RopeAttachment>()};
-    robber = &database.Load<Engine::Assets::Prefab>("prefabs/test_character")
+    robber = &database.Load<Engine::Assets::Prefab>("prefabs/robber/robber")
                   ->Instantiate(scene, components, {1, 2, 3}, glm::quat(1, 0, 0, 0), &container);
     controller = robber->Get<CharacterController>();
     logic = robber->Get<Engine::Animator>();

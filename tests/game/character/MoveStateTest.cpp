@@ -37,43 +37,6 @@ namespace {
 
 constexpr float kFrame = 0.125f;  // exact in binary: distances per frame compare exactly
 
-constexpr const char* kCharacter = R"({
-  "name": "Robber", "tag": "Player", "layer": "Player",
-  "components": [
-    { "type": "Rigidbody", "mass": 70, "isKinematic": true, "constraints": "freezeRotation" },
-    { "type": "CapsuleCollider", "radius": 0.3, "height": 1.8, "center": [0, 0.9, 0] },
-    { "type": "CharacterMoveController" },
-    { "type": "RagdollController", "root": "@Model/Body", "chest": "@Model/Body:Rigidbody",
-      "animator": "@Model:Animator", "mainColliders": ["@:CapsuleCollider"] },
-    { "type": "Animator", "controller": "animators/robber/logic" },
-    { "type": "StateMachine" },
-    { "type": "CharacterController", "dialoguePoint": "@DialoguePoint",
-      "follower": "@FootsFollower:CharacterFootsFollower" }
-  ],
-  "children": [
-    { "name": "Model",
-      "components": [
-        { "type": "Animator", "controller": "animators/robber/model" },
-        { "type": "CharacterAnimationController", "animator": "@Model:Animator" }
-      ],
-      "children": [
-        { "name": "Body", "position": [0, 1, 0],
-          "components": [
-            { "type": "Rigidbody", "mass": 10, "isKinematic": true },
-            { "type": "BoxCollider", "enabled": false, "size": [0.3, 0.3, 0.3] }
-          ],
-          "children": [
-            { "name": "Chest", "children": [{ "name": "Head" }, { "name": "LeftArm" }, { "name": "RightArm" }] },
-            { "name": "LeftLeg", "children": [{ "name": "LeftShin", "children": [
-              { "name": "LeftFoot", "position": [0, -0.9, 0] }] }] },
-            { "name": "RightLeg", "children": [{ "name": "RightShin" }] }
-          ] }
-      ] },
-    { "name": "DialoguePoint", "position": [0, 2.2, 0] },
-    { "name": "FootsFollower",
-      "components": [{ "type": "CharacterFootsFollower", "foots": "@Model/Body/LeftLeg/LeftShin/LeftFoot" }] }
-  ] })";
-
 struct MoveStateTest : testing::Test {
   Engine::Assets::ComponentRegistry components;
   Engine::BehaviourRegistry behaviours;
@@ -103,7 +66,6 @@ struct MoveStateTest : testing::Test {
     behaviours.Register<MoveState>("MoveState");
     for (std::string_view name : kBehaviourNames)
       if (name != "MoveState") behaviours.Register<JournalState>(std::string(name));
-    database.SetJson("prefabs/test_character", nlohmann::json::parse(kCharacter));
     scene.CreateNode("Input").AddComponent<InputHandler>();
     MoveState::OnCaught.Subscribe([this](Police* police) {
       outcomes.push_back("caught:" + (police ? police->GetNode().Name() : std::string("none")));
@@ -129,7 +91,7 @@ struct MoveStateTest : testing::Test {
 
   // The robber at `position`, initialized, in the move state.
   void Build(const glm::vec3& position = {0, 10, -0.25f}) {
-    robber = &database.Load<Engine::Assets::Prefab>("prefabs/test_character")
+    robber = &database.Load<Engine::Assets::Prefab>("prefabs/robber/robber")
                   ->Instantiate(scene, components, position, glm::quat(1, 0, 0, 0), nullptr);
     controller = robber->Get<CharacterController>();
     move = robber->Get<CharacterMoveController>();

@@ -37,43 +37,6 @@ using namespace Gameplay::Character::FSM;
 
 namespace {
 
-constexpr const char* kCharacter = R"({
-  "name": "Robber", "tag": "Player", "layer": "Player",
-  "components": [
-    { "type": "Rigidbody", "mass": 70, "isKinematic": true, "constraints": "freezeRotation" },
-    { "type": "CapsuleCollider", "radius": 0.3, "height": 1.8, "center": [0, 0.9, 0] },
-    { "type": "CharacterMoveController" },
-    { "type": "RagdollController", "root": "@Model/Body", "chest": "@Model/Body:Rigidbody",
-      "animator": "@Model:Animator", "mainColliders": ["@:CapsuleCollider"] },
-    { "type": "Animator", "controller": "animators/robber/logic" },
-    { "type": "StateMachine" },
-    { "type": "CharacterController", "dialoguePoint": "@DialoguePoint",
-      "follower": "@FootsFollower:CharacterFootsFollower" }
-  ],
-  "children": [
-    { "name": "Model",
-      "components": [
-        { "type": "Animator", "controller": "animators/robber/model" },
-        { "type": "CharacterAnimationController", "animator": "@Model:Animator" }
-      ],
-      "children": [
-        { "name": "Body", "position": [0, 1, 0],
-          "components": [
-            { "type": "Rigidbody", "mass": 10, "isKinematic": true },
-            { "type": "BoxCollider", "enabled": false, "size": [0.3, 0.3, 0.3] }
-          ],
-          "children": [
-            { "name": "Chest", "children": [{ "name": "Head" }, { "name": "LeftArm" }, { "name": "RightArm" }] },
-            { "name": "LeftLeg", "children": [{ "name": "LeftShin", "children": [
-              { "name": "LeftFoot", "position": [0, -0.9, 0] }] }] },
-            { "name": "RightLeg", "children": [{ "name": "RightShin" }] }
-          ] }
-      ] },
-    { "name": "DialoguePoint", "position": [0, 2.2, 0] },
-    { "name": "FootsFollower", "components": [
-      { "type": "CharacterFootsFollower", "foots": "@Model/Body/LeftLeg/LeftShin/LeftFoot" }] }
-  ] })";
-
 struct OutcomeStatesTest : testing::Test {
   // Seconds of the model's pick clip for the next fixture built; 0 keeps the shipped one.
   static inline float pickLength = 0.0f;
@@ -111,7 +74,6 @@ struct OutcomeStatesTest : testing::Test {
       database.SetJson(
           "animators/robber/clips/pick_loot",
           nlohmann::json{{"length", pickLength}, {"loop", false}, {"curves", nlohmann::json::array()}});
-    database.SetJson("prefabs/test_character", nlohmann::json::parse(kCharacter));
     database.SetJson("prefabs/test_rope", nlohmann::json::parse(R"({
       "name": "Rope",
       "components": [
@@ -125,7 +87,7 @@ struct OutcomeStatesTest : testing::Test {
         database.Load<Engine::Assets::Prefab>("prefabs/test_rope")->Instantiate(scene, components);
     rope = ropeNode.Get<Controllers::RopeController>();
     attachments = {ropeNode.Get<Engine::RopeAttachment>()};
-    robber = &database.Load<Engine::Assets::Prefab>("prefabs/test_character")
+    robber = &database.Load<Engine::Assets::Prefab>("prefabs/robber/robber")
                   ->Instantiate(scene, components, {0, 20, 0}, glm::quat(1, 0, 0, 0));
     controller = robber->Get<CharacterController>();
     logic = robber->Get<Engine::Animator>();
