@@ -11,6 +11,12 @@
 #include "game/flow/GameStatesManager.h"
 #include "game/flow/MenuState.h"
 #include "game/flow/StartAction.h"
+#include "game/flow/installers/GameInstaller.h"
+#include "game/flow/installers/GameSettingsInstaller.h"
+#include "game/flow/installers/GameplayInstaller.h"
+#include "game/flow/installers/GameplaySettingsInstaller.h"
+#include "game/flow/installers/SceneContext.h"
+#include "game/flow/installers/UiInstaller.h"
 
 namespace Game {
 
@@ -22,6 +28,13 @@ void RegisterFlowComponents(Engine::Assets::ComponentRegistry& components) {
   components.Register<States::GameOverState>("GameOverState");
   components.Register<States::CompleteState>("CompleteState");
   components.Register<States::CompleteStepState>("CompleteStepState");
+  // the composition root
+  components.Register<Installers::SceneContext>("SceneContext");
+  components.Register<Installers::GameInstaller>("GameInstaller");
+  components.Register<Installers::GameplayInstaller>("GameplayInstaller");
+  components.Register<Installers::UiInstaller>("UiInstaller");
+  components.Register<Installers::GameSettingsInstaller>("GameSettingsInstaller");
+  components.Register<Installers::GameplaySettingsInstaller>("GameplaySettingsInstaller");
 }
 
 void RegisterFlowBehaviours(Engine::BehaviourRegistry& behaviours) {
