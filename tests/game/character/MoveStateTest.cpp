@@ -312,14 +312,61 @@ TEST_F(MoveStateTest, OnlyTheFirstOutcomeOfAVisitCounts) {
   EXPECT_EQ(SetTriggers(), (std::vector<std::string>{"Lose"}));
   logic->ResetTrigger("Lose");
 
-  // A pick, then a finish in the same step: the finish waits for the next visit.
+  // A pick, then a finish in the same step: the pick goes first, the finish is kept pending
+  // for the pick to hand over (it is never dropped, see below).
   EnterMove();
   Engine::Node& lootNode = scene.CreateNode("Loot");
   auto& bonus = lootNode.AddComponent<Gameplay::Obstacles::Bonus>();
   controller->TriggerEnter.Raise(Volume("Bonus", &lootNode));
   controller->TriggerStay.Raise(Volume("Finish"));
-  EXPECT_EQ(SetTriggers(), (std::vector<std::string>{"PickBonus"}));
+  EXPECT_EQ(SetTriggers(), (std::vector<std::string>{"PickBonus", "Finish"}));
   EXPECT_EQ(controller->bonus.Get(), &bonus);
+}
+
+TEST_F(MoveStateTest, TheFinishIsNeverPassedWithoutWinning) {
+  Build();
+  Engine::Node& officerNode =
+      database.Load<Engine::Assets::Prefab>("prefabs/police/police")->Instantiate(scene, components);
+  Police& police = *officerNode.Get<Police>();
+  Engine::Collider& booster =
+      *officerNode.FindChild("Body/Model/Hips/KickVolume")->Get<Engine::BoxCollider>();
+
+  // An officer's booster and the finish in the same physics step: he kicks, and the boost
+  // hands over to the victory at once.
+  police.Activate();
+  controller->TriggerEnter.Raise(booster);
+  controller->TriggerEnter.Raise(Volume("Finish"));
+  EXPECT_FALSE(police.IsActive());
+  EXPECT_EQ(SetTriggers(), (std::vector<std::string>{"Boost", "Finish"}));
+  Step();
+  Step();
+  EXPECT_TRUE(logic->GetCurrentStateInfo().IsName("Victory"));
+
+  // The other order: the finish first, and the booster no longer kicks.
+  EnterMove();
+  police.Reset();
+  police.Activate();
+  controller->TriggerEnter.Raise(Volume("Finish"));
+  controller->TriggerEnter.Raise(booster);
+  EXPECT_TRUE(police.IsActive());
+  EXPECT_EQ(SetTriggers(), (std::vector<std::string>{"Finish"}));
+}
+
+TEST_F(MoveStateTest, TheBottomOfTheBuildingEndsTheDescentInAVictory) {
+  Build({0, 10, -0.25f});
+  Others::Vector3Bounds building;
+  building.min = {0, 9.6f, -0.25f};
+  building.max = {0, 10, -0.25f};
+  move->Reset(building);  // the finish volume, say, was never touched
+  Pointer(InputEvent::Type::PointerDown);
+  Step();
+  Step();  // 10 - 0.25
+  EXPECT_TRUE(logic->GetCurrentStateInfo().IsName("Move"));
+  Step();  // 9.5: below the bottom, the victory in the same frame
+  EXPECT_TRUE(logic->GetCurrentStateInfo().IsName("Victory"));
+  const float stopped = controller->Position().y;
+  Step();
+  EXPECT_EQ(controller->Position().y, stopped) << "no drag step moves him once he has won";
 }
 
 TEST_F(MoveStateTest, OnlyAnActiveOfficerIsKickedIntoABoost) {

@@ -159,6 +159,24 @@ TEST_F(OutcomeStatesTest, BoostCountsDistanceDownAndTheMachineLeavesBelowZero) {
   EXPECT_FALSE(controller->TriggerEnter.HasHandlers());  // the exit left TriggerEnter
 }
 
+TEST_F(OutcomeStatesTest, ABoostThatReachesTheBottomOfTheBuildingWins) {
+  BoostState& boost = State<BoostState>();
+  boost.downDistance = 10.0f;
+  boost.downSpeed = 10.0f;
+  Others::Vector3Bounds building;
+  building.min = {0, 18.5f, 0};
+  building.max = {0, 20, 0};
+  controller->Move()->Reset(building);
+  logic->Play("Boost");
+  Frames(1);
+  ASSERT_EQ(LogicState(), "Boost");
+  Frames(1);  // 19
+  EXPECT_EQ(LogicState(), "Boost");
+  Frames(1);  // 18: below the bottom, with most of the boost left
+  EXPECT_EQ(LogicState(), "Victory");
+  EXPECT_GT(logic->GetFloat("Distance"), 0.0f);
+}
+
 TEST_F(OutcomeStatesTest, BoostHeedsOnlyTheFinishAmongContactsWithoutAnOfficer) {
   logic->Play("Boost");
   Frames(1);
