@@ -247,6 +247,30 @@ TEST_F(MoveStateTest, EnteringWithTheFingerDownPushesOffWithoutANewPress) {
   EXPECT_FALSE(move->PushOffOver());
 }
 
+TEST_F(MoveStateTest, AfterAnOverlapChainedPushOffsReturnToOneSwingAtATime) {
+  Build();
+  state->pushOffAnimation = {0.25f, {-0.25f, -1.0f}, Engine::Ease::Linear, Engine::Ease::Linear};  // 4 frames
+  std::vector<int> ends;
+  int frame = 0;
+  move->OnPushOver.Subscribe([&] { ends.push_back(frame); });
+  Pointer(InputEvent::Type::PointerDown);
+  Step();
+  Step();  // the chain's first push-off starts here
+  Step();
+  Step();
+  // A boost or a roof jump pushes off on entry, over the one running.
+  move->StartPushOff(state->pushOffAnimation);
+  for (frame = 0; frame < 24; ++frame) {
+    Step();
+    EXPECT_LE(move->RunningPushOffCount(), 2);
+  }
+  // Both end, then the held finger chains one swing at a time: the robber comes back to the
+  // wall between push-offs, and haptics and money bursts keep one push-off's spacing.
+  ASSERT_GE(ends.size(), 4u);
+  for (std::size_t i = 2; i < ends.size(); ++i) EXPECT_GE(ends[i] - ends[i - 1], 4) << "end " << i;
+  EXPECT_EQ(move->RunningPushOffCount(), 1);
+}
+
 TEST_F(MoveStateTest, EachContactTagLeadsToItsOwnOutcome) {
   struct Case {
     const char* tag;
