@@ -271,6 +271,26 @@ TEST_F(MoveStateTest, AfterAnOverlapChainedPushOffsReturnToOneSwingAtATime) {
   EXPECT_EQ(move->RunningPushOffCount(), 1);
 }
 
+TEST_F(MoveStateTest, AFingerHeldSinceTheMenuDescendsOnceTheMoveStateBegins) {
+  Build({0.5f, 10, -0.25f});
+  logic->Play("RoofJump");  // the roof exchange: no move state yet
+  Step();
+  Pointer(InputEvent::Type::PointerDown, {270, 480});  // "hold to play", and keep holding
+  Step();
+  Step();
+  EXPECT_FLOAT_EQ(controller->Position().y, 10.0f);
+
+  controller->StartMove();  // after the roof dialogue
+  Step();
+  ASSERT_TRUE(logic->GetCurrentStateInfo().IsName("Move"));
+  EXPECT_TRUE(state->IsActive()) << "the press already held counts as held";
+  EXPECT_FLOAT_EQ(state->TargetWidthPosition(), 0.5f);
+  Step();
+  EXPECT_FLOAT_EQ(controller->Position().y, 10.0f - 2.0f * kFrame);
+  EXPECT_FALSE(move->PushOffOver()) << "and pushes off without a new press";
+  EXPECT_FLOAT_EQ(controller->Position().x, 0.5f);
+}
+
 TEST_F(MoveStateTest, EachContactTagLeadsToItsOwnOutcome) {
   struct Case {
     const char* tag;
