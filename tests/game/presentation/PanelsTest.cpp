@@ -36,6 +36,7 @@
 #include "game/presentation/panels/SharedPanel.h"
 #include "game/presentation/panels/StartGameButton.h"
 #include "game/presentation/panels/TransitionFadePanel.h"
+#include "support/AllocationCounter.h"
 
 using Gameplay::Character::CharacterController;
 using Ui::Components::FillBar;
@@ -308,6 +309,31 @@ TEST_F(PanelsTest, GameOverProgressFillsThePanelWithTheLevelAndTheLastDescentRep
   EXPECT_EQ(level.text, "LEVEL 4");
   EXPECT_EQ(progress.text, "COMPLETED: 57%");
   scene.SetInjector(nullptr);
+}
+
+// The descent reports arrive every frame of a run: the bar (smoothing starting and ending
+// again and again) and the game-over helper take them without touching the heap.
+TEST_F(PanelsTest, DescentReportsAllocateNothing) {
+  FillBar& bar = Bar(true, 2.0f);
+  Engine::Node& over = scene.CreateNode("GameOver");
+  over.SetActive(false);
+  over.AddComponent<Ui::Panels::GameOverPanel>();
+  auto& helper = over.AddComponent<Ui::Components::GameOverProgress>();
+  Level::LevelsManager levels;
+  helper.SetLevelsManager(&levels);
+  CharacterController::OnMoveDown.Raise(10.0f, 0.0f);
+  Frames(4);
+
+  ::Test::AllocationCounter counter;
+  float percent = 0.0f;
+  for (int frame = 0; frame < 120; ++frame) {
+    // Every third frame a step: the bar catches up in between and its smoothing ends.
+    if (frame % 3 == 0) CharacterController::OnMoveDown.Raise(10.0f - percent, percent += 0.004f);
+    loop.Step(kFrame);
+  }
+  EXPECT_EQ(counter.Count(), 0u);
+  EXPECT_FLOAT_EQ(bar.FillAmount(), percent);
+  EXPECT_FLOAT_EQ(helper.Progression(), percent);
 }
 
 }  // namespace
