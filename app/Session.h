@@ -47,6 +47,8 @@ class Session {
   Platform& GetPlatform() { return _platform; }
   Engine::Assets::AssetDatabase& Database() { return *_database; }
   Engine::Assets::ComponentRegistry& Components() { return _components; }
+  // The scene's container: the game's long-lived objects, for tests and tools to look at.
+  Engine::Di::Container& Container() { return _container; }
   long FramesRun() const { return _frames; }
 
  private:

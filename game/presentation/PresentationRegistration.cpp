@@ -5,6 +5,7 @@
 #include "engine/assets/FieldReader.h"
 #include "engine/assets/RecordLoader.h"
 #include "game/presentation/AudioController.h"
+#include "game/presentation/CompleteEffectEvent.h"
 #include "game/presentation/EffectsManager.h"
 #include "game/presentation/LootEffect.h"
 #include "game/presentation/PoolEffect.h"
@@ -32,6 +33,7 @@ void RegisterPresentationComponents(Engine::Assets::ComponentRegistry& component
   components.Register<Controllers::AudioController>("AudioController");
   components.Register<Pool::PoolEffect>("PoolEffect");
   components.Register<Pool::LootEffect>("LootEffect");
+  components.Register<Presentation::CompleteEffectEvent>("CompleteEffectEvent");
   components.Register<Packages::Cam::Scripts::CameraController>("CameraController");
   components.Register<Packages::Cam::Scripts::CameraFollow>("CameraFollow");
   components.Register<Packages::UI::SettingsUi>("SettingsUi");

@@ -31,17 +31,19 @@ void DialogueCloud::OnPop() {
   PoolObject::OnPop();
 }
 
-void DialogueCloud::Show(Engine::Node& value, std::string line) {
+void DialogueCloud::Show(Engine::Node& value, std::string_view line) {
   target = Engine::Weak<Engine::Node>(&value);
-  if (text) text->SetText(std::move(line));
+  // Assigned in place: a pooled bubble keeps the room of its longest line, so showing lines
+  // allocates nothing once the bubbles have been used.
+  if (text) text->text.assign(line);
   FitBackground();
   GetNode().SetActive(true);
   // Over the speaker from the first drawn frame, not one update later.
   Follow();
 }
 
-Engine::Routine DialogueCloud::ShowWaiter(Engine::Node& value, std::string line) {
-  Show(value, std::move(line));
+Engine::Routine DialogueCloud::ShowWaiter(Engine::Node& value, std::string_view line) {
+  Show(value, line);
   return ShowWaiter(Engine::Weak<DialogueCloud>(this));
 }
 

@@ -8,6 +8,7 @@
 // runner and end quietly if the bubble goes away.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include <glm/vec2.hpp>
 
@@ -41,10 +42,10 @@ class DialogueCloud : public Pool::PoolObject {
 
   // Follows `target` from now on, shows `value` and switches the bubble on (its animator
   // starts over in the show state).
-  void Show(Engine::Node& target, std::string value);
+  void Show(Engine::Node& target, std::string_view value);
   // Show, then one frame (the animator has switched on), then the length of the state the
   // animator's first layer is in: the show animation.
-  Engine::Routine ShowWaiter(Engine::Node& target, std::string value);
+  Engine::Routine ShowWaiter(Engine::Node& target, std::string_view value);
   // "HideDialogue" from its beginning, one frame, its length, then back to the pool. A bubble
   // shown again meanwhile (a new visit) is left alone.
   Engine::Routine Hide();
