@@ -10,6 +10,7 @@
 #include "game/presentation/camera/CameraController.h"
 #include "game/presentation/camera/CameraFollow.h"
 #include "game/presentation/camera/CameraPerspectiveFitter.h"
+#include "game/presentation/preview/LevelPreview.h"
 #include "game/presentation/settings/PressAnimation.h"
 #include "game/presentation/settings/PressButton.h"
 #include "game/presentation/settings/SettingsSwitches.h"
@@ -26,6 +27,7 @@ void RegisterPresentationComponents(Engine::Assets::ComponentRegistry& component
   components.Register<Packages::UI::SettingsUi>("SettingsUi");
   components.Register<Packages::UI::SettingsSwitches>("SettingsSwitches");
   components.Register<Packages::UI::Button::Scripts::PressButton>("PressButton");
+  components.Register<Presentation::LevelPreview>("LevelPreview");
 }
 
 void RegisterPresentationAssetLoaders(Engine::Assets::AssetDatabase& database) {
