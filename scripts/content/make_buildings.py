@@ -39,7 +39,7 @@ def write_materials():
     material("plant", hex_color("#4C9A4A"))
     material("flower", hex_color("#E8505B"), emissive=[0.1, 0.02, 0.02])
     material("awning_stripe", hex_color("#F5F1E6"))
-    material("shop_lit", hex_color("#FFD9A0"), emissive=[0.7, 0.5, 0.25])
+    material("shop_lit", hex_color("#F7C98A"), emissive=[0.35, 0.24, 0.1])
     material("roof_tar", hex_color("#5A5E66"))
     # Warm rooms behind open windows.
     material("room_glow", hex_color("#FFC877"), emissive=[0.85, 0.55, 0.2], lit=False)

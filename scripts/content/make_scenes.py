@@ -36,7 +36,7 @@ def scene(index, style):
     env.update(SKIES[style])
     return {"nodes": [
         node("Environment", components=[env]),
-        node("Main Camera", (0, 8.6, -21.5), rotation=(2, 0, 0), tag="MainCamera",
+        node("Main Camera", (0, 9.4, -22.5), rotation=(3, 0, 0), tag="MainCamera",
              components=[{"type": "Camera", "fieldOfView": 48, "nearClip": 0.3, "farClip": 300}]),
         node("Pool", components=[{"type": "PoolManager"}]),
         node("Building"),
