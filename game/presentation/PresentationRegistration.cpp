@@ -8,6 +8,7 @@
 #include "game/presentation/LootEffect.h"
 #include "game/presentation/PoolEffect.h"
 #include "game/presentation/camera/CameraController.h"
+#include "game/presentation/feedback/GameFeedback.h"
 #include "game/presentation/camera/CameraFollow.h"
 #include "game/presentation/camera/CameraPerspectiveFitter.h"
 #include "game/presentation/preview/LevelPreview.h"
@@ -28,6 +29,7 @@ void RegisterPresentationComponents(Engine::Assets::ComponentRegistry& component
   components.Register<Packages::UI::SettingsSwitches>("SettingsSwitches");
   components.Register<Packages::UI::Button::Scripts::PressButton>("PressButton");
   components.Register<Presentation::LevelPreview>("LevelPreview");
+  components.Register<Presentation::GameFeedback>("GameFeedback");
 }
 
 void RegisterPresentationAssetLoaders(Engine::Assets::AssetDatabase& database) {
