@@ -50,7 +50,27 @@ def scene(index, style):
     ]}
 
 
+def effects_scene():
+    # Every pooled effect in a row, caught mid-burst (render about 15 frames).
+    nodes = [
+        node("Environment", components=[{"type": "RenderSettings", "skyTopColor": [0.32, 0.56, 0.9, 1],
+                                         "skyBottomColor": [0.86, 0.92, 0.98, 1]}]),
+        node("Main Camera", (0, 1.2, -9), tag="MainCamera",
+             components=[{"type": "Camera", "fieldOfView": 50, "nearClip": 0.3, "farClip": 100}]),
+        {"prefab": "prefabs/building/brick/floor", "name": "Backdrop", "position": [0, -1.5, 1.5]},
+    ]
+    effects = ["money", "stars", "sparkle", "dust", "confetti"]
+    for k, name in enumerate(effects):
+        nodes.append({"prefab": "prefabs/effects/" + name, "name": name.title(),
+                      "position": [-2.4 + 1.2 * k, 1.0 if name != "confetti" else -1.2, -1.0]})
+    for k, name in enumerate(("bag", "cash", "gold", "jewels")):
+        nodes.append({"prefab": "prefabs/loot/%s_effect" % name, "name": name.title(),
+                      "position": [-1.8 + 1.2 * k, 3.0, -1.0]})
+    return {"nodes": nodes}
+
+
 def main():
+    write_json("scenes/effects.json", effects_scene())
     showcase_levels()
     for index, style in enumerate(STYLES):
         write_json("scenes/styles/%s.json" % style, scene(index, style))

@@ -1,6 +1,9 @@
 #include "game/presentation/feedback/GameFeedback.h"
 
+#include <glm/gtc/quaternion.hpp>
+
 #include "engine/assets/FieldReader.h"
+#include "engine/assets/Prefab.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Node.h"
@@ -13,8 +16,10 @@
 #include "game/character/movement/CharacterMoveController.h"
 #include "game/character/states/MoveState.h"
 #include "game/character/states/PickBonusState.h"
+#include "game/foundation/PoolManager.h"
 #include "game/obstacles/police/Police.h"
 #include "game/presentation/AudioController.h"
+#include "game/presentation/PoolEffect.h"
 #include "game/run/car/Car.h"
 
 namespace Presentation {
@@ -47,6 +52,7 @@ void GameFeedback::ReadFields(Engine::Assets::FieldReader& fields) {
   fields.Read("lose", _lose);
   fields.Read("car", _car);
   fields.Read("tap", _tap);
+  fields.Read("crashEffect", _crashEffect);
   if (fields.Read("creakDistance", _creakDistance) && !(_creakDistance > 0.0f))
     fields.Fail("creakDistance", "expected world units, more than 0");
   if (fields.Read("carDelay", _carDelay) && !(_carDelay >= 0.0f))
@@ -173,6 +179,11 @@ void GameFeedback::OnCaught(Gameplay::Obstacles::Police*) { Play(_caught); }
 void GameFeedback::OnCrash() {
   Play(_crash);
   Impact(Engine::Services::ImpactStyle::Heavy);
+  Pool::PoolManager* pool = Pool::PoolManager::Instance();
+  if (!_crashEffect || !_mover || !pool) return;
+  pool->PopOrCreate<Pool::PoolEffect>(*_crashEffect, _mover->GetNode().Position(),
+                                      glm::quat(1.0f, 0.0f, 0.0f, 0.0f),
+                                      GetNode().GetScene().Find("Effects"));
 }
 
 void GameFeedback::OnWin() {

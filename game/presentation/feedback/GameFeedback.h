@@ -14,7 +14,8 @@
 //
 // A scene component (prefabs/effects/game_feedback). Authored: "source" (the AudioSource;
 // default: the one on this node), the clips "pushOff", "creak", "kick", "loot", "caught",
-// "crash", "win", "lose", "car", "tap" (each optional), "creakDistance" (world units of
+// "crash", "win", "lose", "car", "tap" (each optional), "crashEffect" (a PoolEffect prefab
+// popped at the robber when he crashes, under the scene's "Effects"), "creakDistance" (world units of
 // descent between two creaks), "carDelay" (seconds from the win to the engine starting, as
 // the car pulls away), "hapticInterval" (seconds, at least 0.25), "buttons" (UI buttons
 // whose clicks tap).
@@ -92,6 +93,7 @@ class GameFeedback : public Engine::Component {
 
   Engine::Audio::AudioSource* _source = nullptr;
   Clip _pushOff, _creak, _kick, _loot, _caught, _crash, _win, _lose, _car, _tap;
+  std::shared_ptr<const Engine::Assets::Prefab> _crashEffect;
   float _creakDistance = 1.5f;
   float _carDelay = 2.2f;
   float _hapticInterval = kMinHapticInterval;

@@ -31,6 +31,7 @@
 #include "game/character/states/MoveState.h"
 #include "game/character/states/PickBonusState.h"
 #include "game/foundation/DataSaver.h"
+#include "game/foundation/PoolManager.h"
 #include "game/obstacles/police/Police.h"
 #include "game/presentation/AudioController.h"
 #include "game/presentation/feedback/GameFeedback.h"
@@ -244,6 +245,23 @@ TEST_F(GameFeedbackTest, UiButtonsListedInTheFeedbackTap) {
   feedback->GetNode().SetActive(false);
   start.onClick.Raise();
   EXPECT_EQ(Played().size(), 1u);
+}
+
+TEST_F(GameFeedbackTest, ACrashRaisesDustAtTheRobberThatGoesBackToThePool) {
+  Pool::PoolManager& pool = scene.CreateNode("Pool").AddComponent<Pool::PoolManager>();
+  pool.SetComponentRegistry(registry);
+  Node& effects = scene.CreateNode("Effects");
+  loop.Run(1);
+  mover->GetNode().SetPosition({1.5f, 12.0f, -0.6f});
+  Gameplay::Character::MoveState::OnBreak.Raise();
+  ASSERT_EQ(effects.ChildCount(), 1u);
+  Node& dust = *effects.Child(0);
+  EXPECT_EQ(dust.Name(), "DustEffect");
+  EXPECT_TRUE(dust.ActiveInHierarchy());
+  EXPECT_EQ(dust.Position(), glm::vec3(1.5f, 12.0f, -0.6f));
+  Wait(1.3f);  // its particle system lasts 1.2 s
+  EXPECT_FALSE(dust.ActiveSelf());
+  EXPECT_EQ(pool.IdleCount("DustEffect"), 1u);
 }
 
 TEST_F(GameFeedbackTest, BadTuningIsRejectedWithFileAndPath) {
