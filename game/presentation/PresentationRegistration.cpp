@@ -8,14 +8,15 @@
 #include "game/presentation/LootEffect.h"
 #include "game/presentation/PoolEffect.h"
 #include "game/presentation/camera/CameraController.h"
-#include "game/presentation/feedback/GameFeedback.h"
 #include "game/presentation/camera/CameraFollow.h"
 #include "game/presentation/camera/CameraPerspectiveFitter.h"
+#include "game/presentation/feedback/GameFeedback.h"
 #include "game/presentation/preview/LevelPreview.h"
 #include "game/presentation/settings/PressAnimation.h"
 #include "game/presentation/settings/PressButton.h"
 #include "game/presentation/settings/SettingsSwitches.h"
 #include "game/presentation/settings/SettingsUi.h"
+#include "game/presentation/sky/SkyBySet.h"
 
 namespace Game {
 
@@ -30,6 +31,7 @@ void RegisterPresentationComponents(Engine::Assets::ComponentRegistry& component
   components.Register<Packages::UI::Button::Scripts::PressButton>("PressButton");
   components.Register<Presentation::LevelPreview>("LevelPreview");
   components.Register<Presentation::GameFeedback>("GameFeedback");
+  components.Register<Presentation::SkyBySet>("SkyBySet");
 }
 
 void RegisterPresentationAssetLoaders(Engine::Assets::AssetDatabase& database) {

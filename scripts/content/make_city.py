@@ -21,7 +21,36 @@ def tower(name, x0, x1, z0, z1, height, skin, strips):
     return node(name, children=parts)
 
 
+# One sky a level set, in play order: the tutorial's clear morning, downtown's noon, the
+# business district's golden afternoon, the old town's sunset, the skyline at dusk.
+SKIES = [
+    {"skyTopColor": [0.32, 0.56, 0.9], "skyBottomColor": [0.86, 0.92, 0.98], "fogColor": [0.8, 0.87, 0.95],
+     "ambientColor": [0.5, 0.5, 0.56], "lightColor": [0.85, 0.8, 0.72]},
+    {"skyTopColor": [0.22, 0.5, 0.9], "skyBottomColor": [0.76, 0.88, 0.99], "fogColor": [0.74, 0.84, 0.95],
+     "ambientColor": [0.52, 0.52, 0.56], "lightColor": [0.9, 0.86, 0.78]},
+    {"skyTopColor": [0.3, 0.42, 0.76], "skyBottomColor": [0.99, 0.8, 0.58], "fogColor": [0.95, 0.8, 0.66],
+     "ambientColor": [0.52, 0.47, 0.48], "lightColor": [1.0, 0.84, 0.68]},
+    {"skyTopColor": [0.2, 0.24, 0.55], "skyBottomColor": [0.98, 0.6, 0.45], "fogColor": [0.9, 0.62, 0.52],
+     "ambientColor": [0.48, 0.4, 0.46], "lightColor": [1.0, 0.74, 0.58]},
+    {"skyTopColor": [0.07, 0.09, 0.26], "skyBottomColor": [0.5, 0.38, 0.62], "fogColor": [0.36, 0.31, 0.5],
+     "ambientColor": [0.4, 0.4, 0.54], "lightColor": [0.72, 0.72, 0.9]},
+]
+
+
+def environment(set_index=None):
+    """The scene's light and sky: RenderSettings with the SkyBySet that recolours them."""
+    first = SKIES[0 if set_index is None else set_index]
+    settings = {"type": "RenderSettings", "lightDirection": [-0.35, -0.75, 0.55], "fogMode": "linear",
+                "fogStart": 40, "fogEnd": 160}
+    settings.update({k: v + [1] for k, v in first.items()})
+    sky = {"type": "SkyBySet", "skies": SKIES}
+    if set_index is not None:
+        sky["set"] = set_index
+    return node("Environment", components=[settings, sky])
+
+
 def main():
+    write_json("prefabs/city/sky.json", environment())
     material("city_tower_a", hex_color("#8E9BB0"))
     material("city_tower_b", hex_color("#B39A86"))
     material("city_tower_c", hex_color("#7F9C9A"))

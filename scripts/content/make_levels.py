@@ -26,15 +26,15 @@ SLOTS = ("left", "mid", "right")
 
 # Shared layouts: tuning one tunes every level that uses it.
 SHARED = {
-    "cops-both": {"left": COP_R, "right": COP_L},
+    "cops-both": {"left": COP_L, "right": COP_R},
     "air-wall": {"left": AC, "right": AC},
-    "cop-and-loot": {"left": COP_R, "mid": BONUS, "right": AC},
+    "cop-and-loot": {"left": COP_L, "mid": BONUS, "right": AC},
     "heli": {"mid": HELI},
     "heli-loot": {"left": BONUS, "mid": HELI},
     "loot-mid": {"mid": BONUS},
     "ac-mid": {"mid": AC},
-    "cop-left-window": {"left": COP_R},
-    "cop-right-window": {"right": COP_L},
+    "cop-left-window": {"left": COP_L},
+    "cop-right-window": {"right": COP_R},
 }
 
 
@@ -49,11 +49,12 @@ def record(floor, slots):
 
 
 def cop_for(slot, rng):
-    # Officers lean towards the middle of the facade.
+    # An officer at a right-hand window is a PoliceRight: he leans out towards the middle of
+    # the facade and throws his light spot there; a left-hand one is a PoliceLeft.
     if slot == 0:
-        return COP_R
-    if slot == 2:
         return COP_L
+    if slot == 2:
+        return COP_R
     return rng.choice((COP_R, COP_L))
 
 
@@ -162,8 +163,8 @@ def tutorial():
         {"floors": 9, "obstacles": [record(7, [NONE, BONUS, NONE]), record(5, [BONUS, NONE, NONE]),
                                     record(3, [NONE, NONE, BONUS])]},
         # 3: an officer: keep clear of his light, or kick him for a boost.
-        {"floors": 10, "obstacles": [record(8, [NONE, BONUS, NONE]), record(6, [COP_R, NONE, NONE]),
-                                     record(3, [NONE, NONE, COP_L])]},
+        {"floors": 10, "obstacles": [record(8, [NONE, BONUS, NONE]), record(6, [COP_L, NONE, NONE]),
+                                     record(3, [NONE, NONE, COP_R])]},
         # 4: air conditioners are solid: steer round them.
         {"floors": 10, "obstacles": [record(8, [NONE, AC, NONE]), record(6, [NONE, NONE, BONUS]),
                                      record(4, [AC, NONE, NONE]), record(2, [NONE, BONUS, NONE])]},

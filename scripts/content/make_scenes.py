@@ -5,37 +5,28 @@ screen. Render one with
   scripts/with-xvfb.sh build/debug/rappel --scene scenes/styles/brick --frames 90 --screenshot x.png
 """
 
+from make_city import environment
 from prefab_kit import node, write_json
 
 STYLES = ["brick", "glass", "apartment"]
-SKIES = {
-    "brick": {"skyTopColor": [0.32, 0.56, 0.9, 1], "skyBottomColor": [0.86, 0.92, 0.98, 1],
-              "fogColor": [0.8, 0.87, 0.95, 1]},
-    "glass": {"skyTopColor": [0.2, 0.3, 0.62, 1], "skyBottomColor": [0.98, 0.7, 0.5, 1],
-              "fogColor": [0.92, 0.72, 0.6, 1]},
-    "apartment": {"skyTopColor": [0.45, 0.7, 0.95, 1], "skyBottomColor": [0.98, 0.9, 0.78, 1],
-                  "fogColor": [0.95, 0.9, 0.82, 1]},
-}
+STYLE_SETS = {"brick": 1, "glass": 2, "apartment": 3}  # the set whose sky each preview shows
 
 
 def showcase_levels():
     layout = [
         {"floor": 1, "mid": "Bonus"},
-        {"floor": 2, "left": "PoliceRight", "right": "AirConditioner"},
+        {"floor": 2, "left": "PoliceLeft", "right": "AirConditioner"},
         {"floor": 3, "mid": "Helicopter"},
         {"floor": 3, "left": "Bonus"},
-        {"floor": 4, "left": "AirConditioner", "right": "PoliceLeft"},
+        {"floor": 4, "left": "AirConditioner", "right": "PoliceRight"},
     ]
     write_json("levels/showcase.json", {"levels": [
         {"floors": 4, "building": "levels/buildings/" + style, "obstacles": layout} for style in STYLES]})
 
 
 def scene(index, style):
-    env = {"type": "RenderSettings", "ambientColor": [0.5, 0.5, 0.56, 1], "lightColor": [0.85, 0.8, 0.72, 1],
-           "lightDirection": [-0.35, -0.75, 0.55], "fogMode": "linear", "fogStart": 40, "fogEnd": 160}
-    env.update(SKIES[style])
     return {"nodes": [
-        node("Environment", components=[env]),
+        environment(STYLE_SETS[style]),
         node("Main Camera", (0, 9.4, -22.5), rotation=(3, 0, 0), tag="MainCamera",
              components=[{"type": "Camera", "fieldOfView": 48, "nearClip": 0.3, "farClip": 300}]),
         node("Pool", components=[{"type": "PoolManager"}]),
