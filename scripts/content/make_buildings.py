@@ -212,8 +212,8 @@ def apartment_floor(style):
         # Shutters, always open, either side of the window.
         for side, sx in (("Left", -1), ("Right", 1)):
             cx = sx * (w / 2 + 0.24)
-            slats = [box("Slat %d" % k, "shutter_dark", (0, -h / 2 + 0.25 + k * 0.3, -0.03), (0.4, 0.03, 0.01))
-                     for k in range(4)]
+            slats = [box("Slat %d" % k, "shutter_dark", (0, -h / 2 + 0.4 + k * 0.6, -0.03), (0.4, 0.04, 0.01))
+                     for k in range(2)]
             fixed.append(box("Shutter " + side, "shutter", (cx, 0, -0.03), (0.44, h, 0.05)))
             fixed.append(node("Slats " + side, (cx, 0, 0), children=slats))
         if i == 1:
@@ -221,8 +221,8 @@ def apartment_floor(style):
             # (the robber, an air conditioner) runs into it.
             rail = [box("Rail Top", "white", (0, 0.55, 0), (w + 0.3, 0.05, 0.05)),
                     box("Rail Base", "white", (0, 0.0, 0), (w + 0.3, 0.05, 0.05))]
-            rail += [box("Baluster %d" % k, "white", (-w / 2 - 0.1 + k * (w + 0.2) / 6, 0.275, 0), (0.03, 0.55, 0.03))
-                     for k in range(7)]
+            rail += [box("Baluster %d" % k, "white", (-w / 2 - 0.1 + k * (w + 0.2) / 4, 0.275, 0), (0.03, 0.55, 0.03))
+                     for k in range(5)]
             fixed.append(node("Balcony", (0, -h / 2 + 0.02, -0.09), children=rail))
         else:
             fixed.append(node("Flower Box", (0, -h / 2 - 0.22, -0.1), children=[

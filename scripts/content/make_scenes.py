@@ -60,8 +60,22 @@ def effects_scene():
     return {"nodes": nodes}
 
 
+def closeup(index, style):
+    # The phone's view during a descent: the robber on his rope two floors down, the camera
+    # where the rig holds it on a 540 x 960 screen (4 above him, 14.6 out, 60 degrees).
+    data = scene(index, style)
+    for n in data["nodes"]:
+        if n["name"] == "Main Camera":
+            n["position"] = [0, 12.2, -14.6]
+            n["rotation"] = [12, 0, 0]
+            n["components"][0]["fieldOfView"] = 60
+    data["nodes"].append({"prefab": "prefabs/robber/robber", "name": "Robber", "position": [0.6, 8.2, -0.45]})
+    return data
+
+
 def main():
     write_json("scenes/effects.json", effects_scene())
+    write_json("scenes/styles/closeup.json", closeup(1, "glass"))
     showcase_levels()
     for index, style in enumerate(STYLES):
         write_json("scenes/styles/%s.json" % style, scene(index, style))
