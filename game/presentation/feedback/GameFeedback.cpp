@@ -129,7 +129,8 @@ void GameFeedback::Play(const Clip& clip) {
 
 bool GameFeedback::HapticSlot() {
   const double now = Engine::Time::Now();
-  if (now - _lastHapticTime < _hapticInterval) return false;
+  // Strictly more than the interval apart: no window of one second ever holds a fifth pulse.
+  if (now - _lastHapticTime <= _hapticInterval) return false;
   _lastHapticTime = now;
   return true;
 }

@@ -19,6 +19,7 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/loop/FrameLoop.h"
 #include "engine/render/RenderAssets.h"
 #include "engine/services/RecordingHaptics.h"
@@ -173,17 +174,21 @@ TEST_F(GameFeedbackTest, ThePlayersSwitchesSilenceSoundAndPulsesSeparately) {
 }
 
 TEST_F(GameFeedbackTest, PulsesComeAtMostFourASecondWhateverTheMoments) {
-  // Three kicks and a crash in one frame, then a kick every frame for a second.
+  // Three kicks and a crash in one frame, then a kick every frame for two seconds.
   for (int i = 0; i < 3; ++i) Gameplay::Obstacles::Police::OnPunched.Raise({});
   Gameplay::Character::MoveState::OnBreak.Raise();
   EXPECT_EQ(haptics.Calls().size(), 1u);
-  for (int frame = 0; frame < 60; ++frame) {
+  std::vector<double> pulses = {Engine::Time::Now()};
+  for (int frame = 0; frame < 120; ++frame) {
     loop.Run(1);
+    const std::size_t before = haptics.Calls().size();
     Gameplay::Obstacles::Police::OnPunched.Raise({});
+    if (haptics.Calls().size() > before) pulses.push_back(Engine::Time::Now());
   }
-  EXPECT_GE(haptics.Calls().size(), 4u);
-  EXPECT_LE(haptics.Calls().size(), 5u);  // at 0, 0.25, 0.5, 0.75 and 1.0 s
-  EXPECT_EQ(Played().size(), 64u);        // sounds are not held back
+  EXPECT_GE(pulses.size(), 8u);  // still crisp: about four a second
+  for (std::size_t i = 0; i + 4 < pulses.size(); ++i)
+    EXPECT_GT(pulses[i + 4] - pulses[i], 1.0) << "five pulses within a second from pulse " << i;
+  EXPECT_EQ(Played().size(), 124u);  // sounds are not held back
 }
 
 TEST_F(GameFeedbackTest, TheGetawayEngineStartsAsTheCarPullsAway) {
