@@ -5,12 +5,23 @@
 #include "engine/assets/FieldReader.h"
 #include "engine/assets/RecordLoader.h"
 #include "game/presentation/AudioController.h"
+#include "game/presentation/EffectsManager.h"
 #include "game/presentation/LootEffect.h"
 #include "game/presentation/PoolEffect.h"
 #include "game/presentation/camera/CameraController.h"
 #include "game/presentation/camera/CameraFollow.h"
 #include "game/presentation/camera/CameraPerspectiveFitter.h"
 #include "game/presentation/feedback/GameFeedback.h"
+#include "game/presentation/panels/CompletePanel.h"
+#include "game/presentation/panels/FadeButton.h"
+#include "game/presentation/panels/FillBar.h"
+#include "game/presentation/panels/GameOverPanel.h"
+#include "game/presentation/panels/GameOverProgress.h"
+#include "game/presentation/panels/GamePanel.h"
+#include "game/presentation/panels/MenuPanel.h"
+#include "game/presentation/panels/SharedPanel.h"
+#include "game/presentation/panels/StartGameButton.h"
+#include "game/presentation/panels/TransitionFadePanel.h"
 #include "game/presentation/preview/LevelPreview.h"
 #include "game/presentation/settings/PressAnimation.h"
 #include "game/presentation/settings/PressButton.h"
@@ -29,6 +40,17 @@ void RegisterPresentationComponents(Engine::Assets::ComponentRegistry& component
   components.Register<Packages::UI::SettingsUi>("SettingsUi");
   components.Register<Packages::UI::SettingsSwitches>("SettingsSwitches");
   components.Register<Packages::UI::Button::Scripts::PressButton>("PressButton");
+  components.Register<Managers::EffectsManager>("EffectsManager");
+  components.Register<Ui::Panels::MenuPanel>("MenuPanel");
+  components.Register<Ui::Panels::GamePanel>("GamePanel");
+  components.Register<Ui::Panels::SharedPanel>("SharedPanel");
+  components.Register<Ui::Panels::CompletePanel>("CompletePanel");
+  components.Register<Ui::Panels::GameOverPanel>("GameOverPanel");
+  components.Register<Ui::Panels::TransitionFadePanel>("TransitionFadePanel");
+  components.Register<Ui::Components::FillBar>("FillBar");
+  components.Register<Ui::Components::StartGameButton>("StartGameButton");
+  components.Register<Ui::Components::FadeButton>("FadeButton");
+  components.Register<Ui::Components::GameOverProgress>("GameOverProgress");
   components.Register<Presentation::LevelPreview>("LevelPreview");
   components.Register<Presentation::GameFeedback>("GameFeedback");
   components.Register<Presentation::SkyBySet>("SkyBySet");
@@ -38,6 +60,7 @@ void RegisterPresentationAssetLoaders(Engine::Assets::AssetDatabase& database) {
   Engine::Assets::RegisterRecordLoader<Controllers::AudioController::Settings>(database);
   Engine::Assets::RegisterRecordLoader<Packages::Cam::Scripts::Fit::CameraPerspectiveFitter>(database);
   Engine::Assets::RegisterRecordLoader<Packages::UI::Button::Scripts::PressAnimation>(database);
+  Engine::Assets::RegisterRecordLoader<Managers::EffectsManager::Settings>(database);
 }
 
 }  // namespace Game

@@ -1,4 +1,5 @@
-// A headless session of the showcase, stepped by hand.
+// A headless session of the showcase, stepped by hand (the game scene has its own tests in
+// tests/e2e).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -36,6 +37,7 @@ struct SessionTest : testing::Test {
     App::Options options;
     options.headless = true;
     options.saveDir = saveDir.string();
+    options.scene = "scenes/showcase";
     int status = 0;
     std::string error;
     auto session = App::Session::Open(options, status, error);

@@ -4,7 +4,10 @@
 // drag, and push-offs follow each other back to back. The state also judges contacts: an
 // "Obstacle" volume catches him (OnCaught), a solid "Obstacle" breaks the descent (OnBreak,
 // then "Lose"), an active officer's "Booster" starts a boost, a "Bonus" a pick, "Finish" the
-// victory. Input and contacts reach it only while its state is current.
+// victory. The first outcome of a visit counts, except that "Finish" is never dropped (it
+// waits in the machine for the boost or pick to hand over), and a drag step that takes him to
+// the bottom of the building's height range wins too. Input and contacts reach it only while
+// its state is current.
 //
 // Attached to the "Move" state of animators/robber/logic. Authored (every field optional;
 // `pushOffAnimation` is a record inline or the path of a push-off asset):

@@ -15,6 +15,7 @@
 #include "engine/animation/BehaviourRegistry.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/FieldReader.h"
 #include "engine/assets/Prefab.h"
 #include "engine/core/Scene.h"
 #include "engine/loop/FrameLoop.h"
@@ -48,6 +49,13 @@ struct JournalState : Gameplay::Character::FSM::StateMachineState {
   static inline std::vector<std::string> journal;
   FakeController* controller = nullptr;
   int initializeCalls = 0;
+
+  // A stand-in sits where the real state's tuning is authored: it takes those fields unread.
+  void ReadFields(Engine::Assets::FieldReader& fields) {
+    std::vector<std::string> keys;
+    for (const auto& item : fields.Json().items()) keys.push_back(item.key());
+    for (const std::string& key : keys) fields.Ignore(key);
+  }
 
   void Initialize(Engine::Animator& machine) override {
     StateMachineState::Initialize(machine);
