@@ -85,7 +85,7 @@ TEST_F(ShippedLevelsTest, EveryLevelLeavesASafeWayDown) {
   ForEachLevel([&](std::size_t, const Level::LevelInfo& level) {
     const auto floors = Layout(level);
     std::array<bool, 3> reachable{true, true, true};  // from the roof, any slot
-    int lastHelicopter = 1000;  // none above yet
+    int lastHelicopter = 1000;                        // none above yet
     for (int f = static_cast<int>(floors.size()) - 1; f >= 0; --f) {
       const auto& slots = floors[static_cast<std::size_t>(f)];
       std::array<bool, 3> next{false, false, false};
