@@ -12,6 +12,7 @@
 #include "game/presentation/camera/CameraController.h"
 #include "game/presentation/camera/CameraFollow.h"
 #include "game/presentation/camera/CameraPerspectiveFitter.h"
+#include "game/presentation/feedback/GameFeedback.h"
 #include "game/presentation/panels/CompletePanel.h"
 #include "game/presentation/panels/FadeButton.h"
 #include "game/presentation/panels/FillBar.h"
@@ -22,10 +23,12 @@
 #include "game/presentation/panels/SharedPanel.h"
 #include "game/presentation/panels/StartGameButton.h"
 #include "game/presentation/panels/TransitionFadePanel.h"
+#include "game/presentation/preview/LevelPreview.h"
 #include "game/presentation/settings/PressAnimation.h"
 #include "game/presentation/settings/PressButton.h"
 #include "game/presentation/settings/SettingsSwitches.h"
 #include "game/presentation/settings/SettingsUi.h"
+#include "game/presentation/sky/SkyBySet.h"
 
 namespace Game {
 
@@ -50,6 +53,9 @@ void RegisterPresentationComponents(Engine::Assets::ComponentRegistry& component
   components.Register<Ui::Components::StartGameButton>("StartGameButton");
   components.Register<Ui::Components::FadeButton>("FadeButton");
   components.Register<Ui::Components::GameOverProgress>("GameOverProgress");
+  components.Register<Presentation::LevelPreview>("LevelPreview");
+  components.Register<Presentation::GameFeedback>("GameFeedback");
+  components.Register<Presentation::SkyBySet>("SkyBySet");
 }
 
 void RegisterPresentationAssetLoaders(Engine::Assets::AssetDatabase& database) {

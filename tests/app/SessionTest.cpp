@@ -4,9 +4,12 @@
 
 #include <filesystem>
 
+#include <nlohmann/json.hpp>
+
 #include "app/Session.h"
 #include "engine/animation/AnimationClip.h"
 #include "engine/animation/AnimatorController.h"
+#include "engine/assets/AssetDatabase.h"
 #include "engine/assets/AssetError.h"
 #include "engine/assets/Prefab.h"
 #include "engine/assets/SceneAsset.h"
@@ -77,12 +80,21 @@ TEST_F(SessionTest, ShippedLevelDataAndBuildingPrefabsLoadWithEveryComponentKnow
   ASSERT_TRUE(session);
   auto settings = session->Database().Load<Level::LevelsManager::Settings>("settings/levels");
   ASSERT_FALSE(settings->sets.empty());
-  for (const char* part : {"prefabs/building/roof", "prefabs/building/floor", "prefabs/building/basement"}) {
-    auto prefab = session->Database().Load<Engine::Assets::Prefab>(part);
-    Engine::Node& clone =
-        prefab->Instantiate(session->GetScene(), session->Components(), {0, 0, 0}, {1, 0, 0, 0});
-    EXPECT_TRUE(clone.ActiveInHierarchy()) << part;
+  const fs::path styles = session->Database().Root() / "levels/buildings";
+  int checked = 0;
+  for (const auto& entry : fs::directory_iterator(styles)) {
+    const std::string style = "levels/buildings/" + entry.path().stem().string();
+    const nlohmann::json& json = session->Database().LoadJson(style);
+    for (const char* key : {"roof", "floor", "basement"}) {
+      const std::string part = json.at(key).get<std::string>();
+      auto prefab = session->Database().Load<Engine::Assets::Prefab>(part);
+      Engine::Node& clone =
+          prefab->Instantiate(session->GetScene(), session->Components(), {0, 0, 0}, {1, 0, 0, 0});
+      EXPECT_TRUE(clone.ActiveInHierarchy()) << part;
+    }
+    ++checked;
   }
+  EXPECT_GE(checked, 3) << "three building styles or more";
 }
 
 // Every authored file the game ships loads with the game's full vocabulary, so a typo in
