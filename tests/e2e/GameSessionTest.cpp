@@ -9,6 +9,7 @@
 #include "game/level/building/BuildingBuilder.h"
 #include "game/level/building/Floor.h"
 #include "game/obstacles/loot/Bonus.h"
+#include "game/presentation/EffectsManager.h"
 #include "game/presentation/LootEffect.h"
 #include "game/run/EnvironmentController.h"
 
@@ -153,10 +154,12 @@ TEST_F(GameSessionTest, EveryLossIsReportedKeepsTheLevelAndRetryPutsTheSameBuild
 TEST_F(GameSessionTest, AKickBoostsTheRobberAndShowsThePunchEffect) {
   OneLevel(R"([{"floor": 3, "mid": "PoliceRight"}])");
   Launch();
+  const std::string punch =
+      session->Container().Resolve<Managers::EffectsManager::Settings>().punchEffect->Name();
   Play();
   ASSERT_TRUE(FramesUntil([&] {
     const auto effects = PlayingEffects();
-    return std::find(effects.begin(), effects.end(), "PunchEffect") != effects.end() || Ended();
+    return std::find(effects.begin(), effects.end(), punch) != effects.end() || Ended();
   }));
   EXPECT_EQ(Top(), State::Game);
   // A boost drops him far faster than holding does (2.5 world units a second).
@@ -228,8 +231,8 @@ TEST_F(GameSessionTest, ALevelThatNamesAMissingTemplateStopsTheGameAtStartNaming
             { "type": "AirConditioner", "template": "prefabs/obstacles/air_conditioner" } ] })",
        "settings/obstacles/obstacles.json: /additionTypePairs"},
       {"a floor template without its piece", "levels/buildings/brick",
-       R"({ "roof": "prefabs/building/roof", "floor": "prefabs/obstacles/room",
-            "basement": "prefabs/building/basement" })",
+       R"({ "roof": "prefabs/building/brick/roof", "floor": "prefabs/obstacles/room",
+            "basement": "prefabs/building/brick/basement" })",
        "prefabs/obstacles/room.json"},
   };
   for (const Case& c : cases) {

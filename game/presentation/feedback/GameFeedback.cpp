@@ -63,7 +63,7 @@ void GameFeedback::ReadFields(Engine::Assets::FieldReader& fields) {
 }
 
 void GameFeedback::Inject(Engine::Di::Container& container) {
-  if (_mover) return;
+  if (_mover) return;  // set by code
   if (auto* character = container.TryResolve<CharacterController>())
     SetMover(character->GetNode().Get<Gameplay::Character::CharacterMoveController>());
 }
@@ -76,11 +76,11 @@ void GameFeedback::OnEnable() { Subscribe(); }
 void GameFeedback::OnDisable() { Unsubscribe(); }
 
 void GameFeedback::SetMover(Gameplay::Character::CharacterMoveController* mover) {
-  if (mover == _mover) return;
-  if (_mover && _pushOffToken.IsValid()) _mover->OnPushOver.Unsubscribe(_pushOffToken);
+  if (mover == _mover.Get()) return;
+  if (auto* old = _mover.Get(); old && _pushOffToken.IsValid()) old->OnPushOver.Unsubscribe(_pushOffToken);
   _pushOffToken = {};
-  _mover = mover;
-  if (_mover && _subscribed) _pushOffToken = _mover->OnPushOver.Subscribe(this, &GameFeedback::OnPushOff);
+  _mover = Engine::Weak<Gameplay::Character::CharacterMoveController>(mover);
+  if (mover && _subscribed) _pushOffToken = mover->OnPushOver.Subscribe(this, &GameFeedback::OnPushOff);
 }
 
 // The static events outlive every scene: subscriptions follow the component's enabled life,
@@ -96,10 +96,11 @@ void GameFeedback::Subscribe() {
   CharacterController::OnLose.Subscribe(this, &GameFeedback::OnLose);
   CharacterController::OnMoveDown.Subscribe(this, &GameFeedback::OnDescent);
   Gameplay::Car::OnLeft.Subscribe(this, &GameFeedback::OnCarLeft);
-  if (_mover) _pushOffToken = _mover->OnPushOver.Subscribe(this, &GameFeedback::OnPushOff);
+  if (auto* mover = _mover.Get()) _pushOffToken = mover->OnPushOver.Subscribe(this, &GameFeedback::OnPushOff);
   _buttonTokens.clear();
-  for (Engine::Button* button : _buttons)
-    if (button) _buttonTokens.push_back(button->onClick.Subscribe(this, &GameFeedback::PlayTap));
+  for (const auto& button : _buttons)
+    _buttonTokens.push_back(button ? button->onClick.Subscribe(this, &GameFeedback::PlayTap)
+                                   : Engine::EventToken{});
 }
 
 void GameFeedback::Unsubscribe() {
@@ -113,11 +114,12 @@ void GameFeedback::Unsubscribe() {
   CharacterController::OnLose.Unsubscribe(this, &GameFeedback::OnLose);
   CharacterController::OnMoveDown.Unsubscribe(this, &GameFeedback::OnDescent);
   Gameplay::Car::OnLeft.Unsubscribe(this, &GameFeedback::OnCarLeft);
-  if (_mover && _pushOffToken.IsValid()) _mover->OnPushOver.Unsubscribe(_pushOffToken);
+  if (auto* mover = _mover.Get(); mover && _pushOffToken.IsValid())
+    mover->OnPushOver.Unsubscribe(_pushOffToken);
   _pushOffToken = {};
-  // A button destroyed before this component took its subscriptions with it.
+  // A robber or button destroyed before this component took its subscriptions with it.
   for (std::size_t i = 0; i < _buttons.size() && i < _buttonTokens.size(); ++i)
-    if (_buttons[i]) _buttons[i]->onClick.Unsubscribe(_buttonTokens[i]);
+    if (Engine::Button* button = _buttons[i].Get()) button->onClick.Unsubscribe(_buttonTokens[i]);
   _buttonTokens.clear();
 }
 
@@ -181,8 +183,9 @@ void GameFeedback::OnCrash() {
   Play(_crash);
   Impact(Engine::Services::ImpactStyle::Heavy);
   Pool::PoolManager* pool = Pool::PoolManager::Instance();
-  if (!_crashEffect || !_mover || !pool) return;
-  pool->PopOrCreate<Pool::PoolEffect>(*_crashEffect, _mover->GetNode().Position(),
+  Gameplay::Character::CharacterMoveController* mover = _mover.Get();
+  if (!_crashEffect || !mover || !pool) return;
+  pool->PopOrCreate<Pool::PoolEffect>(*_crashEffect, mover->GetNode().Position(),
                                       glm::quat(1.0f, 0.0f, 0.0f, 0.0f),
                                       GetNode().GetScene().Find("Effects"));
 }

@@ -27,7 +27,10 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
+#include "engine/core/Weak.h"
 #include "engine/services/Haptics.h"
+#include "engine/ui/Button.h"  // complete: held through Weak
+#include "game/character/movement/CharacterMoveController.h"
 
 namespace Engine {
 class Button;
@@ -65,7 +68,10 @@ class GameFeedback : public Engine::Component {
   void SetMover(Gameplay::Character::CharacterMoveController* mover);
   void SetSource(Engine::Audio::AudioSource* source) { _source = source; }
   // The buttons whose clicks tap; taken when the component is next enabled.
-  void SetButtons(std::vector<Engine::Button*> buttons) { _buttons = std::move(buttons); }
+  void SetButtons(const std::vector<Engine::Button*>& buttons) {
+    _buttons.clear();
+    for (Engine::Button* button : buttons) _buttons.emplace_back(button);
+  }
 
   // The moments, public so the authored UI and tests can play them.
   void PlayTap();
@@ -97,8 +103,9 @@ class GameFeedback : public Engine::Component {
   float _creakDistance = 1.5f;
   float _carDelay = 2.2f;
   float _hapticInterval = kMinHapticInterval;
-  std::vector<Engine::Button*> _buttons;
-  Gameplay::Character::CharacterMoveController* _mover = nullptr;
+  // Held weakly: at the end of a scene the robber and the buttons may go before this does.
+  std::vector<Engine::Weak<Engine::Button>> _buttons;
+  Engine::Weak<Gameplay::Character::CharacterMoveController> _mover;
 
   bool _subscribed = false;
   bool _haveDescent = false;

@@ -24,6 +24,9 @@ void DialogueCloud::ReadFields(Engine::Assets::FieldReader& fields) {
 void DialogueCloud::Awake() {
   _camera = Engine::Weak<Engine::Camera>(Engine::Camera::Main());
   if (background) _minSize = background->sizeDelta;
+  // Room for any line a bubble shows (they are one short line each), so lines of new levels
+  // never allocate mid-run.
+  if (text) text->text.reserve(kLineCapacity);
 }
 
 void DialogueCloud::OnPop() {

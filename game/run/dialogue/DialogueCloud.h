@@ -6,6 +6,7 @@
 // Off (in the pool) -> Showing (Show) -> Shown (show animation done) -> Hiding (Hide) -> Off.
 // The timed sequences hold a weak handle to the bubble, not `this`: they run on someone else's
 // runner and end quietly if the bubble goes away.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,6 +32,8 @@ namespace Gameplay {
 
 class DialogueCloud : public Pool::PoolObject {
  public:
+  // Characters a bubble keeps room for; longer lines still show (and allocate).
+  static constexpr std::size_t kLineCapacity = 96;
   // The name this component is registered under (templates are checked for it).
   static constexpr const char* kTypeName = "DialogueCloud";
 

@@ -137,9 +137,9 @@ Engine::Routine DialogueSystem::Say(Engine::Weak<DialogueSystem> self, Engine::W
   if (!cloud) co_return;
   const Engine::Weak<DialogueCloud> shown(cloud);
   const std::uint32_t visit = cloud->Visit();
-  // Copied: the phrase lists may be replaced while the bubble shows.
-  const std::string line = phrases[index].Text(self->CurrentLevel());
-  co_await cloud->ShowWaiter(*anchor, line);
+  // The bubble takes its own copy of the line at once (into room it keeps), so the phrase
+  // lists may change while it shows.
+  co_await cloud->ShowWaiter(*anchor, phrases[index].Text(self->CurrentLevel()));
   if (!self || !shown) co_return;
   if (!finish && self->showDelay > 0.0f) {
     co_await Engine::Seconds{self->showDelay};
