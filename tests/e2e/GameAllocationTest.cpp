@@ -4,6 +4,7 @@
 #include "GameFixture.h"
 
 #include "engine/di/Container.h"
+#include "game/flow/LevelsLoader.h"
 #include "game/foundation/PoolManager.h"
 #include "game/level/building/BuildingBuilder.h"
 #include "support/AllocationCounter.h"
@@ -79,3 +80,39 @@ TEST_F(GameAllocationTest, AWholeAttemptFromMenuToResultAllocatesNothingOnceWarm
     ADD_FAILURE() << "frame " << frame << " allocated " << count << " times";
 }
 #endif
+
+namespace {
+std::size_t NodesBelow(const Engine::Node& node) {
+  std::size_t count = 1;
+  for (std::size_t i = 0; i < node.ChildCount(); ++i) count += NodesBelow(*node.Child(i));
+  return count;
+}
+}  // namespace
+
+TEST_F(GameAllocationTest, AWarmLoadOfAFortyFloorLevelCreatesNoNewObjects) {
+  auto floors = nlohmann::json::array();
+  for (int floor = 2; floor <= 40; floor += 2)
+    floors.push_back({{"floor", floor},
+                      {"left", floor % 6 == 0 ? "Helicopter" : "PoliceLeft"},
+                      {"mid", "Bonus"},
+                      {"right", "AirConditioner"}});
+  levels = nlohmann::json::array({{{"floors", 40}, {"obstacles", floors}}});
+  Launch();  // the menu builds the level once: the pools fill
+  Frames(2);
+  auto& loader = session->Container().Resolve<Managers::LevelsLoader>();
+  auto& builder = session->Container().Resolve<Level::Building::BuildingBuilder>();
+  const auto countNodes = [&] {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < session->GetScene().RootCount(); ++i)
+      count += NodesBelow(*session->GetScene().Root(i));
+    return count;
+  };
+  const std::size_t created = Pool::PoolManager::Instance()->CreatedCount();
+  const std::size_t nodes = countNodes();
+
+  loader.LoadLevel();  // clear, build, place: what a won level's next level does
+  Frames(2);
+  EXPECT_EQ(builder.Floors().size(), 40u);
+  EXPECT_EQ(Pool::PoolManager::Instance()->CreatedCount(), created);
+  EXPECT_EQ(countNodes(), nodes);
+}

@@ -6,6 +6,7 @@
 
 #include "engine/assets/Prefab.h"
 #include "engine/di/Container.h"
+#include "game/character/input/InputHandler.h"
 #include "game/level/building/BuildingBuilder.h"
 #include "game/level/building/Floor.h"
 #include "game/obstacles/loot/Bonus.h"
@@ -253,4 +254,21 @@ TEST_F(GameSessionTest, ALevelThatNamesAMissingTemplateStopsTheGameAtStartNaming
     EXPECT_EQ(status, 2);
     EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
   }
+}
+
+TEST_F(GameSessionTest, ClosingTheGameMidDescentLeavesNoHandlerOnTheInputEvents) {
+  OneLevel("[]");
+  Launch();
+  Play();
+  Frames(300);  // descending: the move state listens to the input
+  ASSERT_EQ(Top(), State::Game);
+  ASSERT_TRUE(Gameplay::Character::InputHandler::OnDown.HasHandlers());
+  session.reset();
+  EXPECT_FALSE(Gameplay::Character::InputHandler::OnDown.HasHandlers());
+  EXPECT_FALSE(Gameplay::Character::InputHandler::OnDrag.HasHandlers());
+  // The next game in the same process plays on (a tool running many levels does this).
+  Launch();
+  Play();
+  Frames(60);
+  EXPECT_EQ(Top(), State::Game);
 }

@@ -60,6 +60,14 @@ void MoveState::Initialize(Engine::Animator& machine) {
   _controller = GetOnMachineNode<CharacterController>();
 }
 
+MoveState::~MoveState() {
+  for (; _visits > 0; --_visits) {
+    InputHandler::OnDown.Unsubscribe(this, &MoveState::StartMove);
+    InputHandler::OnDrag.Unsubscribe(this, &MoveState::Move);
+    InputHandler::OnUp.Unsubscribe(this, &MoveState::StopMove);
+  }
+}
+
 void MoveState::OnStateEnter(Engine::Animator&, const Engine::AnimatorStateInfo&, int) {
   _targetWidthPosition = _controller ? _controller->Position().x : 0.0f;
   _isActive = Engine::Input::PointerHeld();

@@ -68,6 +68,13 @@ class MoveState : public FSM::StateMachineState {
   // Refuses non-finite values, negative speeds and a `widthBounds` whose min exceeds its max.
   void ReadFields(Engine::Assets::FieldReader& fields);
 
+  MoveState() = default;
+  MoveState(const MoveState&) = default;
+  MoveState& operator=(const MoveState&) = default;
+  // A robber destroyed while moving (the end of a scene, a session closed mid-run) never
+  // exits the state: the input events, which outlive every scene, are left here.
+  ~MoveState() override;
+
   void Initialize(Engine::Animator& machine) override;
   void OnStateEnter(Engine::Animator& animator, const Engine::AnimatorStateInfo& state, int layer) override;
   void OnStateUpdate(Engine::Animator& animator, const Engine::AnimatorStateInfo& state, int layer) override;
