@@ -7,6 +7,7 @@
 #include "game/presentation/AudioController.h"
 #include "game/presentation/LootEffect.h"
 #include "game/presentation/PoolEffect.h"
+#include "game/presentation/SaveNotice.h"
 #include "game/presentation/camera/CameraController.h"
 #include "game/presentation/camera/CameraFollow.h"
 #include "game/presentation/camera/CameraPerspectiveFitter.h"
@@ -26,6 +27,7 @@ void RegisterPresentationComponents(Engine::Assets::ComponentRegistry& component
   components.Register<Packages::UI::SettingsUi>("SettingsUi");
   components.Register<Packages::UI::SettingsSwitches>("SettingsSwitches");
   components.Register<Packages::UI::Button::Scripts::PressButton>("PressButton");
+  components.Register<Packages::UI::SaveNotice>("SaveNotice");
 }
 
 void RegisterPresentationAssetLoaders(Engine::Assets::AssetDatabase& database) {
