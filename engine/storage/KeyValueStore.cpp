@@ -97,11 +97,14 @@ void KeyValueStore::LoadFile() {
   const std::filesystem::path folder = _file.parent_path().empty() ? "." : _file.parent_path();
   if (std::filesystem::is_directory(folder, ec) && Lock()) RemoveStaleTemporaries();
   if (!std::filesystem::exists(_file, ec)) return;
-  std::ifstream in(_file, std::ios::binary);
-  if (!in || !std::filesystem::is_regular_file(_file, ec)) {
+  // Checked before opening: opening a pipe in its place would wait for ever.
+  const bool regular = std::filesystem::is_regular_file(_file, ec);
+  std::ifstream in;
+  if (regular) in.open(_file, std::ios::binary);
+  if (!regular || !in) {
     // Present but not readable (permissions, a folder in its place): keep it where it is, as
     // moving it might fail the same way; Save() will report the problem.
-    const std::string why = in ? std::string("not a regular file") : ErrnoText(errno);
+    const std::string why = regular ? ErrnoText(errno) : std::string("not a regular file");
     Log::Error("Save file " + _file.string() + ": cannot be read: " + why +
                ". Starting empty; the file will not be overwritten.");
     _saveBlocked = true;
@@ -117,26 +120,36 @@ void KeyValueStore::LoadFile() {
   }
   std::string text = buffer.str();
 
+  std::string reason;
+  std::optional<Entries> entries = Parse(text, reason);
+  if (!entries) {
+    MoveAside(reason);
+    return;
+  }
+  _entries = std::move(*entries);
+  _onDisk = std::move(text);
+}
+
+std::optional<KeyValueStore::Entries> KeyValueStore::Parse(std::string_view text, std::string& reason) {
   JsonSyntaxError syntax;
   const std::optional<nlohmann::json> json = JsonReader::Parse(text, syntax);
   if (!json) {
-    MoveAside((syntax.jsonPath.empty() ? "" : syntax.jsonPath + ": ") + syntax.Describe());
-    return;
+    reason = (syntax.jsonPath.empty() ? "" : syntax.jsonPath + ": ") + syntax.Describe();
+    return std::nullopt;
   }
   if (!json->is_object()) {
-    MoveAside(std::string("expected a JSON object of strings, found ") + json->type_name());
-    return;
+    reason = std::string("expected a JSON object of strings, found ") + json->type_name();
+    return std::nullopt;
   }
-  std::map<std::string, std::string, std::less<>> entries;
+  Entries entries;
   for (auto it = json->begin(); it != json->end(); ++it) {
     if (!it->is_string()) {
-      MoveAside("the value of key \"" + it.key() + "\" is a " + it->type_name() + ", expected a string");
-      return;
+      reason = "the value of key \"" + it.key() + "\" is a " + it->type_name() + ", expected a string";
+      return std::nullopt;
     }
     entries.emplace(it.key(), it->get<std::string>());
   }
-  _entries = std::move(entries);
-  _onDisk = std::move(text);
+  return entries;
 }
 
 void KeyValueStore::MoveAside(std::string_view reason) {

@@ -64,6 +64,11 @@ class KeyValueStore {
   const std::filesystem::path& MovedAsideFile() const { return _movedAside; }
   std::size_t Size() const { return _entries.size(); }
 
+  using Entries = std::map<std::string, std::string, std::less<>>;
+  // The entries of a save file's text, or nullopt with `reason` set (what the log says when
+  // the file is moved aside).
+  static std::optional<Entries> Parse(std::string_view text, std::string& reason);
+
  private:
   void LoadFile();
   void MoveAside(std::string_view reason);
@@ -82,7 +87,7 @@ class KeyValueStore {
   bool _saveBlocked = false;           // an unreadable file could not be moved aside
   std::optional<std::string> _onDisk;  // the file's bytes, when known to be durable
   std::string _lastSaveError;
-  std::map<std::string, std::string, std::less<>> _entries;
+  Entries _entries;
 };
 
 }  // namespace Engine

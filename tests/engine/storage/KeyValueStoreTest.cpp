@@ -1,5 +1,6 @@
 #include "engine/storage/KeyValueStore.h"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -358,15 +359,23 @@ TEST_F(KeyValueStoreTest, SaveUnderARegularFileFailsWithTheReason) {
   EXPECT_EQ(ReadAll(_folder / "file"), "x");
 }
 
-TEST_F(KeyValueStoreTest, AFolderInPlaceOfTheFileIsNeitherReadNorReplaced) {
-  fs::create_directories(_file / "inside");
-  LogCapture log;
-  KeyValueStore store(_file);
-  EXPECT_EQ(store.Size(), 0u);
-  EXPECT_TRUE(log.Contains(LogLevel::Error, _file.string()));
-  store.SetString("a", "b");
-  EXPECT_FALSE(store.Save());
-  EXPECT_TRUE(fs::is_directory(_file / "inside"));
+TEST_F(KeyValueStoreTest, AFolderOrAPipeInPlaceOfTheFileIsNeitherReadNorReplaced) {
+  for (const bool pipe : {false, true}) {
+    SCOPED_TRACE(pipe ? "pipe" : "folder");
+    fs::remove_all(_file);
+    if (pipe)
+      ASSERT_EQ(mkfifo(_file.c_str(), 0600), 0);  // opening it to read would wait for a writer
+    else
+      fs::create_directories(_file / "inside");
+    LogCapture log;
+    KeyValueStore store(_file);
+    EXPECT_EQ(store.Size(), 0u);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, _file.string() + ": cannot be read: not a regular file"));
+    store.SetString("a", "b");
+    EXPECT_FALSE(store.Save());
+    EXPECT_EQ(fs::is_fifo(_file), pipe);
+    EXPECT_EQ(fs::is_directory(_file / "inside"), !pipe);
+  }
 }
 
 TEST(SavePathsTest, SaveFileIsInTheFolderAndTheDefaultFolderIsAbsolute) {
