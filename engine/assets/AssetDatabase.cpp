@@ -106,7 +106,7 @@ std::shared_ptr<const nlohmann::json> AssetDatabase::LoadJsonShared(std::string_
   if (in.bad()) throw AssetError(file, "", "cannot read " + FilePath(key).string());
   JsonSyntaxError error;
   std::optional<nlohmann::json> parsed = JsonReader::Parse(buffer.view(), error);
-  if (!parsed) throw AssetError(file, error.jsonPath, error.Describe());
+  if (!parsed) throw AssetError(file, error.jsonPath.empty() ? "/" : error.jsonPath, error.Describe());
   auto json = std::make_shared<const nlohmann::json>(std::move(*parsed));
   _json.emplace(key, json);
   return json;

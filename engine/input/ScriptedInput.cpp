@@ -44,7 +44,7 @@ bool ScriptedInput::LoadFromString(std::string_view text, std::string_view sourc
   const std::optional<Json> document = JsonReader::Parse(text, syntax);
   // Messages read "<file>: <JSON path>: <what>", as those of authored assets do.
   auto fail = [&](const std::string& where, const std::string& what) {
-    _error = source + ": " + (where.empty() ? "" : where + ": ") + what;
+    _error = source + ": " + (where.empty() ? "/" : where) + ": " + what;
     return false;
   };
   if (!document) return fail(syntax.jsonPath, syntax.Describe());

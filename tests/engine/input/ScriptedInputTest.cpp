@@ -59,7 +59,7 @@ TEST_F(ScriptedInputTest, ErrorsNameTheSourceAndThePath) {
   };
   const Case cases[] = {
       {"{ \"events\": [ ", "s.json: /events/0: not valid JSON at line 1, column 15"},
-      {"[1]", "s.json: expected an object"},
+      {"[1]", "s.json: /: expected an object"},
       {"{}", "s.json: /events: expected an array"},
       {R"({"events": [], "frametime": 1})", "s.json: /frametime: unknown field"},
       {R"({"frameTime": -1, "events": []})", "s.json: /frameTime: expected a number"},
