@@ -17,6 +17,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioMixer.h"
+#include "engine/audio/ClipSynthesizer.h"
 #include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
@@ -87,6 +88,9 @@ void LoadAsset(const std::uint8_t* data, std::size_t size) {
     }
   }
   Engine::Audio::AudioDevice::SetMain(nullptr);
+  // Synthesised clips are cached for the process (the game asks for each a few times); a
+  // fuzzer asks for millions of different ones.
+  Engine::Audio::ClipSynthesizer::ClearCache();
 }
 
 // The stored values of the saved-data store: hex text under "LevelKey" and "Info".

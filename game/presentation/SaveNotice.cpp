@@ -10,13 +10,6 @@
 
 namespace Packages::UI {
 
-void SaveNotice::Watch(Engine::KeyValueStore* store) {
-  const bool listening = _subscribed;
-  if (listening) OnDisable();
-  _store = store;
-  if (listening) OnEnable();
-}
-
 void SaveNotice::Inject(Engine::Di::Container& container) {
   if (!_store) _store = container.TryResolve<Engine::KeyValueStore>();
 }

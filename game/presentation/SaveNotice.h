@@ -28,8 +28,7 @@ namespace Packages::UI {
 
 class SaveNotice : public Engine::Component {
  public:
-  // The store to watch (Inject takes the container's); null watches nothing.
-  void Watch(Engine::KeyValueStore* store);
+  // Watches the container's KeyValueStore (none bound: the notice never shows).
   void Inject(Engine::Di::Container& container) override;
   void ReadFields(Engine::Assets::FieldReader& fields);
 
