@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Rappel builds, tests and plays with, and only
-# those that are missing, so a second run does nothing.
+# those that are missing, so a second run does nothing. Packages given as arguments are
+# installed too (scripts/fuzz.sh asks for clang and libFuzzer this way).
 set -euo pipefail
 
 PACKAGES=(
@@ -9,6 +10,7 @@ PACKAGES=(
   nlohmann-json3-dev libstb-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri
+  "$@"
 )
 
 missing=()

@@ -9,6 +9,7 @@
 #include "game/presentation/EffectsManager.h"
 #include "game/presentation/LootEffect.h"
 #include "game/presentation/PoolEffect.h"
+#include "game/presentation/SaveNotice.h"
 #include "game/presentation/camera/CameraController.h"
 #include "game/presentation/camera/CameraFollow.h"
 #include "game/presentation/camera/CameraPerspectiveFitter.h"
@@ -56,6 +57,7 @@ void RegisterPresentationComponents(Engine::Assets::ComponentRegistry& component
   components.Register<Presentation::LevelPreview>("LevelPreview");
   components.Register<Presentation::GameFeedback>("GameFeedback");
   components.Register<Presentation::SkyBySet>("SkyBySet");
+  components.Register<Packages::UI::SaveNotice>("SaveNotice");
 }
 
 void RegisterPresentationAssetLoaders(Engine::Assets::AssetDatabase& database) {
