@@ -12,4 +12,4 @@ cmake --build --preset release --target bench_showcase_frame >/dev/null
 echo "== browser (headless Chromium, SwiftShader)"
 node bench/web_page.mjs "$@"
 echo "== desktop (540x960 window under Xvfb, Mesa llvmpipe)"
-scripts/with-xvfb.sh build/release/bench/bench_showcase_frame --benchmark_filter='Window'
+SDL_AUDIODRIVER=dummy scripts/with-xvfb.sh build/release/bench/bench_showcase_frame --benchmark_filter='Window'

@@ -25,6 +25,9 @@ if(IS_DIRECTORY /usr/share/nodejs/acorn)
   set_property(TARGET rappel PROPERTY RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
 endif()
 set_property(TARGET rappel APPEND PROPERTY LINK_DEPENDS "${web_dir}/pre.js" ${web_assets})
-add_custom_command(TARGET rappel POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different "${web_dir}/index.html" "${RAPPEL_WEB_PAGE_DIR}/index.html"
+add_custom_command(OUTPUT "${RAPPEL_WEB_PAGE_DIR}/index.html"
+  COMMAND ${CMAKE_COMMAND} -E copy "${web_dir}/index.html" "${RAPPEL_WEB_PAGE_DIR}/index.html"
+  DEPENDS "${web_dir}/index.html"
   COMMENT "Copying the page's index.html")
+add_custom_target(rappel_page DEPENDS "${RAPPEL_WEB_PAGE_DIR}/index.html")
+add_dependencies(rappel rappel_page)

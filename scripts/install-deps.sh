@@ -5,7 +5,8 @@
 #   install-deps.sh web        also the browser build's tools (Emscripten, Debian's source
 #                              package tools)
 #   install-deps.sh browser    also what the browser test drives (Chromium, Node.js, npm)
-# Groups combine: `install-deps.sh web browser`.
+# Groups combine (`install-deps.sh web browser`); any other argument is a package to install
+# too (scripts/fuzz.sh asks for clang and libFuzzer this way).
 set -euo pipefail
 
 PACKAGES=(
@@ -15,14 +16,11 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri
 )
-for group in "$@"; do
-  case "$group" in
+for argument in "$@"; do
+  case "$argument" in
     web) PACKAGES+=(emscripten dpkg-dev xz-utils) ;;
     browser) PACKAGES+=(chromium) ;;
-    *)
-      echo "install-deps.sh: unknown group '$group' (web, browser)" >&2
-      exit 2
-      ;;
+    *) PACKAGES+=("$argument") ;;
   esac
 done
 

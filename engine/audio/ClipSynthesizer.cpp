@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/AudioError.h"
+#include "engine/core/JsonReader.h"
 
 namespace Engine::Audio {
 
@@ -409,13 +410,10 @@ AudioClip ClipSynthesizer::Load(const std::filesystem::path& path) {
   if (!in) throw AudioError(path.string(), "", "cannot open the file");
   std::stringstream buffer;
   buffer << in.rdbuf();
-  nlohmann::json json;
-  try {
-    json = nlohmann::json::parse(buffer.str());
-  } catch (const nlohmann::json::parse_error& e) {
-    throw AudioError(path.string(), "", std::string("broken JSON: ") + e.what());
-  }
-  return FromJson(json, path.string());
+  JsonSyntaxError error;
+  const std::optional<nlohmann::json> json = JsonReader::Parse(buffer.str(), error);
+  if (!json) throw AudioError(path.string(), error.jsonPath, error.Describe());
+  return FromJson(*json, path.string());
 }
 
 }  // namespace Engine::Audio

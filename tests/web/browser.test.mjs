@@ -29,9 +29,12 @@ const shotsDir = process.env.RAPPEL_WEB_SHOTS || path.join(repoRoot, 'build/web-
 // The page's own background, shown by its loading cover: a frame that is mostly this colour
 // shows no game.
 const coverColour = '#10141c';
-// Where the menu keeps its settings switches (sound, vibration), top right, in CSS pixels.
-const soundSwitch = [474, 66];
-const vibrationSwitch = [474, 166];
+// The menu's settings: a button top left opens the sound and vibration switches (CSS pixels).
+const settingsButton = [66, 66];
+const soundSwitch = [66, 163];
+const vibrationSwitch = [70, 255];
+// Where a finger holds to play (on the menu's hold button, then down the wall).
+const holdPoint = [270, 760];
 
 // The save in IndexedDB once it differs from `previous`; fails after `timeout`.
 async function saveChangedFrom(page, previous, timeout = 20_000) {
@@ -46,37 +49,43 @@ async function saveChangedFrom(page, previous, timeout = 20_000) {
 
 // The desktop build, for playing the same input on both (CTest names its own build).
 const desktop = process.env.RAPPEL_DESKTOP || path.join(repoRoot, 'build/debug/rappel');
-// A run played by script on the desktop and recorded: the two menu switches by touch, then a
-// hold-and-drag across the screen (pixels from the bottom-left of the 540 x 960 screen).
+// The first level played to its end on the desktop, by script, and recorded: hold to play and
+// descend the whole wall into the car (pixels from the bottom-left of the 540 x 960 screen).
 const seed = '7';
-const script = {
-  events: [
-    { frame: 30, down: [474, 894] },
-    { frame: 32, up: [474, 894] },
-    { frame: 60, down: [474, 794] },
-    { frame: 62, up: [474, 794] },
-    { frame: 80, down: [270, 440] },
-    ...Array.from({ length: 20 }, (_, i) => ({ frame: 90 + i, move: [270 + 6 * (i + 1), 440] })),
-    { frame: 130, up: [390, 440] },
-  ],
-};
-const scriptFrames = 180;
+const script = { events: [{ frame: 30, down: [270, 200] }, { frame: 1000, up: [270, 200] }] };
+const scriptFrames = 1150;
 
 // Plays the script headless on the desktop, recording its input; returns the recording and
-// the save folder the run left, or null (with the reason) without a desktop build.
+// what the run left in its save folder, or why it cannot (no desktop build).
 function recordOnDesktop(dir) {
   if (!fs.existsSync(desktop)) return { skip: `no desktop build at ${desktop}` };
   const scriptFile = path.join(dir, 'script.json');
   const recording = path.join(dir, 'run.rec');
   const saveDir = path.join(dir, 'save');
   fs.writeFileSync(scriptFile, JSON.stringify(script));
-  const run = spawnSync(desktop, ['--headless', '--seed', seed, '--frames', String(scriptFrames),
-                                  '--script', scriptFile, '--record', recording, '--save-dir', saveDir],
-                        { encoding: 'utf8', env: { ...process.env, SDL_AUDIODRIVER: 'dummy' } });
+  const run = spawnSync(
+    desktop,
+    ['--headless', '--seed', seed, '--frames', String(scriptFrames), '--script', scriptFile, '--record', recording,
+     '--save-dir', saveDir],
+    { encoding: 'utf8', env: { ...process.env, SDL_AUDIODRIVER: 'dummy' } },
+  );
   assert.equal(run.status, 0, `desktop run failed:\n${run.stderr}`);
   const files = {};
   for (const name of fs.readdirSync(saveDir)) files[name] = fs.readFileSync(path.join(saveDir, name), 'utf8');
-  return { recording, files };
+  return { recording, outcome: outcome(files) };
+}
+
+// What a run left that says how it went: the save, and the analytics events without their
+// wall-clock times. (The folder's lock file names the process that held it.)
+function outcome(files) {
+  const events = (files['analytics.jsonl'] || '')
+    .split('\n')
+    .filter((line) => line)
+    .map((line) => {
+      const { time, ...event } = JSON.parse(line);
+      return event;
+    });
+  return { save: files['save.json'] ?? null, events };
 }
 
 function assertShowsTheGame(stats, what) {
@@ -118,11 +127,11 @@ describe('the browser build', () => {
       const menu = await page.screenshot({ path: path.join(shotsDir, 'menu.png') });
       assertShowsTheGame(await imageStats(page, menu), 'menu');
 
-      // Hold in the middle of the screen, drag to the right, and look while still holding.
+      // Hold to play, drag to the right, and look while still holding.
       const before = await frameStats(page);
-      const finger = await Finger.down(page, [270, 520]);
-      await page.waitForTimeout(500);
-      await finger.slide(page, [400, 560]);
+      const finger = await Finger.down(page, holdPoint);
+      await page.waitForTimeout(3000);
+      await finger.slide(page, [holdPoint[0] + 80, holdPoint[1]]);
       const run = await page.screenshot({ path: path.join(shotsDir, 'run.png') });
       await finger.up();
       assertShowsTheGame(await imageStats(page, run), 'run');
@@ -171,7 +180,9 @@ describe('the browser build', () => {
       await waitForFrames(page, 30);
       // The game may save its defaults at start; each switch must save again.
       const initial = await saveInIndexedDb(page);
-      await tap(page, soundSwitch); // a finger
+      await tap(page, settingsButton); // a finger
+      await page.waitForTimeout(1000); // the panel slides in
+      await tap(page, soundSwitch);
       const afterTouch = await saveChangedFrom(page, initial);
       await page.mouse.click(...vibrationSwitch); // the mouse
       const saved = await saveChangedFrom(page, afterTouch);
@@ -191,7 +202,7 @@ describe('the browser build', () => {
     }
   });
 
-  test('a run recorded on the desktop replays in the browser to the same saves', async (t) => {
+  test('a level recorded on the desktop replays in the browser to the same outcome, and the reached level comes back after a reload', async (t) => {
     if (desktopRun.skip) {
       t.skip(desktopRun.skip);
       return;
@@ -199,16 +210,24 @@ describe('the browser build', () => {
     const context = await browser.newContext({ viewport });
     try {
       const page = await openGame(context, `${server.url}?replay=input/run.rec&seed=${seed}`);
-      await page.waitForFunction(() => Module.rappelStats.endedWith !== null, null, { timeout: 120_000 });
+      await page.waitForFunction(() => Module.rappelStats.endedWith !== null, null, { timeout: 300_000, polling: 200 });
       assert.equal(await page.evaluate(() => Module.rappelStats.endedWith), 0);
       assert.equal(await page.evaluate(() => Module.rappelStats.frames), scriptFrames);
       // The last save may still be on its way to IndexedDB.
-      let files;
+      let played;
       for (const end = Date.now() + 10_000; Date.now() < end; await page.waitForTimeout(100)) {
-        files = await savedFiles(page);
-        if (JSON.stringify(files) === JSON.stringify(desktopRun.files)) break;
+        played = outcome(await savedFiles(page));
+        if (JSON.stringify(played) === JSON.stringify(desktopRun.outcome)) break;
       }
-      assert.deepEqual(files, desktopRun.files);
+      assert.deepEqual(played, desktopRun.outcome);
+      assert.ok(played.events.length > 0, 'the level ended with an outcome');
+
+      // A new visit starts where the replayed run left off.
+      await page.goto(server.url);
+      await waitForFrames(page, 1, 120_000);
+      for (const [key, value] of Object.entries(JSON.parse(played.save))) {
+        assert.equal(await page.evaluate((k) => Module.rappelSavedValue(k), key), value, key);
+      }
       assert.deepEqual(page.errors, []);
     } finally {
       await context.close();
