@@ -8,8 +8,8 @@ cd "$(dirname "$0")/.."
 [ -f build/web/index.html ] || ./scripts/build-web.sh
 (cd tests/web && { npm ls --depth=0 >/dev/null 2>&1 || npm ci --no-audit --no-fund --loglevel=error; })
 cmake --preset release >/dev/null
-cmake --build --preset release --target bench_showcase_frame >/dev/null
+cmake --build --preset release --target bench_window_frame >/dev/null
 echo "== browser (headless Chromium, SwiftShader)"
 node bench/web_page.mjs "$@"
 echo "== desktop (540x960 window under Xvfb, Mesa llvmpipe)"
-SDL_AUDIODRIVER=dummy scripts/with-xvfb.sh build/release/bench/bench_showcase_frame --benchmark_filter='Window'
+SDL_AUDIODRIVER=dummy scripts/with-xvfb.sh build/release/bench/bench_window_frame
