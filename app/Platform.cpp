@@ -36,10 +36,12 @@ Platform::~Platform() {
 bool Platform::Open(const Options& options, std::string& error) {
   saveFolder = options.saveDir.empty() ? DefaultSaveFolder() : std::filesystem::path(options.saveDir);
   store = std::make_unique<Engine::KeyValueStore>(Engine::SavePaths::SaveFile(saveFolder));
-#ifdef __EMSCRIPTEN__
-  store->onSaved.Subscribe(&Web::PersistSaves);
-#endif
   analytics = std::make_unique<Engine::Services::FileAnalytics>(saveFolder);
+#ifdef __EMSCRIPTEN__
+  // The save folder's files last only once carried to IndexedDB.
+  store->onSaved.Subscribe(&Web::PersistSaves);
+  analytics = Web::PersistAfterEachReport(std::move(analytics));
+#endif
   if (options.headless)
     haptics = std::make_unique<Engine::Services::NullHaptics>();
   else

@@ -29,6 +29,22 @@ void Frame() {
   EM_ASM({ Module['rappelEnded']($0); }, status);
 }
 
+class PersistingAnalytics final : public Engine::Services::Analytics {
+ public:
+  explicit PersistingAnalytics(std::unique_ptr<Analytics> analytics) : _analytics(std::move(analytics)) {}
+  void LevelCompleted(int level, int score) override {
+    _analytics->LevelCompleted(level, score);
+    PersistSaves();
+  }
+  void LevelFailed(int level, int score) override {
+    _analytics->LevelFailed(level, score);
+    PersistSaves();
+  }
+
+ private:
+  std::unique_ptr<Analytics> _analytics;
+};
+
 }  // namespace
 
 void HostRun(std::unique_ptr<Session> session) {
@@ -41,6 +57,11 @@ void HostRun(std::unique_ptr<Session> session) {
 
 void PersistSaves() {
   EM_ASM({ Module['rappelPersistSaves'](); });
+}
+
+std::unique_ptr<Engine::Services::Analytics> PersistAfterEachReport(
+    std::unique_ptr<Engine::Services::Analytics> analytics) {
+  return std::make_unique<PersistingAnalytics>(std::move(analytics));
 }
 
 }  // namespace App::Web

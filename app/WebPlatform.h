@@ -8,6 +8,8 @@
 // - the page hears about each frame (its loading screen waits for the first one).
 #include <memory>
 
+#include "engine/services/Analytics.h"
+
 namespace App {
 class Session;
 }
@@ -26,5 +28,10 @@ void HostRun(std::unique_ptr<Session> session);
 // while a write is under way is carried by one more write once it ends, so the last save
 // always lands.
 void PersistSaves();
+
+// Analytics that write into the save folder, carried to IndexedDB after each report as saves
+// are (a report often comes just after the level's save).
+std::unique_ptr<Engine::Services::Analytics> PersistAfterEachReport(
+    std::unique_ptr<Engine::Services::Analytics> analytics);
 
 }  // namespace App::Web
