@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Takes the README's screenshots of the game at 540x960 (menu, a run, the complete panel, the
-# game-over panel) into docs/, by playing scripted runs in a window under Xvfb.
+# Takes the screenshots of the game at 540x960 (menu, a run, the complete panel, the
+# game-over panel, a run on each building style) into docs/, by playing scripted runs in a
+# window under Xvfb.
 # Usage: scripts/screenshots.sh [build dir, default build/release]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,3 +28,15 @@ shot menu 1 60
 shot run 2 520 "$hold, {\"frame\": 300, \"move\": [250, 200]}, {\"frame\": 340, \"move\": [270, 200]}"
 shot complete 1 1150 "$hold, {\"frame\": 1000, \"up\": [270, 200]}"
 shot gameover 4 600 "$hold, {\"frame\": 560, \"up\": [270, 200]}"
+# A run on each building style: downtown's brick, the business district's glass, the old
+# town's apartments.
+for style in brick:10 glass:25 apartment:40; do
+  shot "run-${style%%:*}" "${style##*:}" 560 "$hold, {\"frame\": 520, \"up\": [270, 200]}"
+done
+
+# The README's strip of all four (ImageMagick's montage, when installed).
+if command -v montage >/dev/null; then
+  montage docs/screenshot-{menu,run,complete,gameover}.png -tile 4x1 -geometry 270x480+4+0 \
+    -background '#1f2433' docs/screenshot-strip.png
+  echo docs/screenshot-strip.png
+fi

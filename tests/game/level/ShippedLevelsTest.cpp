@@ -119,7 +119,9 @@ TEST_F(ShippedLevelsTest, DifficultyRisesOverTheSetsWithBreathers) {
       floors += list[i].floors;
       for (const auto& slots : Layout(list[i]))
         helicopters += static_cast<int>(std::count(slots.begin(), slots.end(), AdditionType::Helicopter));
-      if ((i + 1) % 5 == 0) EXPECT_LT(list[i].floors, list[i - 1].floors) << "level " << i + 1;
+      if ((i + 1) % 5 == 0) {
+        EXPECT_LT(list[i].floors, list[i - 1].floors) << "level " << i + 1;
+      }
     }
     const double average = floors / static_cast<double>(list.size());
     EXPECT_GT(average, previousAverage);
