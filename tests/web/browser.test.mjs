@@ -202,6 +202,38 @@ describe('the browser build', () => {
     }
   });
 
+  test('a second tab plays without saving, so it cannot undo the first tab\'s saves', async () => {
+    const context = await browser.newContext({ viewport, hasTouch: true });
+    try {
+      const first = await openGame(context, server.url);
+      await waitForFrames(first, 30);
+      const second = await openGame(context, server.url);
+      await waitForFrames(second, 30);
+      assert.deepEqual(first.errors, []);
+      // It says so at start, and again at each save it skips.
+      assert.match(second.errors[0] ?? '', /in use by another copy of the game \(another tab/);
+      for (const error of second.errors) assert.match(error, /another tab or window of this page/);
+
+      const initial = await saveInIndexedDb(first);
+      await tap(second, settingsButton);
+      await second.waitForTimeout(1000);
+      await tap(second, soundSwitch);
+      await second.waitForTimeout(1500);
+      assert.equal(await saveInIndexedDb(second), initial, 'the second tab saved');
+      assert.ok(second.errors.length > 1, 'the second tab tried to save and said why it did not');
+      await tap(first, settingsButton);
+      await first.waitForTimeout(1000);
+      await tap(first, vibrationSwitch);
+      const saved = await saveChangedFrom(first, initial);
+      // What the first tab saved stays, whatever the second does on its way out.
+      await second.close();
+      await first.waitForTimeout(500);
+      assert.equal(await saveInIndexedDb(first), saved);
+    } finally {
+      await context.close();
+    }
+  });
+
   test('a level recorded on the desktop replays in the browser to the same outcome, and the reached level comes back after a reload', async (t) => {
     if (desktopRun.skip) {
       t.skip(desktopRun.skip);
