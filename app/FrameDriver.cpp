@@ -70,6 +70,9 @@ FrameDriver::Next FrameDriver::NextFrame(Engine::Window* window, float& delta) {
     delta = window ? MeasureClock() : _options.frameTime;
     // Script frames count from 1, as Time::FrameCount() does inside the frame.
     if (_hasScript) _script.QueueFrame(_frame + 1);
+    const glm::vec2 screen =
+        window ? glm::vec2(window->DrawableSize()) : glm::vec2(_options.windowWidth, _options.windowHeight);
+    _keyboardPointer.Feed(Engine::Input::PendingEvents(), screen, delta);
   }
   if (_recorder.IsOpen()) _recorder.RecordFrame(delta);
   ++_frame;

@@ -9,6 +9,7 @@
 #include "app/Options.h"
 #include "engine/input/InputRecorder.h"
 #include "engine/input/InputReplayer.h"
+#include "engine/input/KeyboardPointer.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/input/SdlInputTranslator.h"
 
@@ -43,6 +44,7 @@ class FrameDriver {
   Engine::InputReplayer _replayer;
   Engine::InputRecorder _recorder;
   Engine::SdlInputTranslator _translator;
+  Engine::KeyboardPointer _keyboardPointer;  // Space and the arrows play the pointer
   bool _hasScript = false;
   bool _replaying = false;
   long _frame = 0;

@@ -17,6 +17,8 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/Font.h"
 #include "game/GameComponents.h"
+#include "game/flow/AnalyticsManager.h"
+#include "game/flow/installers/SceneContext.h"
 #include "game/foundation/DataSaver.h"
 #include "game/presentation/AudioController.h"
 
@@ -28,7 +30,7 @@ namespace App {
 
 namespace {
 
-constexpr const char* kDefaultScene = "scenes/showcase";
+constexpr const char* kDefaultScene = "scenes/game";
 
 std::uint64_t ChooseSeed(const Options& options) {
   if (options.seed) return *options.seed;
@@ -49,7 +51,8 @@ Session::~Session() {
   Others::DataSaver::SetStore(nullptr);
 }
 
-std::unique_ptr<Session> Session::Open(const Options& options, int& status, std::string& error) {
+std::unique_ptr<Session> Session::Open(const Options& options, int& status, std::string& error,
+                                       const PrepareAssets& prepare) {
   status = kExitOk;
   Engine::Random::Global().Seed(ChooseSeed(options));
   if (!options.font.empty()) Engine::Font::SetFontPath(options.font);
@@ -73,9 +76,14 @@ std::unique_ptr<Session> Session::Open(const Options& options, int& status, std:
     return nullptr;
   }
   try {
-    session->Load(assetsRoot);
+    session->Load(assetsRoot, prepare);
   } catch (const Engine::Assets::AssetError& e) {
     error = e.what();
+    status = kExitBadData;
+    return nullptr;
+  } catch (const Engine::Di::ResolveError& e) {
+    // A composition root asking for something nobody bound: a mistake in the scene's data.
+    error = std::string("the scene's installers: ") + e.what();
     status = kExitBadData;
     return nullptr;
   }
@@ -90,42 +98,58 @@ std::unique_ptr<Session> Session::Open(const Options& options, int& status, std:
   return session;
 }
 
-void Session::Load(const std::filesystem::path& assetsRoot) {
+void Session::Load(const std::filesystem::path& assetsRoot, const PrepareAssets& prepare) {
   _database = std::make_unique<Engine::Assets::AssetDatabase>(assetsRoot, &_components);
   RegisterEngineModules(*_database, _components, _behaviours, *_platform.audio);
   RegisterShowcaseComponents(_components);
   Game::RegisterGameComponents(_components);
   Game::RegisterGameBehaviours(_behaviours);
   Game::RegisterGameAssetLoaders(*_database);
+  if (prepare) prepare(*_database);
 
+  _scene = std::make_unique<Engine::Scene>();
+  _scene->GetOrAddSystem<Engine::InputSystem>();
   _container.BindInstance(*_platform.store);
   _container.BindInstance(*_platform.audio);
   _container.BindInstance<Engine::Services::Haptics>(*_platform.haptics);
   _container.BindInstance<Engine::Services::Analytics>(*_platform.analytics);
   _container.BindInstance(*_database);
   _container.BindInstance(_components);
-  _container.BindSettings(*_database->Load<Controllers::AudioController::Settings>("settings/audio"));
+  _container.BindInstance(*_scene);
   Others::DataSaver::SetStore(_platform.store.get());
+  Managers::AnalyticsManager::SetService(_platform.analytics.get());
 
-  _scene = std::make_unique<Engine::Scene>();
-  _scene->SetInjector(&_container);
-  _scene->GetOrAddSystem<Engine::InputSystem>();
+  // Installation and injection happen on the staged scene, before anything wakes; the
+  // initialize pass once everything is awake.
+  Installers::SceneContext* context = nullptr;
   Engine::Assets::SceneLoader::Load(*_scene, *_database, _components,
-                                    _options.scene.empty() ? kDefaultScene : _options.scene);
-  BindSceneComponents();
-  _container.InitializeAll();
+                                    _options.scene.empty() ? kDefaultScene : _options.scene,
+                                    [&](const std::vector<Engine::Node*>& roots) {
+                                      context = Installers::SceneContext::Find(roots);
+                                      if (context)
+                                        context->InstallBindings(_container, *_scene);
+                                      else
+                                        BindSceneComponents(roots);
+                                      _scene->SetInjector(&_container);
+                                    });
+  if (context)
+    context->Initialize(_container);
+  else
+    _container.InitializeAll();
   _loop = std::make_unique<Engine::FrameLoop>(*_scene);
   Engine::Time::targetFrameRate = 60;
 }
 
-// The scene's own objects that the container publishes (what the game's installers do once
-// the game scene exists).
-void Session::BindSceneComponents() {
-  for (std::size_t i = 0; i < _scene->RootCount(); ++i)
-    if (auto* audio = _scene->Root(i)->GetInChildren<Controllers::AudioController>(true)) {
+// Scenes without a composition root (the showcase, the gallery): the audio switches are the
+// one scene object the container publishes.
+void Session::BindSceneComponents(const std::vector<Engine::Node*>& roots) {
+  _container.BindSettings(*_database->Load<Controllers::AudioController::Settings>("settings/audio"));
+  for (Engine::Node* root : roots)
+    if (auto* audio = root->GetInChildren<Controllers::AudioController>(true)) {
       _container.BindInstance(*audio);
-      return;
+      break;
     }
+  _container.InjectScene(*_scene);
 }
 
 bool Session::Step() {

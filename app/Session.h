@@ -2,8 +2,10 @@
 // One run of the game, from platform set-up to the last frame, in steps a caller drives:
 // Open, then Step until it returns false, then Finish. The executable's Run does exactly
 // that; tests step a session by hand and look inside its scene.
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/FrameDriver.h"
 #include "app/Options.h"
@@ -23,9 +25,14 @@ namespace App {
 
 class Session {
  public:
+  // Runs once the asset database exists, before the scene loads: tests and tools put their
+  // own data in place there (AssetDatabase::SetJson), e.g. a level list of their own.
+  using PrepareAssets = std::function<void(Engine::Assets::AssetDatabase&)>;
+
   // Null, with the exit status and a printable message, when the run cannot start (bad
   // options, bad data, no window).
-  static std::unique_ptr<Session> Open(const Options& options, int& status, std::string& error);
+  static std::unique_ptr<Session> Open(const Options& options, int& status, std::string& error,
+                                       const PrepareAssets& prepare = {});
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -40,12 +47,14 @@ class Session {
   Platform& GetPlatform() { return _platform; }
   Engine::Assets::AssetDatabase& Database() { return *_database; }
   Engine::Assets::ComponentRegistry& Components() { return _components; }
+  // The scene's container: the game's long-lived objects, for tests and tools to look at.
+  Engine::Di::Container& Container() { return _container; }
   long FramesRun() const { return _frames; }
 
  private:
   explicit Session(const Options& options);
-  void Load(const std::filesystem::path& assetsRoot);
-  void BindSceneComponents();
+  void Load(const std::filesystem::path& assetsRoot, const PrepareAssets& prepare);
+  void BindSceneComponents(const std::vector<Engine::Node*>& roots);
 
   Options _options;
   FrameDriver _driver;

@@ -33,6 +33,7 @@ void RegisterGameAssetLoaders(Engine::Assets::AssetDatabase& database) {
   RegisterCharacterAssetLoaders(database);
   RegisterObstaclesAssetLoaders(database);
   RegisterPresentationAssetLoaders(database);
+  RegisterRunAssetLoaders(database);
 }
 
 }  // namespace Game

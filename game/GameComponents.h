@@ -19,7 +19,7 @@ void RegisterGameComponents(Engine::Assets::ComponentRegistry& components);
 void RegisterGameBehaviours(Engine::BehaviourRegistry& behaviours);
 
 // Loaders of the game's own asset records: level sets, level settings, building styles,
-// floor layouts.
+// floor layouts, and every folder's settings records.
 void RegisterGameAssetLoaders(Engine::Assets::AssetDatabase& database);
 
 }  // namespace Game

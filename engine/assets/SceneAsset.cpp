@@ -52,12 +52,21 @@ std::shared_ptr<SceneAsset> SceneAsset::FromJson(const nlohmann::json& json, Loa
   return asset;
 }
 
-std::vector<Node*> SceneAsset::Instantiate(Scene& scene, ComponentRegistry& registry) const {
+std::vector<Node*> SceneAsset::Instantiate(Scene& scene, ComponentRegistry& registry,
+                                           const BeforeWake& beforeWake) const {
   Node& holder =
       BuildUnderHolder(scene, registry, _context, _nodes, &registry == _context.Database().Components());
   std::vector<Node*> roots;
   roots.reserve(holder.ChildCount());
   for (std::size_t i = 0; i < holder.ChildCount(); ++i) roots.push_back(holder.Child(i));
+  if (beforeWake) {
+    try {
+      beforeWake(roots);
+    } catch (...) {
+      scene.Destroy(holder);
+      throw;
+    }
+  }
   // Every field of every node is set by now; components wake as their roots move out.
   for (Node* root : roots) root->SetParent(nullptr, false);
   scene.Destroy(holder);

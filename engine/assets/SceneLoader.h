@@ -14,7 +14,9 @@ class SceneLoader {
   // Instantiates every node of the scene file `path` ("scenes/main"). Every Awake/OnEnable runs
   // after every node's fields are set. Throws AssetError for bad data, leaving the scene as
   // it was.
-  static void Load(Scene& scene, AssetDatabase& database, ComponentRegistry& registry, std::string_view path);
+  // `beforeWake` runs on the staged nodes before any of them wakes (SceneAsset::BeforeWake).
+  static void Load(Scene& scene, AssetDatabase& database, ComponentRegistry& registry, std::string_view path,
+                   const SceneAsset::BeforeWake& beforeWake = {});
 };
 
 }  // namespace Engine::Assets

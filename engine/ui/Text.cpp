@@ -68,29 +68,40 @@ glm::vec2 Text::PreferredSize() const {
 }
 
 void Text::Build(UiBuildContext& context) const {
-  const RectTransform* rect = Rect();
   const Font* font = Font::Default();
-  if (!rect || !font || text.empty()) return;
-  const std::uint32_t color = detail::PackColor(DrawColor());
+  if (!Rect() || !font || text.empty()) return;
+  const glm::vec4 drawColor = DrawColor();
+  const std::uint32_t color = detail::PackColor(drawColor);
   if ((color >> 24) == 0) return;
+  if (shadowColor.a > 0.0f) {
+    glm::vec4 shadow = shadowColor;
+    shadow.a *= drawColor.a;
+    BuildGlyphs(context, *font, shadowOffset, detail::PackColor(shadow));
+  }
+  BuildGlyphs(context, *font, glm::vec2(0.0f), color);
+}
 
-  const UiRect local = rect->LocalRect();
-  const float scale = fontSize / font->PixelSize();
-  const float lineHeight = font->LineHeight() * scale;
+void Text::BuildGlyphs(UiBuildContext& context, const Font& font, glm::vec2 offset,
+                       std::uint32_t color) const {
+  UiRect local = Rect()->LocalRect();
+  local.min += offset;
+  local.max += offset;
+  const float scale = fontSize / font.PixelSize();
+  const float lineHeight = font.LineHeight() * scale;
   const float blockHeight = lineHeight * static_cast<float>(LineCount(text));
   float top = local.max.y;
   if (alignY == TextAlignY::Middle) top = local.Center().y + blockHeight * 0.5f;
   if (alignY == TextAlignY::Bottom) top = local.min.y + blockHeight;
   // Centre the glyphs' own extent (ascent to descent) inside each line.
   float baseline =
-      top - (lineHeight - (font->Ascent() - font->Descent()) * scale) * 0.5f - font->Ascent() * scale;
+      top - (lineHeight - (font.Ascent() - font.Descent()) * scale) * 0.5f - font.Ascent() * scale;
 
   const detail::Affine2D toScreen = detail::LocalToScreen(GetNode());
   context.painter.SetTexture(context.fontTexture);
   std::size_t index = 0;
   while (index < text.size()) {
     std::size_t measure = index;
-    const float width = LineWidth(*font, text, measure) * scale;
+    const float width = LineWidth(font, text, measure) * scale;
     float pen = local.min.x;
     if (alignX == TextAlignX::Center) pen = local.Center().x - width * 0.5f;
     if (alignX == TextAlignX::Right) pen = local.max.x - width;
@@ -98,9 +109,9 @@ void Text::Build(UiBuildContext& context) const {
     while (index < text.size()) {
       const char32_t c = DecodeUtf8(text, index);
       if (c == U'\n') break;
-      const Font::Glyph* glyph = font->Find(c);
+      const Font::Glyph* glyph = font.Find(c);
       if (!glyph) continue;
-      if (previous) pen += font->Kerning(previous, c) * scale;
+      if (previous) pen += font.Kerning(previous, c) * scale;
       previous = c;
       if (glyph->max.x > glyph->min.x && glyph->max.y > glyph->min.y) {
         const glm::vec2 min(pen + glyph->min.x * scale, baseline + glyph->min.y * scale);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 
 #include "engine/ui/Graphic.h"
 
@@ -25,6 +26,11 @@ class Text : public Graphic {
   float fontSize = 36.0f;
   TextAlignX alignX = TextAlignX::Center;
   TextAlignY alignY = TextAlignY::Middle;
+  // A copy of the text drawn first, behind it, so labels stay legible over a busy 3D scene.
+  // Transparent (the default) draws none; its alpha is multiplied by the text's own.
+  glm::vec4 shadowColor{0.0f};
+  // Where the shadow sits relative to the text, reference pixels (y up).
+  glm::vec2 shadowOffset{0.0f, -3.0f};
 
   void SetText(std::string value) { text = std::move(value); }
 
@@ -33,6 +39,10 @@ class Text : public Graphic {
 
   void Build(UiBuildContext& context) const override;
   void ReadFields(Assets::FieldReader& fields);
+
+ private:
+  // Every glyph's quad, moved by `offset` (reference pixels), in one colour.
+  void BuildGlyphs(UiBuildContext& context, const Font& font, glm::vec2 offset, std::uint32_t color) const;
 };
 
 // Decodes one UTF-8 code point at text[index] and advances index; U+FFFD for bad bytes.

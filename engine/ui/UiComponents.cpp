@@ -57,6 +57,8 @@ void Text::ReadFields(Assets::FieldReader& fields) {
   if (fontSize <= 0.0f) fields.Fail("fontSize", "expected a size above 0");
   fields.Read("alignX", alignX);
   fields.Read("alignY", alignY);
+  fields.Read("shadowColor", shadowColor);
+  fields.Read("shadowOffset", shadowOffset);
 }
 
 void Button::ReadFields(Assets::FieldReader& fields) {

@@ -10,7 +10,10 @@ class ComponentRegistry;
 
 namespace Game {
 
-// Components: "GameStatesManager", "CoroutineRunner".
+// Components: "GameStatesManager", "CoroutineRunner", the game states "MenuState",
+// "GameState", "GameOverState", "CompleteState", "CompleteStepState", and the composition
+// root: "SceneContext", "GameInstaller", "GameplayInstaller", "UiInstaller",
+// "GameSettingsInstaller", "GameplaySettingsInstaller".
 void RegisterFlowComponents(Engine::Assets::ComponentRegistry& components);
 // Animator state behaviours: "StartAction".
 void RegisterFlowBehaviours(Engine::BehaviourRegistry& behaviours);

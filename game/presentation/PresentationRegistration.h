@@ -8,9 +8,13 @@ class ComponentRegistry;
 
 namespace Game {
 
-// Components: "AudioController", "PoolEffect", "LootEffect", "CameraController", "CameraFollow", "SettingsUi", "SettingsSwitches", "PressButton".
+// Components: "AudioController", "PoolEffect", "LootEffect", "CompleteEffectEvent", "CameraController", "CameraFollow",
+// "SettingsUi", "SettingsSwitches", "PressButton", "EffectsManager"; the panels "MenuPanel",
+// "GamePanel", "SharedPanel", "CompletePanel", "GameOverPanel", "TransitionFadePanel",
+// "FillBar"; and the UI glue "StartGameButton", "FadeButton", "GameOverProgress".
 void RegisterPresentationComponents(Engine::Assets::ComponentRegistry& components);
-// Loaders of the folder's asset records.
+// Loaders of the folder's asset records: AudioController::Settings, CameraPerspectiveFitter,
+// PressAnimation, EffectsManager::Settings.
 void RegisterPresentationAssetLoaders(Engine::Assets::AssetDatabase& database);
 
 }  // namespace Game

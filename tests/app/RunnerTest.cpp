@@ -30,6 +30,7 @@ struct RunnerTest : testing::Test {
     options.headless = true;
     options.frames = frames;
     options.saveDir = (root / "save").string();
+    options.scene = "scenes/showcase";
     return options;
   }
   void Write(const fs::path& path, const std::string& text) const {

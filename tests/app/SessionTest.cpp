@@ -1,11 +1,15 @@
-// A headless session of the showcase, stepped by hand.
+// A headless session of the showcase, stepped by hand (the game scene has its own tests in
+// tests/e2e).
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include <nlohmann/json.hpp>
+
 #include "app/Session.h"
 #include "engine/animation/AnimationClip.h"
 #include "engine/animation/AnimatorController.h"
+#include "engine/assets/AssetDatabase.h"
 #include "engine/assets/AssetError.h"
 #include "engine/assets/Prefab.h"
 #include "engine/assets/SceneAsset.h"
@@ -33,6 +37,7 @@ struct SessionTest : testing::Test {
     App::Options options;
     options.headless = true;
     options.saveDir = saveDir.string();
+    options.scene = "scenes/showcase";
     int status = 0;
     std::string error;
     auto session = App::Session::Open(options, status, error);
@@ -75,12 +80,21 @@ TEST_F(SessionTest, ShippedLevelDataAndBuildingPrefabsLoadWithEveryComponentKnow
   ASSERT_TRUE(session);
   auto settings = session->Database().Load<Level::LevelsManager::Settings>("settings/levels");
   ASSERT_FALSE(settings->sets.empty());
-  for (const char* part : {"prefabs/building/roof", "prefabs/building/floor", "prefabs/building/basement"}) {
-    auto prefab = session->Database().Load<Engine::Assets::Prefab>(part);
-    Engine::Node& clone =
-        prefab->Instantiate(session->GetScene(), session->Components(), {0, 0, 0}, {1, 0, 0, 0});
-    EXPECT_TRUE(clone.ActiveInHierarchy()) << part;
+  const fs::path styles = session->Database().Root() / "levels/buildings";
+  int checked = 0;
+  for (const auto& entry : fs::directory_iterator(styles)) {
+    const std::string style = "levels/buildings/" + entry.path().stem().string();
+    const nlohmann::json& json = session->Database().LoadJson(style);
+    for (const char* key : {"roof", "floor", "basement"}) {
+      const std::string part = json.at(key).get<std::string>();
+      auto prefab = session->Database().Load<Engine::Assets::Prefab>(part);
+      Engine::Node& clone =
+          prefab->Instantiate(session->GetScene(), session->Components(), {0, 0, 0}, {1, 0, 0, 0});
+      EXPECT_TRUE(clone.ActiveInHierarchy()) << part;
+    }
+    ++checked;
   }
+  EXPECT_GE(checked, 3) << "three building styles or more";
 }
 
 // Every authored file the game ships loads with the game's full vocabulary, so a typo in

@@ -44,6 +44,7 @@ TEST_F(ShowcaseDisplayTest, DrawsTheSceneAndTheUiAndDeliversAScriptedTap) {
       << R"({ "events": [ {"frame": 10, "down": [474, 894]}, {"frame": 11, "up": [474, 894]} ] })";
   App::Options options;
   options.saveDir = (root / "save").string();
+  options.scene = "scenes/showcase";
   options.frames = 30;
   options.script = (root / "tap.json").string();
   int status = 0;

@@ -31,8 +31,10 @@ void CharacterController::ReadFields(Engine::Assets::FieldReader& fields) {
   fields.Read("moneyEffect", _moneyEffect);
 }
 
+// A container without a rope (a gallery, a tool) keeps whatever rope was set by hand;
+// Initialize reports a character left without one.
 void CharacterController::Inject(Engine::Di::Container& container) {
-  _ropeController = &container.Resolve<Controllers::RopeController>();
+  if (auto* rope = container.TryResolve<Controllers::RopeController>()) _ropeController = rope;
 }
 
 void CharacterController::OnDestroy() {
@@ -76,6 +78,9 @@ void CharacterController::Initialize() {
   _rigidbody = Get<Engine::Rigidbody>();
   if (!_rigidbody) missing("Rigidbody on the root");
   _container = Engine::Weak<Engine::Node>(root.Parent());
+  if (!_ropeController)
+    Engine::Log::Warning("CharacterController on \"" + root.Name() +
+                         "\": no RopeController; losing and finishing will not let go of a rope");
 }
 
 void CharacterController::Reset(const Others::Vector3Bounds& buildingHeightBounds) {

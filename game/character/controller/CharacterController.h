@@ -80,7 +80,7 @@ class CharacterController : public Engine::Component, public Gameplay::ISpeakabl
   Engine::Weak<Gameplay::Obstacles::Bonus> bonus;
 
   void ReadFields(Engine::Assets::FieldReader& fields);
-  // The rope between the roof and the character.
+  // The rope between the roof and the character, when the container has one.
   void Inject(Engine::Di::Container& container) override;
   // Leaves the static events this controller subscribed to.
   void OnDestroy() override;

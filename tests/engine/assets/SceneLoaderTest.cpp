@@ -74,4 +74,34 @@ TEST_F(SceneLoaderTest, ABadSceneLeavesTheSceneAsItWas) {
   EXPECT_EQ(scene.Root(0)->Name(), "Existing");
 }
 
+TEST_F(SceneLoaderTest, BeforeWakeSeesTheStagedRootsWithFieldsSetAndNothingAwake) {
+  database.SetJson("scenes/watch", nlohmann::json::parse(R"({"nodes": [
+    {"name": "First", "components": [{"type": "Watcher", "other": "@Last:Sample"}]},
+    {"name": "Last", "components": [{"type": "Sample", "speed": 7}]}
+  ]})"));
+  std::vector<std::string> names;
+  SceneLoader::Load(scene, database, registry, "scenes/watch", [&](const std::vector<Node*>& roots) {
+    for (Node* root : roots) names.push_back(root->Name());
+    Watcher* watcher = roots[0]->Get<Watcher>();
+    EXPECT_EQ(watcher->other, roots[1]->Get<Sample>());
+    EXPECT_FALSE(watcher->IsAwoken());
+    EXPECT_FALSE(roots[0]->ActiveInHierarchy());
+    EXPECT_EQ(scene.RootCount(), 0u);
+  });
+  EXPECT_EQ(names, (std::vector<std::string>{"First", "Last"}));
+  EXPECT_FLOAT_EQ(RootNamed("First")->Get<Watcher>()->seen, 7.0f);
+}
+
+TEST_F(SceneLoaderTest, ABeforeWakeThatThrowsLeavesTheSceneAsItWas) {
+  scene.CreateNode("Existing");
+  database.SetJson("scenes/watch", nlohmann::json::parse(R"({"nodes": [{"name": "A"}]})"));
+  EXPECT_THROW(
+      SceneLoader::Load(scene, database, registry, "scenes/watch",
+                        [](const std::vector<Node*>&) { throw std::runtime_error("a start-up check"); }),
+      std::runtime_error);
+  scene.FlushDestroyed();
+  ASSERT_EQ(scene.RootCount(), 1u);
+  EXPECT_EQ(scene.Root(0)->Name(), "Existing");
+}
+
 }  // namespace

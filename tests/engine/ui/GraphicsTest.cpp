@@ -224,6 +224,25 @@ TEST_F(TextTest, LinesStackDownwardsAndScaleFollowsTheScreen) {
   EXPECT_NEAR(width, 2.0f * (single.vertices[1].position.x - single.vertices[0].position.x), 0.01f);
 }
 
+TEST_F(TextTest, AShadowIsTheSameGlyphsDrawnFirstAtItsOffsetInItsColour) {
+  Text& text = AddText("HI", TextAlignX::Left, TextAlignY::Top);
+  const std::vector<Vertex2D> plain = Build().vertices;
+  ASSERT_EQ(plain.size(), 8u);
+
+  text.shadowColor = {0, 0, 0, 0.5f};
+  text.shadowOffset = {4, -6};
+  const DrawList2D& list = Build();
+  ExpectValidList(list);
+  ASSERT_EQ(list.vertices.size(), 16u);
+  for (std::size_t i = 0; i < plain.size(); ++i) {
+    EXPECT_NEAR(list.vertices[i].position.x, plain[i].position.x + 4.0f, 0.01f) << i;
+    EXPECT_NEAR(list.vertices[i].position.y, plain[i].position.y - 6.0f, 0.01f) << i;
+    EXPECT_EQ(list.vertices[i].color >> 24, 0x80u) << i;               // half the text's alpha
+    EXPECT_EQ(list.vertices[i].color & 0xFFFFFFu, 0u) << i;            // black
+    EXPECT_EQ(list.vertices[i + 8].position, plain[i].position) << i;  // the text itself on top
+  }
+}
+
 TEST_F(TextTest, UnknownCharactersAndBadUtf8DoNotBreakTheText) {
   // U+4E2D is not in the atlas, 0xFF is no UTF-8: both show as the fallback glyph.
   AddText("a\xE4\xB8\xAD\xFFz", TextAlignX::Left, TextAlignY::Top);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include "CharacterFsmFixture.h"
 #include "engine/assets/AssetError.h"
+#include "engine/assets/SceneLoader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/di/Container.h"
@@ -46,47 +47,6 @@ namespace {
 
 constexpr float kFrame = 0.125f;  // exact in binary: waits end on a known frame
 
-// A small robber with every part the controller relies on: the logic and model machines,
-// movement, a one-body ragdoll, the dialogue anchor, the feet follower and the money effect.
-constexpr const char* kCharacter = R"({
-  "name": "Robber", "tag": "Player", "layer": "Player",
-  "components": [
-    { "type": "Rigidbody", "mass": 70, "isKinematic": true, "constraints": "freezeRotation" },
-    { "type": "CapsuleCollider", "radius": 0.3, "height": 1.8, "center": [0, 0.9, 0] },
-    { "type": "CharacterMoveController" },
-    { "type": "RagdollController", "root": "@Model/Body", "chest": "@Model/Body:Rigidbody",
-      "animator": "@Model:Animator", "mainColliders": ["@:CapsuleCollider"] },
-    { "type": "Animator", "controller": "animators/robber/logic" },
-    { "type": "StateMachine" },
-    { "type": "CharacterController", "dialoguePoint": "@DialoguePoint",
-      "follower": "@FootsFollower:CharacterFootsFollower", "moneyEffect": "@MoneyEffect:PoolEffect" }
-  ],
-  "children": [
-    { "name": "Model",
-      "components": [
-        { "type": "Animator", "controller": "animators/robber/model" },
-        { "type": "CharacterAnimationController", "animator": "@Model:Animator" }
-      ],
-      "children": [
-        { "name": "Body", "position": [0, 1, 0],
-          "components": [
-            { "type": "Rigidbody", "mass": 10, "isKinematic": true },
-            { "type": "BoxCollider", "enabled": false, "size": [0.3, 0.3, 0.3] }
-          ],
-          "children": [
-            { "name": "Chest", "children": [{ "name": "Head" }, { "name": "LeftArm" }, { "name": "RightArm" }] },
-            { "name": "LeftLeg", "children": [{ "name": "LeftShin", "children": [
-              { "name": "LeftFoot", "position": [0, -0.9, 0] }] }] },
-            { "name": "RightLeg", "children": [{ "name": "RightShin" }] }
-          ] }
-      ] },
-    { "name": "DialoguePoint", "position": [0, 2.2, 0] },
-    { "name": "FootsFollower", "position": [0.5, 3, 0.25],
-      "components": [{ "type": "CharacterFootsFollower", "foots": "@Model/Body/LeftLeg/LeftShin/LeftFoot" }] },
-    { "name": "MoneyEffect", "active": false,
-      "components": [{ "type": "PoolEffect" }, { "type": "ParticleSystem", "duration": 0.5, "loop": false }] }
-  ] })";
-
 Others::Vector3Bounds Range(const glm::vec3& bottom, const glm::vec3& top) {
   Others::Vector3Bounds bounds;
   bounds.min = bottom;
@@ -120,7 +80,6 @@ struct CharacterControllerTest : testing::Test {
     Game::RegisterGameBehaviours(behaviours);
     for (const char* name : kBehaviourNames)
       if (!behaviours.Has(name)) behaviours.Register<JournalState>(name);
-    database.SetJson("prefabs/test_character", nlohmann::json::parse(kCharacter));
     database.SetJson("prefabs/test_rope", nlohmann::json::parse(R"({
       "name": "Rope",
       "components": [
@@ -148,7 +107,7 @@ struct CharacterControllerTest : testing::Test {
     rope = ropeNode.Get<Controllers::RopeController>();
     attachments = {ropeNode.Get<Engine::RopeAttachment>(),
                    ropeNode.FindChild("End")->Get<Engine::RopeAttachment>()};
-    robber = &database.Load<Engine::Assets::Prefab>("prefabs/test_character")
+    robber = &database.Load<Engine::Assets::Prefab>("prefabs/robber/robber")
                   ->Instantiate(scene, components, {1, 2, 3}, glm::quat(1, 0, 0, 0), &container);
     controller = robber->Get<CharacterController>();
     logic = robber->Get<Engine::Animator>();
@@ -503,6 +462,44 @@ TEST_F(CharacterControllerTest, AuthoredReferencesAreRequired) {
       EXPECT_NE(std::string(e.what()).find(c.field), std::string::npos) << e.what();
     }
   }
+}
+
+TEST_F(CharacterControllerTest, ASceneRopePinsItsEndToTheRobbersRopeEndAndLetsGoOnLose) {
+  // As the game scene holds them: the rope a scene object anchored at the roof, its last
+  // attachment pinned to the robber's "RopeEnd" by a path into the robber's instance.
+  database.SetJson("scenes/test_rope_scene", nlohmann::json::parse(R"({ "nodes": [
+    { "prefab": "prefabs/robber/robber", "name": "Robber", "position": [1, 20, -0.25] },
+    { "name": "Rope", "position": [1, 24, -0.2],
+      "components": [
+        { "type": "Rope", "restLength": 4, "spacing": 0.25 },
+        { "type": "RopeCursor" },
+        { "type": "RopeAttachment", "particle": "first" },
+        { "type": "RopeController", "rope": "@Rope:Rope", "cursor": "@Rope:RopeCursor",
+          "endAttachments": ["@Rope:RopeAttachment", "@Rope/End:RopeAttachment"] } ],
+      "children": [{ "name": "End", "components": [
+        { "type": "RopeAttachment", "rope": "@Rope:Rope", "particle": "last", "target": "@Robber/RopeEnd" }] }] } ] })"));
+  Engine::Assets::SceneLoader::Load(scene, database, components, "scenes/test_rope_scene");
+  Engine::Node& robberNode = *scene.Find("Robber");
+  Engine::Node& ropeNode = *scene.Find("Rope");
+  auto& character = *robberNode.Get<CharacterController>();
+  auto& ropeController = *ropeNode.Get<Controllers::RopeController>();
+  const std::vector<Engine::RopeAttachment*> ends = {
+      ropeNode.Get<Engine::RopeAttachment>(), ropeNode.FindChild("End")->Get<Engine::RopeAttachment>()};
+  Engine::Node* ropeEnd = robberNode.FindChild("RopeEnd");
+  ASSERT_NE(ropeEnd, nullptr);
+  EXPECT_EQ(ends[1]->Target(), ropeEnd);
+  character.SetRopeController(&ropeController);
+  character.Initialize();
+  character.Reset(Range({1, 0, -0.25f}, {1, 20, -0.25f}));
+
+  Frames(8);
+  const Engine::Rope& simulated = *ropeNode.Get<Engine::Rope>();
+  EXPECT_LT(glm::distance(simulated.Positions().back(), ropeEnd->Position()), 0.05f);
+  EXPECT_LT(glm::distance(simulated.Positions().front(), ropeNode.Position()), 0.05f);
+  EXPECT_GT(ropeEnd->Position().y, robberNode.Position().y + 1.8f) << "held above his head";
+
+  character.Lose();  // lets go of the rope: its end no longer follows him
+  EXPECT_FALSE(ends[1]->IsEnabled());
 }
 
 #if !defined(__SANITIZE_ADDRESS__)

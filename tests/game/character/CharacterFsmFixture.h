@@ -15,11 +15,13 @@
 #include "engine/animation/BehaviourRegistry.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/FieldReader.h"
 #include "engine/assets/Prefab.h"
 #include "engine/core/Scene.h"
 #include "engine/loop/FrameLoop.h"
 #include "game/GameComponents.h"
 #include "game/character/CharacterRegistration.h"
+#include "game/presentation/CompleteEffectEvent.h"
 #include "game/character/animation/CharacterAnimationController.h"
 #include "game/character/fsm/StateMachine.h"
 #include "game/character/fsm/StateMachineState.h"
@@ -48,6 +50,13 @@ struct JournalState : Gameplay::Character::FSM::StateMachineState {
   static inline std::vector<std::string> journal;
   FakeController* controller = nullptr;
   int initializeCalls = 0;
+
+  // A stand-in sits where the real state's tuning is authored: it takes those fields unread.
+  void ReadFields(Engine::Assets::FieldReader& fields) {
+    std::vector<std::string> keys;
+    for (const auto& item : fields.Json().items()) keys.push_back(item.key());
+    for (const std::string& key : keys) fields.Ignore(key);
+  }
 
   void Initialize(Engine::Animator& machine) override {
     StateMachineState::Initialize(machine);
@@ -103,6 +112,7 @@ struct RobberFixture : testing::Test {
   RobberFixture() {
     Game::RegisterCharacterComponents(components);
     components.Register<FakeController>("FakeController");
+    components.Register<Presentation::CompleteEffectEvent>("CompleteEffectEvent");
     behaviours.Register<Gameplay::Animations::StartAction>("StartAction");
     for (const char* name : kBehaviourNames) behaviours.Register<JournalState>(name);
     Engine::RegisterAnimationAssets(database, components, behaviours);
@@ -117,7 +127,8 @@ struct RobberFixture : testing::Test {
         { "name": "Model",
           "components": [
             { "type": "Animator", "controller": "animators/robber/model" },
-            { "type": "CharacterAnimationController", "animator": "@Model:Animator" }
+            { "type": "CharacterAnimationController", "animator": "@Model:Animator" },
+            { "type": "CompleteEffectEvent" }
           ],
           "children": [
             { "name": "Body", "position": [0, 1, 0], "children": [

@@ -258,15 +258,18 @@ TEST_F(PoliceTest, KickSendsTheBodyIntoTheRoomAndAnnouncesItOnce) {
   EXPECT_NEAR(passive.Body()->GetNode().LocalPosition().z, 0.5f, 1e-4f);
 }
 
-TEST_F(PoliceTest, KickDuringTheLeanOutStillLightsTheSpotOnTheFlyingBody) {
+TEST_F(PoliceTest, KickDuringTheLeanOutStillLightsTheSpotWhereItWasThrown) {
   Police& police = Spawn(+1);
   loop.Step(kFrame);
   Wake(police);
+  const glm::vec3 spotAt = police.Projector()->Position();
   police.PushBack({0.0f, 0.0f, 1.0f});
   EXPECT_FALSE(police.RightFlashlight()->ActiveSelf());
   EXPECT_FALSE(police.Projector()->ActiveSelf());
   ASSERT_TRUE(RunUntil([&] { return police.Projector()->ActiveSelf(); }, 1.0f));
-  EXPECT_TRUE(police.Projector()->IsChildOf(police.Body()->GetNode()));
+  // The spot is on the officer's own body, not on the flying one: it stays on the facade.
+  EXPECT_FALSE(police.Projector()->IsChildOf(police.Body()->GetNode()));
+  EXPECT_LT(glm::distance(police.Projector()->Position(), spotAt), 1e-5f);
   EXPECT_GT(police.Body()->GetNode().LocalPosition().z, 0.5f + 1.0f);
 }
 
@@ -378,6 +381,21 @@ TEST_F(PoliceTest, TheRobberMeetsTheKickVolumeAndTheLitSpotOfTheOfficerHeWoke) {
   EXPECT_TRUE(obstacle->IsTrigger());
   EXPECT_EQ(obstacle->GetNode().GetInParent<Police>(), &police);
   EXPECT_TRUE(police.IsActive()) << "touching him is the robber's business";
+}
+
+TEST_F(PoliceTest, TheRobberTouchingTheLitSpotFreezesTheOfficer) {
+  Police& police = Spawn(-1);
+  loop.Step(kFrame);
+  RobberAtComeVolume();
+  ASSERT_TRUE(RunUntil([&] { return police.Projector()->ActiveSelf(); }, 1.5f));
+  ASSERT_TRUE(InState(police, "ShineRight"));
+  PlaceRobber({0.0f, 40.0f, -0.8f});
+  Run(0.1f);
+
+  // Into the catch volume through the physics world, as a descent does.
+  PlaceRobber(police.Projector()->Position() + glm::vec3(0.0f, -0.9f, -0.8f));
+  EXPECT_TRUE(RunUntil([&] { return InState(police, "Freeze"); }, 0.2f));
+  EXPECT_TRUE(police.IsActive());
 }
 
 #if !defined(__SANITIZE_ADDRESS__)

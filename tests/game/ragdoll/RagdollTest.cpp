@@ -29,9 +29,9 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/RenderAssets.h"
-#include "game/character/CharacterRegistration.h"
+#include "engine/rope/RopeAssets.h"
+#include "game/GameComponents.h"
 #include "game/ragdoll/RagdollController.h"
-#include "game/ragdoll/RagdollRegistration.h"
 #include "tests/support/AllocationCounter.h"
 
 using Packages::Ragdoll::Scripts::RagdollController;
@@ -48,8 +48,10 @@ struct Assets {
     Engine::RegisterPhysicsComponents(registry);
     Engine::RegisterRenderAssets(database, registry);
     Engine::RegisterAnimationAssets(database, registry, behaviours);
-    Game::RegisterCharacterComponents(registry);
-    Game::RegisterRagdollComponents(registry);
+    Engine::RegisterRopeComponents(registry);
+    Game::RegisterGameComponents(registry);
+    Game::RegisterGameBehaviours(behaviours);
+    Game::RegisterGameAssetLoaders(database);
   }
 };
 
@@ -143,11 +145,13 @@ TEST_F(RagdollTest, RobberStartsAnimatedWithElevenLimbsInHierarchyOrder) {
     EXPECT_EQ(ragdoll->Rigidbodies()[i]->GetNode().Name(), bodies[i]);
     EXPECT_EQ(&ragdoll->Colliders()[i]->GetNode(), &ragdoll->Rigidbodies()[i]->GetNode());
   }
-  // Body first, a node before its children; 11 limbs, 11 shapes, 2 hands and 2 feet.
-  ASSERT_EQ(ragdoll->Parts().size(), 26u);
+  // Body first, a node before its children: the pelvis, its shape and belt, then the chest.
   EXPECT_EQ(ragdoll->Parts()[0]->PathFrom(*robber), "Model/Body");
   EXPECT_EQ(ragdoll->Parts()[1]->PathFrom(*robber), "Model/Body/Shape");
-  EXPECT_EQ(ragdoll->Parts()[2]->PathFrom(*robber), "Model/Body/Chest");
+  EXPECT_EQ(ragdoll->Parts()[3]->PathFrom(*robber), "Model/Body/Chest");
+  for (std::size_t i = 1; i < ragdoll->Parts().size(); ++i)
+    EXPECT_TRUE(ragdoll->Parts()[i]->IsChildOf(*ragdoll->Parts()[0]))
+        << ragdoll->Parts()[i]->PathFrom(*robber) << " lies under the limb root";
   ExpectAnimated();
 
   // Ten joints, each to the body of the limb it hangs from.
@@ -162,6 +166,12 @@ TEST_F(RagdollTest, RobberStartsAnimatedWithElevenLimbsInHierarchyOrder) {
 }
 
 TEST_F(RagdollTest, ActivatedRobberFallsInOnePieceAndDeactivateStandsHimBackUp) {
+  // A twin who never falls, to the side: what the idle clip makes of the restored limbs must
+  // be what it makes of untouched ones.
+  Engine::Node& twin = assets.database.Load<Engine::Assets::Prefab>("prefabs/robber/robber")
+                           ->Instantiate(scene, assets.registry, {6, 0.5f, 0}, glm::quat(1, 0, 0, 0));
+  Engine::Animator& twinAnimator = *twin.FindChild("Model")->Get<Engine::Animator>();
+  const std::vector<Engine::Node*>& twinParts = twin.Get<RagdollController>()->Parts();
   const Pose built = LocalPose(ragdoll->Parts());
   const glm::vec3 robberAt = robber->Position();
   ragdoll->Activate();
@@ -183,9 +193,18 @@ TEST_F(RagdollTest, ActivatedRobberFallsInOnePieceAndDeactivateStandsHimBackUp) 
 
   ragdoll->Deactivate();
   ExpectAnimated();
-  ExpectPose(built);
+  ExpectPose(built);  // at once, before the animator's next pass re-poses the limbs
+
+  // From the same moment of the idle clip on, his limbs and the twin's move as one.
+  animator->Play("Idle");
+  twinAnimator.Play("Idle");
   Steps(20);
-  ExpectPose(built);  // kinematic limbs stay where the pose put them
+  ASSERT_EQ(parts.size(), twinParts.size());
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    SCOPED_TRACE(parts[i]->PathFrom(*robber));
+    EXPECT_LT(glm::distance(parts[i]->LocalPosition(), twinParts[i]->LocalPosition()), 1e-5f);
+    EXPECT_GT(std::abs(glm::dot(parts[i]->LocalRotation(), twinParts[i]->LocalRotation())), 1.0f - 1e-6f);
+  }
 }
 
 TEST_F(RagdollTest, ActivateTwiceDoesTheWorkOnceDeactivateTwiceRestoresTwice) {

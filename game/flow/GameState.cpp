@@ -1,0 +1,53 @@
+#include "game/flow/GameState.h"
+
+#include "engine/di/Container.h"
+#include "game/character/controller/CharacterController.h"
+#include "game/flow/GameStatesManager.h"
+#include "game/presentation/panels/SharedPanel.h"
+#include "game/run/EnvironmentController.h"
+
+namespace States {
+
+using Gameplay::Character::CharacterController;
+
+void GameState::Inject(Engine::Di::Container& container) {
+  _sharedPanel = container.TryResolve<Ui::Panels::SharedPanel>();
+  _environmentController = container.TryResolve<Controllers::EnvironmentController>();
+}
+
+void GameState::Enter(AState*) {
+  // Subscribed before the run starts, so an outcome during the start is heard.
+  if (!_listening) {
+    CharacterController::OnWin.Subscribe(this, &GameState::Win);
+    CharacterController::OnLose.Subscribe(this, &GameState::Lose);
+    _listening = true;
+  }
+  _environmentController->StartGame();
+}
+
+void GameState::Exit(AState*) {
+  if (_listening) {
+    CharacterController::OnWin.Unsubscribe(this, &GameState::Win);
+    CharacterController::OnLose.Unsubscribe(this, &GameState::Lose);
+    _listening = false;
+  }
+  _sharedPanel->Hide();
+  _environmentController->EndGame();
+}
+
+void GameState::OnDestroy() {
+  if (!_listening) return;
+  CharacterController::OnWin.Unsubscribe(this, &GameState::Win);
+  CharacterController::OnLose.Unsubscribe(this, &GameState::Lose);
+  _listening = false;
+}
+
+void GameState::Tick() { _environmentController->Tick(); }
+
+void GameState::LateTick() { _environmentController->LateTick(); }
+
+void GameState::Win() { Manager->SwitchState(State::Complete); }
+
+void GameState::Lose() { Manager->SwitchState(State::GameOver); }
+
+}  // namespace States

@@ -1,0 +1,37 @@
+#pragma once
+// The level-complete screen, shown by the complete state once the escape car has left. Its
+// button starts the fade back to the menu (FadeButton). Authored (each label optional):
+//   { "type": "CompletePanel", "levelText": "@Path:Text", "scoreText": "@Path:Text",
+//     "bestScoreText": "@Path:Text" }
+#include "game/presentation/panels/APanel.h"
+
+namespace Engine {
+class Text;
+}
+namespace Engine::Assets {
+class FieldReader;
+}
+
+namespace Ui::Panels {
+
+class CompletePanel : public APanel {
+ public:
+  void ReadFields(Engine::Assets::FieldReader& fields);
+
+  // "LEVEL <level>", "<score>", "BEST: <bestScore>"; a missing label is left alone.
+  void UpdateContent(int level, int score, int bestScore);
+
+  // For code-built panels (tests, tools).
+  void SetLabels(Engine::Text* level, Engine::Text* score, Engine::Text* bestScore) {
+    _levelText = level;
+    _scoreText = score;
+    _bestScoreText = bestScore;
+  }
+
+ private:
+  Engine::Text* _levelText = nullptr;
+  Engine::Text* _scoreText = nullptr;
+  Engine::Text* _bestScoreText = nullptr;
+};
+
+}  // namespace Ui::Panels

@@ -1,0 +1,29 @@
+#include "game/presentation/panels/GameOverPanel.h"
+
+#include <string>
+
+#include "engine/assets/FieldReader.h"
+#include "engine/ui/Text.h"
+#include "game/presentation/panels/ResultPanelText.h"
+
+namespace Ui::Panels {
+
+void GameOverPanel::ReadFields(Engine::Assets::FieldReader& fields) {
+  fields.Read("levelText", _levelText);
+  fields.Read("progressionText", _progressionText);
+  fields.Read("scoreText", _scoreText);
+  fields.Read("bestScoreText", _bestScoreText);
+}
+
+void GameOverPanel::UpdateContent(int level, int score, int bestScore, float progression) {
+  // Single precision and truncation, as the bar shows it: 0.579 reads 57%, not 58%.
+  const float percent = progression * 100.0f;
+  const int whole = static_cast<int>(percent);
+  UpdateText(_levelText, "LEVEL " + std::to_string(level));
+  UpdateText(_progressionText, "COMPLETED: " + std::to_string(whole) + "%");
+  UpdateText(_scoreText, std::to_string(score));
+  UpdateText(_bestScoreText, std::to_string(bestScore));
+  Show();
+}
+
+}  // namespace Ui::Panels

@@ -1,0 +1,30 @@
+#include "game/presentation/panels/TransitionFadePanel.h"
+
+#include "engine/animation/Animator.h"
+#include "engine/assets/FieldReader.h"
+#include "engine/core/Node.h"
+
+namespace Ui::Panels {
+
+void TransitionFadePanel::ReadFields(Engine::Assets::FieldReader& fields) {
+  fields.Require("animator", _animator);
+}
+
+void TransitionFadePanel::Show() {
+  GetNode().SetActive(true);
+  StartRoutine(HideWaiter());
+}
+
+float TransitionFadePanel::CurrentStateLength() const {
+  return _animator ? _animator->GetCurrentStateInfo(0).length : 0.0f;
+}
+
+// Runs on the panel itself: switching the panel off ends it.
+Engine::Routine TransitionFadePanel::HideWaiter() {
+  co_await Engine::Seconds{CurrentStateLength() * 0.5f};
+  if (OnFade.HasHandlers()) OnFade.Raise();
+  co_await Engine::Seconds{CurrentStateLength() * 0.5f};
+  GetNode().SetActive(false);
+}
+
+}  // namespace Ui::Panels
