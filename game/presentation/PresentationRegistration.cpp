@@ -43,7 +43,6 @@ void RegisterPresentationComponents(Engine::Assets::ComponentRegistry& component
   components.Register<Packages::UI::SettingsUi>("SettingsUi");
   components.Register<Packages::UI::SettingsSwitches>("SettingsSwitches");
   components.Register<Packages::UI::Button::Scripts::PressButton>("PressButton");
-  components.Register<Packages::UI::SaveNotice>("SaveNotice");
   components.Register<Managers::EffectsManager>("EffectsManager");
   components.Register<Ui::Panels::MenuPanel>("MenuPanel");
   components.Register<Ui::Panels::GamePanel>("GamePanel");
@@ -58,6 +57,7 @@ void RegisterPresentationComponents(Engine::Assets::ComponentRegistry& component
   components.Register<Presentation::LevelPreview>("LevelPreview");
   components.Register<Presentation::GameFeedback>("GameFeedback");
   components.Register<Presentation::SkyBySet>("SkyBySet");
+  components.Register<Packages::UI::SaveNotice>("SaveNotice");
 }
 
 void RegisterPresentationAssetLoaders(Engine::Assets::AssetDatabase& database) {

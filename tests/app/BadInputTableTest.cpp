@@ -305,12 +305,16 @@ TEST(BadInputTableTest, EveryBrokenFileEndsTheRunWithStatus2AndNamesTheFileAndTh
     fs::copy(kShippedAssets, root, fs::copy_options::recursive);
     cases[i].breakage(root, work);
 
+    // The showcase unless the case opens a scene of its own: the cases break its files.
     std::vector<std::string> arguments = {
         RAPPEL_EXECUTABLE, "--headless",  "--frames",   "5",
         "--assets",        root.string(), "--save-dir", (work / "save").string()};
+    if (std::find(cases[i].arguments.begin(), cases[i].arguments.end(), "--scene") ==
+        cases[i].arguments.end()) {
+      arguments.push_back("--scene");
+      arguments.push_back("scenes/showcase");
+    }
     for (const std::string& argument : cases[i].arguments) arguments.push_back(Substitute(argument, work));
-    if (std::find(arguments.begin(), arguments.end(), "--scene") == arguments.end())
-      arguments.insert(arguments.end(), {"--scene", "scenes/showcase"});  // what the file cases break
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);

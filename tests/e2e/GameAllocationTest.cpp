@@ -68,7 +68,7 @@ TEST_F(GameAllocationTest, AWholeAttemptFromMenuToResultAllocatesNothingOnceWarm
   std::vector<std::pair<int, std::size_t>> warmUp;
   play(warmUp);
   ASSERT_TRUE(Find("UI/Complete") || Find("UI/GameOver"));
-  Tap(Find("UI/Complete") ? glm::vec2(270.0f, 398.0f) : glm::vec2(270.0f, 378.0f));
+  Tap(Find("UI/Complete") ? glm::vec2(270.0f, 438.0f) : glm::vec2(270.0f, 378.0f));
   ASSERT_TRUE(FramesUntil([&] { return Top() == State::Menu; }, 120));
   Frames(60);
 

@@ -20,7 +20,7 @@ using States::State;
 namespace {
 
 // Drawable pixels of the result panels' buttons at 540 x 960 (the scene's layout).
-constexpr glm::vec2 kContinueButton{270.0f, 398.0f};
+constexpr glm::vec2 kContinueButton{270.0f, 438.0f};
 constexpr glm::vec2 kRetryButton{270.0f, 378.0f};
 
 // World units the target x moves per pixel of drag: the move state's widthSensitivity (9,
