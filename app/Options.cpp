@@ -46,7 +46,7 @@ std::string Usage() {
          "  --script FILE        scripted input\n"
          "  --record FILE        record this run's input\n"
          "  --replay FILE        replay a recorded run\n"
-         "  --font FILE          UI font (default: DejaVu Sans Bold from the system)\n"
+         "  --font FILE          UI font (default: DejaVu Sans Bold, shipped in assets/fonts)\n"
          "  --help               this text\n";
 }
 

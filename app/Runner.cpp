@@ -5,12 +5,33 @@
 #include "app/Session.h"
 #include "engine/assets/AssetError.h"
 #include "engine/core/Log.h"
+#ifdef __EMSCRIPTEN__
+#include "app/WebPlatform.h"
+#endif
 
 namespace App {
 
 namespace {
 void PrintError(const std::string& message) { std::fprintf(stderr, "rappel: %s\n", message.c_str()); }
 }  // namespace
+
+bool StepRun(Session& session, int& status) {
+  try {
+    return session.Step();
+  } catch (const Engine::Assets::AssetError& e) {
+    // Assets loaded on demand during play fail the same way as those loaded at start.
+    PrintError(e.what());
+    status = kExitBadData;
+    return false;
+  }
+}
+
+int EndRun(Session& session, int status) {
+  std::string error;
+  const int finished = session.Finish(error);
+  if (finished != kExitOk) PrintError(error);
+  return status != kExitOk ? status : finished;
+}
 
 int Run(const Options& options) {
   if (options.help) {
@@ -25,17 +46,14 @@ int Run(const Options& options) {
     PrintError(error);
     return status;
   }
-  try {
-    while (session->Step()) {
-    }
-  } catch (const Engine::Assets::AssetError& e) {
-    // Assets loaded on demand during play fail the same way as those loaded at start.
-    PrintError(e.what());
-    return kExitBadData;
+#ifdef __EMSCRIPTEN__
+  Web::HostRun(std::move(session));
+  return kExitOk;
+#else
+  while (StepRun(*session, status)) {
   }
-  status = session->Finish(error);
-  if (status != kExitOk) PrintError(error);
-  return status;
+  return EndRun(*session, status);
+#endif
 }
 
 }  // namespace App

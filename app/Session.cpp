@@ -31,12 +31,21 @@ namespace App {
 namespace {
 
 constexpr const char* kDefaultScene = "scenes/game";
+constexpr const char* kShippedFont = "fonts/DejaVuSans-Bold.ttf";
 
 std::uint64_t ChooseSeed(const Options& options) {
   if (options.seed) return *options.seed;
   // Headless runs are reproducible by default; a player gets a fresh game each launch.
   if (options.headless) return 1;
   return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+// --font, else the font shipped with the assets, else (empty) the system's font folders.
+std::string ChooseFont(const Options& options, const std::filesystem::path& assetsRoot) {
+  if (!options.font.empty()) return options.font;
+  const std::filesystem::path shipped = assetsRoot / kShippedFont;
+  std::error_code ec;
+  return std::filesystem::is_regular_file(shipped, ec) ? shipped.string() : std::string();
 }
 
 }  // namespace
@@ -55,11 +64,11 @@ std::unique_ptr<Session> Session::Open(const Options& options, int& status, std:
                                        const PrepareAssets& prepare) {
   status = kExitOk;
   Engine::Random::Global().Seed(ChooseSeed(options));
-  if (!options.font.empty()) Engine::Font::SetFontPath(options.font);
   Engine::Input::Reset();
 
   const std::filesystem::path assetsRoot =
       options.assetsDir.empty() ? RAPPEL_SOURCE_ASSETS : options.assetsDir;
+  Engine::Font::SetFontPath(ChooseFont(options, assetsRoot));
   if (!std::filesystem::is_directory(assetsRoot)) {
     error = "the assets folder " + assetsRoot.string() + " does not exist (see --assets)";
     status = kExitBadData;
@@ -161,7 +170,7 @@ bool Session::Step() {
       return false;
     case FrameDriver::Next::Paused:
       _platform.audio->SetPaused(true);
-      SDL_Delay(50);
+      _platform.IdleWhilePaused();
       return true;
     case FrameDriver::Next::Step:
       break;
@@ -171,7 +180,7 @@ bool Session::Step() {
   _loop->Step(delta);
   if (window) {
     window->SwapBuffers();
-    if (!window->VsyncEnabled()) window->LimitFrameRate(Engine::Time::targetFrameRate);
+    _platform.PaceFrame();
   }
   ++_frames;
   return true;

@@ -105,7 +105,7 @@ std::shared_ptr<const nlohmann::json> AssetDatabase::LoadJsonShared(std::string_
   buffer << in.rdbuf();
   if (in.bad()) throw AssetError(file, "", "cannot read " + FilePath(key).string());
   JsonSyntaxError error;
-  std::optional<nlohmann::json> parsed = JsonReader::Parse(buffer.view(), error);
+  std::optional<nlohmann::json> parsed = JsonReader::Parse(buffer.str(), error);
   if (!parsed) throw AssetError(file, error.jsonPath.empty() ? "/" : error.jsonPath, error.Describe());
   auto json = std::make_shared<const nlohmann::json>(std::move(*parsed));
   _json.emplace(key, json);

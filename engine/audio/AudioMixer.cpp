@@ -182,7 +182,7 @@ AudioMixer AudioMixer::Load(const std::string& path) {
   std::stringstream buffer;
   buffer << in.rdbuf();
   JsonSyntaxError error;
-  const std::optional<nlohmann::json> json = JsonReader::Parse(buffer.view(), error);
+  const std::optional<nlohmann::json> json = JsonReader::Parse(buffer.str(), error);
   if (!json) throw AudioError(path, error.jsonPath, error.Describe());
   return FromJson(*json, path);
 }

@@ -411,7 +411,7 @@ AudioClip ClipSynthesizer::Load(const std::filesystem::path& path) {
   std::stringstream buffer;
   buffer << in.rdbuf();
   JsonSyntaxError error;
-  const std::optional<nlohmann::json> json = JsonReader::Parse(buffer.view(), error);
+  const std::optional<nlohmann::json> json = JsonReader::Parse(buffer.str(), error);
   if (!json) throw AudioError(path.string(), error.jsonPath, error.Describe());
   return FromJson(*json, path.string());
 }

@@ -7,10 +7,11 @@
 // A routine does nothing until it is started (Component::StartRoutine), which runs it up to
 // its first wait. A nested routine belongs to its caller: stopping the caller ends it too, and
 // when it ends the caller continues at once, in the same phase (no frame is lost).
-#include <coroutine>
 #include <cstddef>
 #include <exception>
 #include <utility>
+
+#include "engine/loop/CoroutineSupport.h"
 
 namespace Engine {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Pieces shared by the GlDevice sources (internal to engine/render): uniform slots, the
 // particle vertex, blending and buffer helpers.
-#include <epoxy/gl.h>
+#include "engine/render/GlApi.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,7 +1,5 @@
 #include "engine/render/GlDevice.h"
 
-#include <epoxy/gl.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -77,8 +75,8 @@ std::unique_ptr<GlDevice> GlDevice::Create(glm::ivec2 size, std::string& error) 
 }
 
 bool GlDevice::Init(glm::ivec2 size, std::string& error) {
-  _es = !epoxy_is_desktop_gl();
-  const int version = epoxy_gl_version();
+  _es = !IsDesktopGl();
+  const int version = GlVersion();
   if (version < (_es ? 30 : 33)) {
     error = "OpenGL " + std::string(_es ? "ES 3.0" : "3.3") + " or newer is needed, the context has " +
             std::to_string(version / 10) + "." + std::to_string(version % 10);

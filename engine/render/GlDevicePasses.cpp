@@ -1,5 +1,3 @@
-#include <epoxy/gl.h>
-
 #include <cstddef>
 
 #include <glm/geometric.hpp>

@@ -236,6 +236,7 @@ bool KeyValueStore::Save() {
   if (!Replace(text, error)) return Fail(std::move(error));
   _onDisk = std::move(text);
   _lastSaveError.clear();
+  onSaved.Raise();
   return true;
 }
 

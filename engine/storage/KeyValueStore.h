@@ -50,6 +50,9 @@ class KeyValueStore {
   // neither read nor moved aside (saving would destroy what is there) and when another copy
   // of the game owns the folder.
   bool Save();
+  // Raised after Save() put a new file in place (never when it failed): the cue for a
+  // platform whose files only last once carried somewhere else (the browser's IndexedDB).
+  Event<> onSaved;
 
   // Why the last Save() failed; empty after one that succeeded (or before any).
   const std::string& LastSaveError() const { return _lastSaveError; }

@@ -17,6 +17,7 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/Node.h"
 #include "engine/render/Material.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/Image.h"
 #include "game/foundation/DataSaver.h"
 #include "game/level/LevelsManager.h"
@@ -64,6 +65,34 @@ TEST_F(SessionTest, SwitchIconsShowTheSavedStateAtStart) {
 }
 
 #if !defined(__SANITIZE_ADDRESS__)
+// The game brings its own font, so no system font folder is needed (the browser has none);
+// --font still wins.
+TEST_F(SessionTest, TheUiFontIsTheOneShippedWithTheAssetsUnlessOneIsGiven) {
+  const fs::path shipped = fs::path(RAPPEL_SOURCE_DIR) / "assets/fonts/DejaVuSans-Bold.ttf";
+  {
+    auto session = Open();
+    ASSERT_TRUE(session);
+    ASSERT_NE(Engine::Font::Default(), nullptr);
+    EXPECT_EQ(fs::path(Engine::Font::Default()->Path()), shipped);
+  }
+  fs::create_directories(saveDir);
+  const fs::path other = saveDir / "Other.ttf";
+  fs::copy_file(shipped, other);
+  App::Options options;
+  options.headless = true;
+  options.saveDir = saveDir.string();
+  options.font = other.string();
+  int status = 0;
+  std::string error;
+  auto session = App::Session::Open(options, status, error);
+  ASSERT_TRUE(session) << error;
+  ASSERT_NE(Engine::Font::Default(), nullptr);
+  EXPECT_EQ(fs::path(Engine::Font::Default()->Path()), other);
+  session.reset();
+  auto again = Open();  // the next run without --font goes back to the shipped font
+  EXPECT_EQ(fs::path(Engine::Font::Default()->Path()), shipped);
+}
+
 TEST_F(SessionTest, SteadyHeadlessFramesAllocateNothing) {
   auto session = Open();
   ASSERT_TRUE(session);

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -345,6 +347,31 @@ TEST_F(KeyValueStoreTest, TemporaryFilesOfInterruptedSavesAreRemovedAtLoad) {
     KeyValueStore second(_file);
     EXPECT_TRUE(fs::exists(_folder / "save.json.tmp-77"));
   }
+}
+
+// What a platform that carries the save elsewhere (the browser's IndexedDB) sees: one
+// notice per save that wrote, with the new file already in place; none for a failed save
+// or for one that had nothing new to write.
+TEST_F(KeyValueStoreTest, OnSavedIsRaisedOnceTheNewFileIsInPlaceAndNotWhenSavingFails) {
+  FaultyFiles files;
+  KeyValueStore store(_file, files);
+  std::vector<std::string> seen;  // the file as each notice found it
+  store.onSaved.Subscribe([this, &seen] { seen.push_back(ReadAll(_file)); });
+
+  store.SetString("level", "5");
+  ASSERT_TRUE(store.Save());
+  EXPECT_EQ(seen, std::vector<std::string>{R"({"level":"5"})"});
+  ASSERT_TRUE(store.Save());  // the same bytes: nothing written
+  EXPECT_EQ(seen.size(), 1u);
+
+  files.failing = FaultyFiles::Step::Write;
+  store.SetString("level", "6");
+  LogCapture log;
+  EXPECT_FALSE(store.Save());
+  EXPECT_EQ(seen.size(), 1u);
+  files.failing = FaultyFiles::Step::None;
+  ASSERT_TRUE(store.Save());
+  EXPECT_EQ(seen.back(), R"({"level":"6"})");
 }
 
 TEST_F(KeyValueStoreTest, SaveUnderARegularFileFailsWithTheReason) {
