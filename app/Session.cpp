@@ -72,6 +72,7 @@ std::unique_ptr<Session> Session::Open(const Options& options, int& status, std:
     status = kExitFailure;
     return nullptr;
   }
+  session->_startup.EndPhase("platform");
   try {
     session->Load(assetsRoot);
   } catch (const Engine::Assets::AssetError& e) {
@@ -87,6 +88,7 @@ std::unique_ptr<Session> Session::Open(const Options& options, int& status, std:
     status = kExitFailure;
     return nullptr;
   }
+  session->_startup.EndPhase("build");
   return session;
 }
 
@@ -112,6 +114,7 @@ void Session::Load(const std::filesystem::path& assetsRoot) {
   _scene->GetOrAddSystem<Engine::InputSystem>();
   Engine::Assets::SceneLoader::Load(*_scene, *_database, _components,
                                     _options.scene.empty() ? kDefaultScene : _options.scene);
+  _startup.EndPhase("load");
   BindSceneComponents();
   _container.InitializeAll();
   _loop = std::make_unique<Engine::FrameLoop>(*_scene);
@@ -145,10 +148,9 @@ bool Session::Step() {
   _platform.audio->SetPaused(false);
   if (window && window->TakeResized()) _renderer->SetTargetSize(window->DrawableSize());
   _loop->Step(delta);
-  if (window) {
-    window->SwapBuffers();
-    if (!window->VsyncEnabled()) window->LimitFrameRate(Engine::Time::targetFrameRate);
-  }
+  if (window) window->SwapBuffers();
+  if (_frames == 0) _startup.FirstFramePresented();
+  if (window && !window->VsyncEnabled()) window->LimitFrameRate(Engine::Time::targetFrameRate);
   ++_frames;
   return true;
 }

@@ -8,6 +8,7 @@
 #include "app/FrameDriver.h"
 #include "app/Options.h"
 #include "app/Platform.h"
+#include "app/StartupLog.h"
 #include "engine/animation/BehaviourRegistry.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/ComponentRegistry.h"
@@ -48,6 +49,7 @@ class Session {
   void BindSceneComponents();
 
   Options _options;
+  StartupLog _startup;
   FrameDriver _driver;
   Platform _platform;
   // Registries before the database: its loaders keep references to them.
