@@ -148,6 +148,10 @@ bool Session::Step() {
   _platform.audio->SetPaused(false);
   if (window && window->TakeResized()) _renderer->SetTargetSize(window->DrawableSize());
   _loop->Step(delta);
+  // Presenting leaves the window's back buffer undefined: keep the frame a screenshot or a
+  // caller may read after the run.
+  const bool lastFrame = _options.frames >= 0 && _frames + 1 >= _options.frames;
+  if (window && (lastFrame || (!_options.screenshot.empty() && _options.frames < 0))) _renderer->KeepFrame();
   if (window) window->SwapBuffers();
   if (_frames == 0) _startup.FirstFramePresented();
   if (window && !window->VsyncEnabled()) window->LimitFrameRate(Engine::Time::targetFrameRate);

@@ -93,7 +93,7 @@ void BM_SceneWindowFrame(benchmark::State& state) {
     glFinish();
   }
 }
-BENCHMARK(BM_SceneWindowFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneWindowFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // Not inlined, so callgrind can collect exactly these frames.
 [[gnu::noinline]] void MeasuredFrames(App::Session& session, long frames) {

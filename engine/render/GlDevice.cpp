@@ -1,5 +1,6 @@
 #include "engine/render/GlDevice.h"
 
+#include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -154,9 +155,28 @@ GlDevice::~GlDevice() {
     if (p->id) glDeleteProgram(p->id);
 }
 
+// The window's own framebuffer can take the frame: its size and a depth buffer.
+bool GlDevice::WindowFits(glm::ivec2 size) const {
+  SDL_Window* window = SDL_GL_GetCurrentWindow();
+  if (!window) return false;
+  int width = 0, height = 0;
+  SDL_GL_GetDrawableSize(window, &width, &height);
+  if (glm::ivec2(width, height) != size) return false;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  GLint type = GL_NONE, depthBits = 0;
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,
+                                        &type);
+  if (type != GL_NONE)
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE,
+                                          &depthBits);
+  glGetError();  // a driver that refuses the query just means: no
+  return depthBits >= 16;
+}
+
 bool GlDevice::MakeTarget(glm::ivec2 size) {
   FreeTarget();
   _size = glm::max(size, glm::ivec2(1));
+  if (WindowFits(_size)) return true;
   glGenFramebuffers(1, &_fbo);
   glGenRenderbuffers(1, &_colorBuffer);
   glGenRenderbuffers(1, &_depthBuffer);
@@ -234,6 +254,7 @@ bool GlDevice::ReadPixels(std::vector<std::uint8_t>& rgba, glm::ivec2& size) con
   size = _size;
   rgba.resize(static_cast<std::size_t>(_size.x) * _size.y * 4);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, _fbo);
+  glReadBuffer(_fbo ? GL_COLOR_ATTACHMENT0 : GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, _size.x, _size.y, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

@@ -40,21 +40,30 @@ class GlDevice {
   GlDevice& operator=(const GlDevice&) = delete;
 
   void Resize(glm::ivec2 size);
+  // Frames go straight into the window's back buffer when it is the target's size and has
+  // a depth buffer (no pass needs the picture afterwards); otherwise into an off-screen
+  // target copied to the window at the end of the frame.
+  bool DrawsToWindow() const { return _fbo == 0; }
   // The context is gone: forget the GL names instead of deleting them (deleting would call
   // into a dead context).
   void Abandon() { _abandoned = true; }
 
-  // Binds the target, clears depth and draws the sky.
+  // Binds the target, clears it and sets up the frame's lighting.
   void BeginFrame(const FrameView& view);
-  // Opaque items sorted by key: one instanced draw per run of equal mesh and material.
+  // Opaque items in runs of equal mesh and material: one instanced draw per run.
   void DrawOpaque(std::span<const DrawItem> items, RenderStats& stats);
+  // The sky gradient, after the opaque objects: only where none of them is (depth test
+  // against the far plane), so covered pixels are never shaded twice.
+  void DrawSky();
   // Items sorted back to front, each with its own blending.
   void DrawTransparent(std::span<const DrawItem> items, RenderStats& stats);
   void DrawParticles(const ParticleSystem& system, const Material& material, RenderStats& stats);
   void DrawOverlay(const DrawList2D& list, std::span<const std::uint32_t> textureNames, RenderStats& stats);
-  // Copies the target to the default framebuffer (the window).
+  // Copies an off-screen target to the default framebuffer (the window).
   void EndFrame();
 
+  // The frame drawn last: the window's back buffer (valid until it is presented) or the
+  // off-screen target.
   bool ReadPixels(std::vector<std::uint8_t>& rgba, glm::ivec2& size) const;
 
   std::uint32_t CreateTexture(int width, int height, const std::uint8_t* rgba);
@@ -81,6 +90,7 @@ class GlDevice {
   GlDevice() = default;
   bool Init(glm::ivec2 size, std::string& error);
   bool MakeTarget(glm::ivec2 size);
+  bool WindowFits(glm::ivec2 size) const;
   void FreeTarget();
   Geometry& GeometryFor(const DrawItem& item);
   void Upload(Geometry& g, const void* vertices, std::size_t vertexBytes, const void* indices,

@@ -27,15 +27,7 @@ void GlDevice::BeginFrame(const FrameView& view) {
   glClearColor(env.skyBottomColor.r, env.skyBottomColor.g, env.skyBottomColor.b, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-  glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
-  glDisable(GL_CULL_FACE);
-  glUseProgram(_sky.id);
-  glUniform3fv(_sky.uniforms[kTop], 1, glm::value_ptr(env.skyTopColor));
-  glUniform3fv(_sky.uniforms[kBottom], 1, glm::value_ptr(env.skyBottomColor));
-  glBindVertexArray(_emptyVao);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
-
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_CULL_FACE);
@@ -53,6 +45,21 @@ void GlDevice::BeginFrame(const FrameView& view) {
   glUniform3f(u[kFog], env.fogStart, env.fogEnd, env.fogDensity);
   glUniform3fv(u[kFogColor], 1, glm::value_ptr(env.fogColor));
   glUniform3fv(u[kCameraPosition], 1, glm::value_ptr(view.cameraPosition));
+}
+
+void GlDevice::DrawSky() {
+  const RenderEnvironment& env = *_view.environment;
+  // The triangle lies on the far plane; LEQUAL passes only where the depth is still clear.
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glDepthMask(GL_FALSE);
+  glUseProgram(_sky.id);
+  glUniform3fv(_sky.uniforms[kTop], 1, glm::value_ptr(env.skyTopColor));
+  glUniform3fv(_sky.uniforms[kBottom], 1, glm::value_ptr(env.skyBottomColor));
+  glBindVertexArray(_emptyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glEnable(GL_CULL_FACE);
+  glDepthMask(GL_TRUE);
 }
 
 void GlDevice::SetMaterial(const Material& material) {
@@ -189,9 +196,11 @@ void GlDevice::DrawOverlay(const DrawList2D& list, std::span<const std::uint32_t
 }
 
 void GlDevice::EndFrame() {
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, _fbo);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBlitFramebuffer(0, 0, _size.x, _size.y, 0, 0, _size.x, _size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  if (_fbo) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, _size.x, _size.y, 0, 0, _size.x, _size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glBindVertexArray(0);
 }

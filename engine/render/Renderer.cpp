@@ -109,6 +109,8 @@ void Renderer::DetachContext() {
   _device.reset();
 }
 
+bool Renderer::DrawsToWindow() const { return _device && _device->DrawsToWindow(); }
+
 void Renderer::SetTargetSize(glm::ivec2 size) {
   _targetSize = glm::max(size, glm::ivec2(1));
   _drivesCameras = true;
@@ -260,8 +262,7 @@ void Renderer::PrepareFrame(const Camera& camera) {
 
   AddParticleItems(eye);
 
-  std::sort(_opaque.begin(), _opaque.end(),
-            [](const DrawItem& a, const DrawItem& b) { return a.key < b.key; });
+  SortOpaqueFrontToBack();
   std::sort(_transparent.begin(), _transparent.end(), [](const DrawItem& a, const DrawItem& b) {
     return a.distance != b.distance ? a.distance > b.distance : a.key < b.key;
   });
@@ -271,6 +272,30 @@ void Renderer::PrepareFrame(const Camera& camera) {
   _stats.visibleTransparent = static_cast<int>(_transparent.size());
   for (std::size_t i = 0; i < _opaque.size(); ++i)
     if (i == 0 || _opaque[i].key != _opaque[i - 1].key || _opaque[i].line) ++_stats.opaqueBatches;
+}
+
+// Batches (runs of one mesh and material, the way DrawOpaque instances them; a line is a
+// run of its own) nearest first, and each batch's instances nearest first: what is drawn
+// first hides what lies behind it, and hidden pixels are rejected before they are shaded.
+void Renderer::SortOpaqueFrontToBack() {
+  std::sort(_opaque.begin(), _opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+    return a.key != b.key ? a.key < b.key : a.distance < b.distance;
+  });
+  _opaqueRuns.clear();
+  for (std::size_t start = 0; start < _opaque.size();) {
+    std::size_t end = start + 1;
+    if (_opaque[start].mesh)
+      while (end < _opaque.size() && _opaque[end].key == _opaque[start].key) ++end;
+    _opaqueRuns.push_back({_opaque[start].distance, start, end});
+    start = end;
+  }
+  std::sort(_opaqueRuns.begin(), _opaqueRuns.end(), [](const OpaqueRun& a, const OpaqueRun& b) {
+    return a.distance != b.distance ? a.distance < b.distance : a.first < b.first;
+  });
+  _sorted.clear();
+  for (const OpaqueRun& run : _opaqueRuns)
+    _sorted.insert(_sorted.end(), _opaque.begin() + run.first, _opaque.begin() + run.end);
+  _opaque.swap(_sorted);
 }
 
 void Renderer::AddParticleItems(const glm::vec3& eye) {
@@ -308,6 +333,7 @@ void Renderer::AddParticleItems(const glm::vec3& eye) {
 }
 
 void Renderer::DrawFrame(const Camera* camera) {
+  _keptPixels.clear();
   detail::FrameView view;
   view.environment = &Environment();
   if (camera) {
@@ -319,6 +345,7 @@ void Renderer::DrawFrame(const Camera* camera) {
   }
   _device->BeginFrame(view);
   _device->DrawOpaque(_opaque, _stats);
+  _device->DrawSky();
   _device->DrawTransparent(_transparent, _stats);
   for (const auto& [distance, system] : _billboards) {
     const Material& material =
@@ -338,7 +365,21 @@ void Renderer::DrawFrame(const Camera* camera) {
 // --- read back ------------------------------------------------------------------------------
 bool Renderer::ReadPixels(std::vector<std::uint8_t>& rgba, glm::ivec2& size) const {
   if (!_device) return false;
+  if (!_keptPixels.empty()) {
+    rgba = _keptPixels;
+    size = _keptSize;
+    return true;
+  }
   return _device->ReadPixels(rgba, size);
+}
+
+bool Renderer::KeepFrame() {
+  if (!_device) return false;
+  _keptPixels.clear();
+  std::vector<std::uint8_t> pixels;
+  if (!_device->ReadPixels(pixels, _keptSize)) return false;
+  _keptPixels = std::move(pixels);
+  return true;
 }
 
 bool Renderer::SaveScreenshot(const std::string& path) const {

@@ -146,6 +146,57 @@ TEST_F(RenderDisplay, ObjectsAppearWhereTheCameraProjectsThem) {
   EXPECT_GT(between.b, between.r);
 }
 
+// A target the window's size is drawn straight into the window; any other size goes
+// through an off-screen target. Both must show the same picture: objects in front, the sky
+// only where nothing is, blending over both.
+TEST_F(RenderDisplay, TheWindowAndAnOffScreenTargetShowTheSamePicture) {
+  AddObject("Box", "box", {-1.0f, 0.0f, 0.0f}, MakeMaterial({1.0f, 0.0f, 0.0f, 1.0f}));
+  AddObject("Glass", "quad", {0.25f, 0.0f, -1.0f},
+            MakeMaterial({0.0f, 1.0f, 0.0f, 0.5f}, BlendMode::Transparent, false), glm::vec3(2.0f));
+  const glm::vec3 probes[] = {{-1.3f, 0.0f, -0.5f},   // box
+                              {-0.65f, 0.0f, -1.0f},  // glass over the box
+                              {1.0f, 0.0f, -1.0f},    // glass over the sky
+                              {1.5f, -2.5f, 0.0f}};   // sky
+  struct Shot {
+    glm::ivec2 target;
+    bool toWindow;
+    std::vector<Rgba> colours;
+  };
+  const glm::ivec2 window = s_window->DrawableSize();
+  std::vector<Shot> shots = {{window, true, {}}, {window - glm::ivec2(20, 40), false, {}}};
+  for (Shot& shot : shots) {
+    renderer->SetTargetSize(shot.target);
+    EXPECT_EQ(renderer->DrawsToWindow(), shot.toWindow);
+    DrawFrame();
+    ASSERT_EQ(size, shot.target);
+    for (const glm::vec3& probe : probes) shot.colours.push_back(PixelAtWorld(probe));
+  }
+  renderer->SetTargetSize(window);
+  for (std::size_t i = 0; i < std::size(probes); ++i)
+    ExpectNear(shots[1].colours[i], shots[0].colours[i], 2, "probe");
+  EXPECT_GT(shots[0].colours[0].r, 200) << "the box";
+  EXPECT_GT(shots[0].colours[1].g, 100) << "glass over the box";
+  EXPECT_GT(shots[0].colours[1].r, 90) << "glass over the box";
+  EXPECT_LT(shots[0].colours[3].r, 140) << "sky";
+}
+
+// Presenting leaves the window's back buffer undefined; a kept frame stays readable until
+// the next frame is drawn.
+TEST_F(RenderDisplay, AKeptFrameIsReadAfterTheWindowPresentedIt) {
+  MeshRenderer& box = AddObject("Box", "box", {0.0f, 0.0f, 0.0f},
+                                MakeMaterial({1, 0, 0, 1}, BlendMode::Opaque, false), glm::vec3(3.0f));
+  DrawFrame();
+  const std::vector<std::uint8_t> drawn = pixels;
+  ASSERT_TRUE(renderer->KeepFrame());
+  s_window->SwapBuffers();
+  ASSERT_TRUE(renderer->ReadPixels(pixels, size));
+  EXPECT_EQ(pixels, drawn);
+
+  box.SetColor({0, 0, 1, 1});
+  DrawFrame();
+  EXPECT_GT(PixelAtWorld({0.0f, 0.0f, -1.5f}).b, 240) << "a new frame, not the kept one";
+}
+
 TEST_F(RenderDisplay, InactiveNodesAndDisabledRenderersAreNotDrawn) {
   MeshRenderer& hidden =
       AddObject("Hidden", "box", {-1.0f, 0.0f, 0.0f}, MakeMaterial({1, 0, 0, 1}, BlendMode::Opaque, false));
