@@ -2,6 +2,7 @@
 // The renderer's GL half (internal to engine/render): shaders, the off-screen target, GPU
 // copies of meshes and lines, and the draw calls. Everything here needs a current context;
 // the Renderer only creates a device once one is attached.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -16,6 +17,7 @@
 
 #include "engine/render/DrawList2D.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Shaders.h"
 
 namespace Engine {
 class ParticleSystem;
@@ -75,6 +77,7 @@ class GlDevice {
   struct Program {
     std::uint32_t id = 0;
     int uniforms[16] = {};
+    std::uint64_t frame = 0;  // the frame whose uniforms it holds (mesh programs)
   };
   struct Geometry {
     std::uint32_t vao = 0, vbo = 0, ebo = 0;
@@ -95,14 +98,20 @@ class GlDevice {
   Geometry& GeometryFor(const DrawItem& item);
   void Upload(Geometry& g, const void* vertices, std::size_t vertexBytes, const void* indices,
               std::size_t indexBytes);
-  void SetMaterial(const Material& material);
+  // The mesh program for `material` at `farthest` world units from the camera at most,
+  // bound, with this frame's uniforms. Null if it does not compile (logged once).
+  Program* UseMeshProgram(const Material& material, float farthest);
+  MeshShading ShadingFor(const Material& material, float farthest) const;
   void UploadInstances(std::span<const DrawItem> items);
   void DrawBatch(Geometry& g, std::size_t firstInstance, std::size_t count);
 
   bool _es = false;
   glm::ivec2 _size{0};
   std::uint32_t _fbo = 0, _colorBuffer = 0, _depthBuffer = 0;
-  Program _mesh, _sky, _particle, _overlay;
+  std::array<Program, MeshShading::kCount> _meshPrograms;  // compiled on first use
+  std::array<bool, MeshShading::kCount> _meshFailed{};
+  Program _sky, _particle, _overlay;
+  std::uint64_t _frame = 0;
   std::uint32_t _emptyVao = 0;
   std::uint32_t _instanceBuffer = 0;
   std::size_t _instanceCapacity = 0;  // bytes

@@ -57,6 +57,11 @@ bool Outside(const std::array<glm::vec4, 6>& planes, const Bounds& b) {
   return false;
 }
 
+// Distance from `eye` to the corner of `b` farthest from it.
+float FarthestDistance(const glm::vec3& eye, const Bounds& b) {
+  return glm::length(glm::max(glm::abs(eye - b.min), glm::abs(b.max - eye)));
+}
+
 std::uint64_t BatchKey(const Material* material, const Mesh* mesh) {
   return (static_cast<std::uint64_t>(material->Id()) << 32) |
          static_cast<std::uint32_t>(mesh ? mesh->Id() : 0);
@@ -231,6 +236,7 @@ void Renderer::PrepareFrame(const Camera& camera) {
                   model,
                   renderer->GetColor(),
                   glm::distance(eye, bounds.Center()),
+                  FarthestDistance(eye, bounds),
                   BatchKey(material, mesh)};
     // A faded opaque object has to blend like a transparent one.
     if (material->mode == BlendMode::Opaque && item.color.a >= 1.0f)
@@ -253,6 +259,7 @@ void Renderer::PrepareFrame(const Camera& camera) {
                   glm::mat4(1.0f),
                   line->GetColor(),
                   glm::distance(eye, line->WorldBounds().Center()),
+                  FarthestDistance(eye, line->WorldBounds()),
                   BatchKey(material, nullptr)};
     if (material->mode == BlendMode::Opaque && item.color.a >= 1.0f)
       _opaque.push_back(item);
@@ -313,6 +320,9 @@ void Renderer::AddParticleItems(const glm::vec3& eye) {
     const bool world = system->simulationSpace == SimulationSpace::World;
     const glm::mat4 toWorld = world ? glm::mat4(1.0f) : system->GetNode().LocalToWorld();
     const glm::mat4 rotation = glm::mat4_cast(system->GetNode().Rotation());
+    // How far a particle of size 1 reaches from its centre, turned any way.
+    const Bounds& local = mesh->LocalBounds();
+    const float reach = glm::length(glm::max(glm::abs(local.min), glm::abs(local.max)));
     for (const Particle& p : system->Particles()) {
       const glm::vec3 position = glm::vec3(toWorld * glm::vec4(p.position, 1.0f));
       const glm::mat4 model =
@@ -323,6 +333,7 @@ void Renderer::AddParticleItems(const glm::vec3& eye) {
                     model,
                     p.color * material.color,
                     glm::distance(eye, position),
+                    glm::distance(eye, position) + p.size * reach,
                     BatchKey(&material, mesh)};
       if (material.mode == BlendMode::Opaque && item.color.a >= 1.0f)
         _opaque.push_back(item);

@@ -50,6 +50,7 @@ struct DrawItem {
   glm::mat4 model{1.0f};
   glm::vec4 color{1.0f};
   float distance = 0.0f;  // from the camera, for sorting transparent items
+  float farthest = 0.0f;  // from the camera to the farthest corner of its bounds
   std::uint64_t key = 0;  // material then mesh, for batching opaque items
 };
 

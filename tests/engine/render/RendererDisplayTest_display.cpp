@@ -394,6 +394,29 @@ TEST(RenderDisplayGles, ShadersCompileAsGlslEs300AndDraw) {
   EXPECT_EQ(centre[0], 255);
   EXPECT_EQ(centre[1], 0);
   renderer.DetachContext();
+  {
+    // Every kind of surface under every fog builds its own program: all must be ES-valid.
+    Scene variants;
+    FrameLoop variantLoop(variants);
+    Renderer& variantRenderer = variants.GetOrAddSystem<Renderer>();
+    ASSERT_TRUE(variantRenderer.AttachContext(window->DrawableSize()));
+    variants.CreateNode("Camera").AddComponent<Camera>().GetNode().SetPosition({0.0f, 0.0f, -5.0f});
+    RenderSettings& fog = variants.CreateNode("Fog").AddComponent<RenderSettings>();
+    for (BlendMode mode : {BlendMode::Opaque, BlendMode::Transparent, BlendMode::Additive})
+      for (bool lit : {true, false}) {
+        auto m = std::make_shared<Material>();
+        m->mode = mode;
+        m->lit = lit;
+        variants.CreateNode("Surface").AddComponent<MeshRenderer>(Mesh::Primitive("sphere"), m);
+      }
+    for (FogMode mode : {FogMode::None, FogMode::Linear, FogMode::Exponential}) {
+      fog.environment.fogMode = mode;
+      fog.environment.fogStart = 0.0f;
+      variantLoop.Step(1.0f / 60.0f);
+    }
+    EXPECT_EQ(log.Count(LogLevel::Error), 0) << (log.Entries().empty() ? "" : log.Entries()[0].message);
+    variantRenderer.DetachContext();
+  }
 }
 
 TEST_F(RenderDisplay, FogFadesDistantObjectsToTheFogColour) {
@@ -416,6 +439,34 @@ TEST_F(RenderDisplay, FogFadesDistantObjectsToTheFogColour) {
   settings->environment.fogDensity = 0.05f;
   DrawFrame();
   EXPECT_NEAR(PixelAtWorld(face).r, static_cast<int>(255.0f * (1.0f - std::exp(-0.05f * d))), 8);
+}
+
+// Objects wholly nearer than the fog's start skip the fog arithmetic; one that reaches
+// into the fog must still be fogged where it does, and additive light fades to nothing.
+TEST_F(RenderDisplay, FogStartsWithinAnObjectThatReachesIntoIt) {
+  settings->environment.fogMode = FogMode::Linear;
+  settings->environment.fogColor = {1.0f, 1.0f, 1.0f};
+  settings->environment.fogStart = 5.0f;
+  settings->environment.fogEnd = 6.0f;
+  // Its middle 4.9 units away; the corners of the screen show it 5.3 away.
+  AddObject("Wall", "quad", {0.0f, 0.0f, -5.1f}, MakeMaterial({0, 0, 0, 1}, BlendMode::Opaque, false),
+            glm::vec3(6.0f));
+  DrawFrame();
+  const glm::vec3 eye(0.0f, 0.0f, -10.0f);
+  EXPECT_LT(PixelAtWorld({0.0f, 0.0f, -5.1f}).r, 4) << "clear air in the middle";
+  for (const glm::vec3 point : {glm::vec3(0.9f, 1.7f, -5.1f), glm::vec3(-0.9f, -1.7f, -5.1f)}) {
+    const float d = glm::distance(point, eye);
+    EXPECT_NEAR(PixelAtWorld(point).r, static_cast<int>(255.0f * (d - 5.0f)), 8) << "fog at " << d;
+  }
+
+  settings->environment.fogStart = 1.0f;
+  settings->environment.fogEnd = 10.0f;
+  AddObject("Glow", "quad", {0.0f, 0.0f, -5.15f}, MakeMaterial({0.5f, 0, 0, 1}, BlendMode::Additive, false));
+  DrawFrame();
+  // Half red added at the fog's strength there, over the fogged black wall.
+  const Rgba glow = PixelAtWorld({0.0f, 0.0f, -5.15f});
+  EXPECT_NEAR(glow.g, static_cast<int>(255.0f * (1.0f - (10.0f - 4.9f) / 9.0f)), 6) << "the wall behind";
+  EXPECT_NEAR(glow.r - glow.g, static_cast<int>(127.5f * (10.0f - 4.85f) / 9.0f), 6) << "additive, faded";
 }
 
 TEST_F(RenderDisplay, WindowEventsSetQuitPauseAndResize) {
