@@ -146,6 +146,7 @@ bool Session::Step() {
       break;
   }
   _platform.audio->SetPaused(false);
+  _platform.audio->Update();
   if (window && window->TakeResized()) _renderer->SetTargetSize(window->DrawableSize());
   _loop->Step(delta);
   // Presenting leaves the window's back buffer undefined: keep the frame a screenshot or a
