@@ -132,7 +132,10 @@ void Session::BindSceneComponents() {
 }
 
 bool Session::Step() {
-  if (_options.frames >= 0 && _frames >= _options.frames) return false;
+  // --frames counts pause ticks too: a window that lost the focus (under Xvfb nothing gives
+  // it back) must not keep a scripted run going for ever.
+  if (_options.frames >= 0 && _ticks >= _options.frames) return false;
+  ++_ticks;
   Engine::Window* window = _platform.window.get();
   float delta = 0.0f;
   switch (_driver.NextFrame(window, delta)) {
@@ -151,7 +154,7 @@ bool Session::Step() {
   _loop->Step(delta);
   // Presenting leaves the window's back buffer undefined: keep the frame a screenshot or a
   // caller may read after the run.
-  const bool lastFrame = _options.frames >= 0 && _frames + 1 >= _options.frames;
+  const bool lastFrame = _options.frames >= 0 && _ticks >= _options.frames;
   if (window && (lastFrame || (!_options.screenshot.empty() && _options.frames < 0))) _renderer->KeepFrame();
   if (window) window->SwapBuffers();
   if (_frames == 0) _startup.FirstFramePresented();
