@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+
+#include "engine/audio/ClipSynthesizer.h"
 #include "engine/core/Time.h"
 #include "engine/services/ControllerHaptics.h"
 #include "engine/services/FileAnalytics.h"
@@ -27,6 +30,17 @@ std::filesystem::path DefaultSaveFolder() {
   return Engine::SavePaths::DefaultFolder();
 #endif
 }
+
+// The per-user cache folder (XDG): rendered sounds live there between runs. Empty when
+// there is no home to put it in.
+std::filesystem::path UserCacheFolder() {
+  if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache == '/')
+    return std::filesystem::path(cache) / "Rappel";
+  if (const char* home = std::getenv("HOME"); home && *home == '/')
+    return std::filesystem::path(home) / ".cache" / "Rappel";
+  return {};
+}
+
 }  // namespace
 
 Platform::~Platform() {
@@ -47,6 +61,8 @@ bool Platform::Open(const Options& options, std::string& error) {
   else
     haptics = std::make_unique<Engine::Services::ControllerHaptics>();
 
+  if (const std::filesystem::path cache = UserCacheFolder(); !cache.empty())
+    Engine::Audio::ClipSynthesizer::SetDiskCache(cache / "audio");
   Engine::Audio::AudioDeviceOptions audioOptions;
   audioOptions.null = options.headless;
   audio = std::make_unique<Engine::Audio::AudioDevice>(audioOptions);

@@ -1,6 +1,8 @@
 #include "app/Runner.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 
 #include "app/Session.h"
 #include "engine/assets/AssetError.h"
@@ -39,6 +41,8 @@ int Run(const Options& options) {
     return kExitOk;
   }
   Engine::Log::SetInfoEnabled(true);
+  if (const char* level = std::getenv("RAPPEL_LOG"); level && std::string_view(level) == "debug")
+    Engine::Log::SetDebugEnabled(true);
   int status = kExitOk;
   std::string error;
   std::unique_ptr<Session> session = Session::Open(options, status, error);

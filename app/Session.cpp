@@ -84,6 +84,7 @@ std::unique_ptr<Session> Session::Open(const Options& options, int& status, std:
     status = kExitFailure;
     return nullptr;
   }
+  session->_startup.EndPhase("platform");
   try {
     session->Load(assetsRoot, prepare);
   } catch (const Engine::Assets::AssetError& e) {
@@ -104,6 +105,7 @@ std::unique_ptr<Session> Session::Open(const Options& options, int& status, std:
     status = kExitFailure;
     return nullptr;
   }
+  session->_startup.EndPhase("build");
   return session;
 }
 
@@ -141,6 +143,7 @@ void Session::Load(const std::filesystem::path& assetsRoot, const PrepareAssets&
                                         BindSceneComponents(roots);
                                       _scene->SetInjector(&_container);
                                     });
+  _startup.EndPhase("load");
   if (context)
     context->Initialize(_container);
   else
@@ -162,7 +165,10 @@ void Session::BindSceneComponents(const std::vector<Engine::Node*>& roots) {
 }
 
 bool Session::Step() {
-  if (_options.frames >= 0 && _frames >= _options.frames) return false;
+  // --frames counts pause ticks too: a window that lost the focus (under Xvfb nothing gives
+  // it back) must not keep a scripted run going for ever.
+  if (_options.frames >= 0 && _ticks >= _options.frames) return false;
+  ++_ticks;
   Engine::Window* window = _platform.window.get();
   float delta = 0.0f;
   switch (_driver.NextFrame(window, delta)) {
@@ -176,12 +182,18 @@ bool Session::Step() {
       break;
   }
   _platform.audio->SetPaused(false);
+  _platform.audio->Update();
   if (window && window->TakeResized()) _renderer->SetTargetSize(window->DrawableSize());
   _loop->Step(delta);
+  // Presenting leaves the window's back buffer undefined: keep the frame a screenshot or a
+  // caller may read after the run.
+  const bool lastFrame = _options.frames >= 0 && _ticks >= _options.frames;
+  if (window && (lastFrame || (!_options.screenshot.empty() && _options.frames < 0))) _renderer->KeepFrame();
   if (window) {
     window->SwapBuffers();
     _platform.PaceFrame();
   }
+  if (_frames == 0) _startup.FirstFramePresented();
   ++_frames;
   return true;
 }

@@ -10,6 +10,7 @@
 #include "app/FrameDriver.h"
 #include "app/Options.h"
 #include "app/Platform.h"
+#include "app/StartupLog.h"
 #include "engine/animation/BehaviourRegistry.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/ComponentRegistry.h"
@@ -37,8 +38,8 @@ class Session {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  // One frame (or one pause tick). False once the run is over: the requested frames ran,
-  // the window was closed, or a replay ended.
+  // One frame (or one pause tick). False once the run is over: the requested frames ran
+  // (pause ticks count), the window was closed, or a replay ended.
   bool Step();
   // Writes the screenshot and the recording. The exit status, with `error` set on failure.
   int Finish(std::string& error);
@@ -57,6 +58,7 @@ class Session {
   void BindSceneComponents(const std::vector<Engine::Node*>& roots);
 
   Options _options;
+  StartupLog _startup;
   FrameDriver _driver;
   Platform _platform;
   // Registries before the database: its loaders keep references to them.
@@ -67,7 +69,8 @@ class Session {
   std::unique_ptr<Engine::Scene> _scene;
   std::unique_ptr<Engine::FrameLoop> _loop;
   Engine::Renderer* _renderer = nullptr;  // the scene's, found once at open
-  long _frames = 0;
+  long _frames = 0;                       // frames stepped
+  long _ticks = 0;                        // frames and pause ticks, for --frames
 };
 
 }  // namespace App

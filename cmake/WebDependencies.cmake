@@ -62,3 +62,9 @@ file(CREATE_LINK "${RAPPEL_JSON_ROOT}/nlohmann" "${rappel_web_headers}/nlohmann"
 rappel_web_library(glm::glm INCLUDES "${rappel_web_headers}")
 rappel_web_library(nlohmann_json::nlohmann_json INCLUDES "${rappel_web_headers}")
 rappel_web_library(PkgConfig::STB INCLUDES "${RAPPEL_STB_DIR}")
+
+# The page runs without threads (no cross-origin isolation needed to serve it): the audio
+# layer makes its sounds on the spot instead of on a worker, and links no thread library.
+if(NOT TARGET Threads::Threads)
+  add_library(Threads::Threads INTERFACE IMPORTED)
+endif()

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -18,8 +19,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include <algorithm>
 #include <nlohmann/json.hpp>
 
 extern char** environ;
@@ -79,7 +78,8 @@ Breakage CaseScene(std::string text, Breakage more = nullptr) {
 struct Case {
   const char* name;
   Breakage breakage;
-  // Beside --headless --frames 5 --assets --save-dir; "@" is replaced by the case's folder.
+  // Beside --headless --frames 5 --assets --save-dir (and --scene scenes/showcase unless
+  // given); "@" is replaced by the case's folder.
   std::vector<std::string> arguments;
   std::string message;  // the start of the message after "rappel: ": "<file>: <JSON path>: "
   std::string reason;   // a fragment of what follows
@@ -229,6 +229,27 @@ std::vector<Case> Cases() {
        {},
        "settings/audio.json: /lightTapticDelay: not valid JSON: ",
        "appears twice"},
+      // The game scene reads the level data at start.
+      {"unknown key in a level set",
+       Edit("levels/tutorial.json", "/levels/0/flors", 5),
+       {"--scene", "scenes/game"},
+       "levels/tutorial.json: /levels/0/flors: ",
+       "unknown field \"flors\", did you mean \"floors\"?"},
+      {"wrong type in the level list",
+       Edit("settings/levels.json", "/skipSets", "one"),
+       {"--scene", "scenes/game"},
+       "settings/levels.json: /skipSets: ",
+       "expected an integer"},
+      {"wrong type in a building style",
+       Edit("levels/buildings/brick.json", "/roof", 7),
+       {"--scene", "scenes/game"},
+       "levels/buildings/brick.json: /roof: ",
+       "expected an asset path"},
+      {"number beyond a double in a floor layout",
+       Edit("levels/floors/air-wall.json", "/left", 12345.678, "12345.678", "1e400"),
+       {"--scene", "scenes/game"},
+       "levels/floors/air-wall.json: /left: not valid JSON at line ",
+       "the number 1e400 is too large"},
       {"a script with a number beyond a double",
        [](const fs::path&, const fs::path& work) {
          WriteAll(work / "script.json", R"({"events": [{"frame": 1e400, "key": "A"}]})");
@@ -288,7 +309,8 @@ TEST(BadInputTableTest, EveryBrokenFileEndsTheRunWithStatus2AndNamesTheFileAndTh
     std::vector<std::string> arguments = {
         RAPPEL_EXECUTABLE, "--headless",  "--frames",   "5",
         "--assets",        root.string(), "--save-dir", (work / "save").string()};
-    if (std::find(cases[i].arguments.begin(), cases[i].arguments.end(), "--scene") == cases[i].arguments.end()) {
+    if (std::find(cases[i].arguments.begin(), cases[i].arguments.end(), "--scene") ==
+        cases[i].arguments.end()) {
       arguments.push_back("--scene");
       arguments.push_back("scenes/showcase");
     }

@@ -235,6 +235,20 @@ TEST_F(AssetFilesTest, WhatStandsInPlaceOfAFileIsNamed) {
             std::string::npos);
 }
 
+TEST_F(AssetErrorsTest, NamesOfAMegabyteAreReportedAsPromptlyAsShortOnes) {
+  // The "did you mean" hints compare names; a broken file may hold a name of any length.
+  const std::string huge(1 << 20, 'x');
+  database.SetJson("prefabs/type", nlohmann::json{{"name", "R"}, {"components", {{{"type", huge}}}}});
+  EXPECT_NE(ErrorOf([&] { database.Load<Prefab>("prefabs/type"); }).find("unknown component type"),
+            std::string::npos);
+  database.SetJson("prefabs/key", nlohmann::json{{"name", "R"}, {huge, 1}});
+  EXPECT_NE(ErrorOf([&] { database.Load<Prefab>("prefabs/key"); }).find("unknown field"), std::string::npos);
+  // Short typos still get their hint.
+  database.SetJson("prefabs/typo", nlohmann::json{{"name", "R"}, {"components", {{{"type", "Smaple"}}}}});
+  EXPECT_NE(ErrorOf([&] { database.Load<Prefab>("prefabs/typo"); }).find("(known: Sample"),
+            std::string::npos);
+}
+
 TEST_F(AssetErrorsTest, ARunawayNestingDepthIsAnErrorNotAStackOverflow) {
   nlohmann::json root{{"name", "N"}};
   nlohmann::json* node = &root;
