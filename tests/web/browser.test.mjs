@@ -1,6 +1,7 @@
 // The browser build in headless Chromium at a phone's 540 x 960: the page loads and shows
-// the game, takes touch and mouse input, and keeps its saves in IndexedDB across a reload.
-// Needs build/web (scripts/build-web.sh); run by scripts/test-web.sh.
+// the game, fits portrait and wide screens, takes touch and mouse input, keeps its saves in
+// IndexedDB across a reload (one tab owning them), and plays a level recorded on the desktop
+// to the same outcome. Needs build/web (scripts/build-web.sh); run by scripts/test-web.sh.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
