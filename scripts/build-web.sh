@@ -20,7 +20,8 @@ cache="${RAPPEL_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/rappel-web}"
 prefix="$cache/prefix"
 # Bump when the way the libraries are built changes, so every machine builds them again.
 recipe=1
-stamp_text="recipe $recipe, $(emcc --version | head -n 1)"
+# sed reads to the end: `head` would close the pipe early and fail emcc (pipefail).
+stamp_text="recipe $recipe, $(emcc --version | sed -n 1p)"
 
 log() { echo "build-web: $*"; }
 
@@ -65,14 +66,14 @@ fetch_sources() {
 # The unpacked source tree of a source package, e.g. source_dir libsdl2 -> .../libsdl2-2.26.5+dfsg
 source_dir() {
   local dsc
-  dsc=$(ls "$cache/src/$1"_*.dsc | head -n 1)
+  dsc=$(ls "$cache/src/$1"_*.dsc | sed -n 1p)
   local version
   version=$(sed -n 's/^Version: //p' "$dsc")
   version=${version#*:}
   echo "$cache/src/$1-${version%-*}"
 }
 
-source_version() { sed -n 's/^Version: //p' "$(ls "$cache/src/$1"_*.dsc | head -n 1)"; }
+source_version() { sed -n 's/^Version: //p' "$(ls "$cache/src/$1"_*.dsc | sed -n 1p)"; }
 
 # --- The three libraries -------------------------------------------------------------------
 configure() {
@@ -86,16 +87,16 @@ build_sdl2() {
   # Its configure step runs hundreds of compiler checks, one at a time: the longest part of
   # the libraries' build, so Bullet builds beside it.
   quiet sdl2-configure configure sdl2 "$(source_dir libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON \
-    -DSDL_TEST=OFF -DSDL_TESTS=OFF -DSDL_THREADS=OFF -DSDL_DISKAUDIO=OFF -DSDL_HIDAPI=OFF
-  quiet sdl2-build cmake --build "$cache/build/sdl2" -j "$jobs" --target install
+    -DSDL_TEST=OFF -DSDL_TESTS=OFF -DSDL_THREADS=OFF -DSDL_DISKAUDIO=OFF -DSDL_HIDAPI=OFF || return 1
+  quiet sdl2-build cmake --build "$cache/build/sdl2" -j "$jobs" --target install || return 1
 }
 
 build_mixer() {
   quiet mixer-configure configure mixer "$(source_dir libsdl2-mixer)" -DBUILD_SHARED_LIBS=OFF \
     -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_CMD=OFF \
     -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF \
-    -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=ON
-  quiet mixer-build cmake --build "$cache/build/mixer" -j "$jobs" --target install
+    -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=ON || return 1
+  quiet mixer-build cmake --build "$cache/build/mixer" -j "$jobs" --target install || return 1
 }
 
 build_bullet() {
@@ -103,15 +104,15 @@ build_bullet() {
   source=$(source_dir bullet)
   quiet bullet-configure configure bullet "$source" -DBUILD_SHARED_LIBS=OFF -DUSE_DOUBLE_PRECISION=OFF \
     -DBUILD_BULLET3=OFF -DBUILD_EXTRAS=OFF -DBUILD_BULLET2_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF \
-    -DBUILD_CPU_DEMOS=OFF -DBUILD_UNIT_TESTS=OFF -DBUILD_PYBULLET=OFF -DINSTALL_LIBS=ON
-  quiet bullet-build cmake --build "$cache/build/bullet" -j "$jobs" --target LinearMath BulletCollision BulletDynamics
+    -DBUILD_CPU_DEMOS=OFF -DBUILD_UNIT_TESTS=OFF -DBUILD_PYBULLET=OFF -DINSTALL_LIBS=ON || return 1
+  quiet bullet-build cmake --build "$cache/build/bullet" -j "$jobs" --target LinearMath BulletCollision BulletDynamics || return 1
   # Bullet's own install step would build every module; the three libraries and the headers
   # they need are installed by hand.
   mkdir -p "$prefix/lib" "$prefix/include/bullet"
   cp "$cache/build/bullet/src/LinearMath/libLinearMath.a" "$cache/build/bullet/src/BulletCollision/libBulletCollision.a" \
-    "$cache/build/bullet/src/BulletDynamics/libBulletDynamics.a" "$prefix/lib/"
+    "$cache/build/bullet/src/BulletDynamics/libBulletDynamics.a" "$prefix/lib/" || return 1
   (cd "$source/src" && cp --parents ./*.h "$prefix/include/bullet/" &&
-    find LinearMath BulletCollision BulletDynamics -name '*.h' -exec cp --parents {} "$prefix/include/bullet/" \;)
+    find LinearMath BulletCollision BulletDynamics -name '*.h' -exec cp --parents {} "$prefix/include/bullet/" \;) || return 1
 }
 
 build_libraries() {
@@ -120,24 +121,40 @@ build_libraries() {
   log "fetching Debian's sources of SDL2, SDL2_mixer and Bullet"
   fetch_sources
   for package in libsdl2 libsdl2-mixer bullet; do
-    (cd "$cache/src" && quiet "unpack-$package" dpkg-source -x "$(ls "${package}"_*.dsc | head -n 1)")
+    (cd "$cache/src" && quiet "unpack-$package" dpkg-source -x "$(ls "${package}"_*.dsc | sed -n 1p)")
   done
   log "building SDL2 and SDL2_mixer, and beside them Bullet (logs in $cache/logs)"
   build_bullet &
   local bullet=$!
-  build_sdl2 && build_mixer
-  wait "$bullet"
+  local failed=0
+  # Neither `&&` lists nor background jobs stop the script on a failure by themselves.
+  { build_sdl2 && build_mixer; } || failed=1
+  wait "$bullet" || failed=1
+  for lib in SDL2 SDL2_mixer BulletDynamics BulletCollision LinearMath; do
+    [ -f "$prefix/lib/lib$lib.a" ] || failed=1
+  done
+  if [ "$failed" != 0 ]; then
+    echo "build-web: the browser's libraries could not be built (logs in $cache/logs)" >&2
+    exit 1
+  fi
+  # Written last: a stamp means every library is there.
   {
     echo "$stamp_text"
     for package in libsdl2 libsdl2-mixer bullet; do echo "$package $(source_version "$package")"; done
   } >"$prefix/rappel-web.stamp"
 }
 
+# Several builds may share the cache (checkouts side by side, a CI run beside a developer):
+# one builds the libraries while the others wait, then finds them built.
+mkdir -p "$(dirname "$cache")"
+exec 9>"$cache.lock"
+flock 9
 if [ "$(head -n 1 "$prefix/rappel-web.stamp" 2>/dev/null)" != "$stamp_text" ]; then
   start=$(date +%s)
   build_libraries
   log "libraries built in $(($(date +%s) - start)) s into $prefix"
 fi
+flock -u 9
 
 # --- The game -------------------------------------------------------------------------------
 cmake --preset web -DRAPPEL_WEB_DEPS="$prefix" >/dev/null
