@@ -37,6 +37,12 @@ const vibrationSwitch = [70, 255];
 // Where a finger holds to play (on the menu's hold button, then down the wall).
 const holdPoint = [270, 760];
 
+// Waits for `count` more frames: game time, however slowly the machine draws them.
+async function framesPass(page, count) {
+  const { frames } = await frameStats(page);
+  await waitForFrames(page, frames + count);
+}
+
 // The save in IndexedDB once it differs from `previous`; fails after `timeout`.
 async function saveChangedFrom(page, previous, timeout = 20_000) {
   const end = Date.now() + timeout;
@@ -182,7 +188,7 @@ describe('the browser build', () => {
       // The game may save its defaults at start; each switch must save again.
       const initial = await saveInIndexedDb(page);
       await tap(page, settingsButton); // a finger
-      await page.waitForTimeout(1000); // the panel slides in
+      await framesPass(page, 60); // the panel slides in
       await tap(page, soundSwitch);
       const afterTouch = await saveChangedFrom(page, initial);
       await page.mouse.click(...vibrationSwitch); // the mouse
@@ -217,13 +223,13 @@ describe('the browser build', () => {
 
       const initial = await saveInIndexedDb(first);
       await tap(second, settingsButton);
-      await second.waitForTimeout(1000);
+      await framesPass(second, 60);
       await tap(second, soundSwitch);
       await second.waitForTimeout(1500);
       assert.equal(await saveInIndexedDb(second), initial, 'the second tab saved');
       assert.ok(second.errors.length > 1, 'the second tab tried to save and said why it did not');
       await tap(first, settingsButton);
-      await first.waitForTimeout(1000);
+      await framesPass(first, 60);
       await tap(first, vibrationSwitch);
       const saved = await saveChangedFrom(first, initial);
       // What the first tab saved stays, whatever the second does on its way out.
