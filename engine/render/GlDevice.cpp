@@ -42,7 +42,7 @@ template <std::size_t N>
 bool BuildProgram(GLuint& id, int (&uniforms)[16], ShaderKind vertex, ShaderKind fragment, bool es,
                   const char* const (&names)[N], std::string& error, const std::string& defines = {}) {
   static_assert(N <= 16);
-  const GLuint vs = CompileShader(GL_VERTEX_SHADER, ShaderSource(vertex, es), error);
+  const GLuint vs = CompileShader(GL_VERTEX_SHADER, ShaderSource(vertex, es, defines), error);
   if (!vs) return false;
   const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, ShaderSource(fragment, es, defines), error);
   if (!fs) {
@@ -177,8 +177,8 @@ bool GlDevice::WindowFits(glm::ivec2 size) const {
   return depthBits >= 16;
 }
 
-GlDevice::Program* GlDevice::UseMeshProgram(const Material& material, float farthest) {
-  const MeshShading shading = ShadingFor(material, farthest);
+GlDevice::Program* GlDevice::UseMeshProgram(const Material& material, bool flatFaces, float farthest) {
+  const MeshShading shading = ShadingFor(material, flatFaces, farthest);
   const int index = shading.Index();
   Program& program = _meshPrograms[index];
   if (!program.id) {
@@ -212,9 +212,9 @@ GlDevice::Program* GlDevice::UseMeshProgram(const Material& material, float fart
   return &program;
 }
 
-MeshShading GlDevice::ShadingFor(const Material& material, float farthest) const {
+MeshShading GlDevice::ShadingFor(const Material& material, bool flatFaces, float farthest) const {
   const RenderEnvironment& env = *_view.environment;
-  MeshShading shading{material.lit, env.fogMode, material.mode == BlendMode::Additive};
+  MeshShading shading{material.lit, flatFaces, env.fogMode, material.mode == BlendMode::Additive};
   // Linear fog is exactly 1 (no fog) up to its start: a surface wholly nearer than that
   // (with a centimetre to spare for interpolation) is drawn as in clear air, same pixels.
   constexpr float kMargin = 0.01f;
