@@ -18,10 +18,26 @@ Module['preRun'] = [].concat(Module['preRun'] || [], function mountSaves() {
   });
 });
 
+// One tab owns the saves: two tabs would each write back their own copy, the last one
+// winning. The first tab takes a Web Lock and keeps it while it lives; a later tab plays
+// without saving (the store asks Module.rappelOwnsSaves, as a second desktop copy finds the
+// save folder locked). Without Web Locks every tab saves.
+Module['preRun'].push(function lockSaves() {
+  if (!(typeof navigator === 'object' && navigator.locks && navigator.locks.request)) return;
+  addRunDependency('rappel-saves-lock');
+  navigator.locks.request('rappel-saves', { ifAvailable: true }, function (lock) {
+    Module['rappelOwnsSaves'] = !!lock;
+    removeRunDependency('rappel-saves-lock');
+    return lock ? new Promise(function () {}) : undefined;
+  });
+});
+
 // One write to IndexedDB at a time: a save made while one is under way asks for one more,
 // which then carries every save made in between.
 var rappelSaves = { writing: false, again: false };
 Module['rappelPersistSaves'] = function () {
+  // A tab that does not own the saves never writes back (it would undo the owner's saves).
+  if (Module['rappelOwnsSaves'] === false) return;
   if (rappelSaves.writing) {
     rappelSaves.again = true;
     return;

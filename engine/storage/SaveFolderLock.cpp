@@ -7,6 +7,10 @@
 #include <cerrno>
 #include <cstring>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace Engine {
 
 SaveFolderLock::SaveFolderLock(std::filesystem::path lockFile) {
@@ -30,6 +34,18 @@ SaveFolderLock::SaveFolderLock(std::filesystem::path lockFile) {
     _fd = -1;
     return;
   }
+#ifdef __EMSCRIPTEN__
+  // Each browser tab has a file system of its own, where flock always succeeds; tabs of one
+  // site share the save in IndexedDB. The page takes a Web Lock for the saves before the game
+  // starts (app/web/pre.js) and says here whether this tab got it.
+  if (EM_ASM_INT({ return Module['rappelOwnsSaves'] === false ? 0 : 1; }) == 0) {
+    _state = State::HeldElsewhere;
+    _detail = "another tab or window of this page";
+    ::close(_fd);
+    _fd = -1;
+    return;
+  }
+#endif
   _state = State::Held;
   // Who holds it, for the message a second copy gives; the lock does not depend on it.
   const std::string pid = std::to_string(::getpid());

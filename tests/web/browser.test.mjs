@@ -1,6 +1,7 @@
 // The browser build in headless Chromium at a phone's 540 x 960: the page loads and shows
-// the game, takes touch and mouse input, and keeps its saves in IndexedDB across a reload.
-// Needs build/web (scripts/build-web.sh); run by scripts/test-web.sh.
+// the game, fits portrait and wide screens, takes touch and mouse input, keeps its saves in
+// IndexedDB across a reload (one tab owning them), and plays a level recorded on the desktop
+// to the same outcome. Needs build/web (scripts/build-web.sh); run by scripts/test-web.sh.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -197,6 +198,38 @@ describe('the browser build', () => {
       }
       assert.equal(await saveInIndexedDb(page), saved, 'starting again does not change the save');
       assert.deepEqual(page.errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('a second tab plays without saving, so it cannot undo the first tab\'s saves', async () => {
+    const context = await browser.newContext({ viewport, hasTouch: true });
+    try {
+      const first = await openGame(context, server.url);
+      await waitForFrames(first, 30);
+      const second = await openGame(context, server.url);
+      await waitForFrames(second, 30);
+      assert.deepEqual(first.errors, []);
+      // It says so at start, and again at each save it skips.
+      assert.match(second.errors[0] ?? '', /in use by another copy of the game \(another tab/);
+      for (const error of second.errors) assert.match(error, /another tab or window of this page/);
+
+      const initial = await saveInIndexedDb(first);
+      await tap(second, settingsButton);
+      await second.waitForTimeout(1000);
+      await tap(second, soundSwitch);
+      await second.waitForTimeout(1500);
+      assert.equal(await saveInIndexedDb(second), initial, 'the second tab saved');
+      assert.ok(second.errors.length > 1, 'the second tab tried to save and said why it did not');
+      await tap(first, settingsButton);
+      await first.waitForTimeout(1000);
+      await tap(first, vibrationSwitch);
+      const saved = await saveChangedFrom(first, initial);
+      // What the first tab saved stays, whatever the second does on its way out.
+      await second.close();
+      await first.waitForTimeout(500);
+      assert.equal(await saveInIndexedDb(first), saved);
     } finally {
       await context.close();
     }

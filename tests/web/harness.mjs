@@ -10,7 +10,7 @@ import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
 export const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-export const pageDir = process.env.RAPPEL_WEB_PAGE || path.join(repoRoot, 'build/web');
+export const pageDir = path.resolve(process.env.RAPPEL_WEB_PAGE || path.join(repoRoot, 'build/web'));
 export const viewport = { width: 540, height: 960 };
 
 const contentTypes = {
