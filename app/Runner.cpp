@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/Session.h"
+#include "app/bot/LevelReport.h"
 #include "engine/assets/AssetError.h"
 #include "engine/core/Log.h"
 
@@ -17,6 +18,7 @@ int Run(const Options& options) {
     std::fputs(Usage().c_str(), stdout);
     return kExitOk;
   }
+  if (!options.report.empty()) return Bot::LevelReport::Run(options);
   Engine::Log::SetInfoEnabled(true);
   int status = kExitOk;
   std::string error;

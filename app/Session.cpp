@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "app/EngineModules.h"
+#include "app/bot/LevelBot.h"
 #include "app/Runner.h"
 #include "app/ShowcaseComponents.h"
 #include "engine/assets/AssetError.h"
@@ -20,6 +21,7 @@
 #include "game/flow/AnalyticsManager.h"
 #include "game/flow/installers/SceneContext.h"
 #include "game/foundation/DataSaver.h"
+#include "game/level/LevelsManager.h"
 #include "game/presentation/AudioController.h"
 
 #ifndef RAPPEL_SOURCE_ASSETS
@@ -33,6 +35,8 @@ namespace {
 constexpr const char* kDefaultScene = "scenes/game";
 
 std::uint64_t ChooseSeed(const Options& options) {
+  // The bot in the window plays a fixed run too, so a designer can watch one again.
+  if (!options.seed && options.bot) return 1;
   if (options.seed) return *options.seed;
   // Headless runs are reproducible by default; a player gets a fresh game each launch.
   if (options.headless) return 1;
@@ -87,6 +91,17 @@ std::unique_ptr<Session> Session::Open(const Options& options, int& status, std:
     status = kExitBadData;
     return nullptr;
   }
+  if (options.bot) {
+    session->_bot = std::make_unique<Bot::LevelBot>(*session->_scene, session->_container, options.botSkill,
+                                                    ChooseSeed(options));
+    if (!session->_bot->Ready()) {
+      error = "--bot plays the game scene; " + (options.scene.empty() ? std::string(kDefaultScene) : options.scene) +
+              " has no robber to play";
+      status = kExitBadData;
+      return nullptr;
+    }
+    session->_driver.SetInputSource(session->_bot.get());
+  }
   Engine::Renderer& renderer = session->_scene->GetOrAddSystem<Engine::Renderer>();
   session->_renderer = &renderer;
   if (Engine::Window* window = session->_platform.window.get();
@@ -126,10 +141,14 @@ void Session::Load(const std::filesystem::path& assetsRoot, const PrepareAssets&
                                     _options.scene.empty() ? kDefaultScene : _options.scene,
                                     [&](const std::vector<Engine::Node*>& roots) {
                                       context = Installers::SceneContext::Find(roots);
-                                      if (context)
+                                      if (context) {
                                         context->InstallBindings(_container, *_scene);
-                                      else
+                                        if (_options.level > 0)
+                                          if (auto* levels = _container.TryResolve<Level::LevelsManager>())
+                                            levels->SetStartLevel(_options.level);
+                                      } else {
                                         BindSceneComponents(roots);
+                                      }
                                       _scene->SetInjector(&_container);
                                     });
   if (context)

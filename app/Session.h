@@ -23,6 +23,10 @@ class Renderer;
 
 namespace App {
 
+namespace Bot {
+class LevelBot;
+}
+
 class Session {
  public:
   // Runs once the asset database exists, before the scene loads: tests and tools put their
@@ -47,6 +51,9 @@ class Session {
   Platform& GetPlatform() { return _platform; }
   Engine::Assets::AssetDatabase& Database() { return *_database; }
   Engine::Assets::ComponentRegistry& Components() { return _components; }
+  Engine::Di::Container& Container() { return _container; }
+  // The level bot of a --bot run; null otherwise.
+  Bot::LevelBot* GetBot() { return _bot.get(); }
   long FramesRun() const { return _frames; }
 
  private:
@@ -65,6 +72,7 @@ class Session {
   std::unique_ptr<Engine::Scene> _scene;
   std::unique_ptr<Engine::FrameLoop> _loop;
   Engine::Renderer* _renderer = nullptr;  // the scene's, found once at open
+  std::unique_ptr<Bot::LevelBot> _bot;
   long _frames = 0;
 };
 

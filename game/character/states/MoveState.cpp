@@ -55,6 +55,14 @@ void MoveState::ReadFields(Engine::Assets::FieldReader& fields) {
   }
 }
 
+MoveState::~MoveState() {
+  for (; _visits > 0; --_visits) {
+    InputHandler::OnDown.Unsubscribe(this, &MoveState::StartMove);
+    InputHandler::OnDrag.Unsubscribe(this, &MoveState::Move);
+    InputHandler::OnUp.Unsubscribe(this, &MoveState::StopMove);
+  }
+}
+
 void MoveState::Initialize(Engine::Animator& machine) {
   StateMachineState::Initialize(machine);
   _controller = GetOnMachineNode<CharacterController>();

@@ -65,6 +65,10 @@ class MoveState : public FSM::StateMachineState {
   // Refuses non-finite values, negative speeds and a `widthBounds` whose min exceeds its max.
   void ReadFields(Engine::Assets::FieldReader& fields);
 
+  // A machine torn down mid-visit (the scene closed during a descent) never exits the state:
+  // the input events are static and outlive it, so the visits still open leave them here.
+  ~MoveState() override;
+
   void Initialize(Engine::Animator& machine) override;
   void OnStateEnter(Engine::Animator& animator, const Engine::AnimatorStateInfo& state, int layer) override;
   void OnStateUpdate(Engine::Animator& animator, const Engine::AnimatorStateInfo& state, int layer) override;

@@ -1,0 +1,46 @@
+#pragma once
+// One attempt of the level bot at one level, from the menu to its outcome, in a headless
+// session of its own: what the level report is made of, and what the proof of the shipped
+// levels runs. Each attempt is its own run, so any of them can be watched again with
+//   rappel --bot --level N --seed S --bot-skill K
+#include <cstdint>
+#include <string>
+
+#include "app/Options.h"
+#include "app/Session.h"
+#include "app/bot/BotSkill.h"
+
+namespace App::Bot {
+
+struct AttemptResult {
+  int level = 0;
+  std::string skill;
+  std::uint64_t seed = 0;
+  bool won = false;
+  // Seconds from the start of the descent to the finish (wins only).
+  float winTime = 0.0f;
+  // What stopped the bot: "Police", "Helicopter" or "Conditioner" (the run's loss record),
+  // "Timeout" when neither a win nor a loss came in time; empty for a win.
+  std::string stoppedBy;
+  // The floor it happened on (1 is the lowest; 0 outside every floor).
+  int floor = 0;
+  long frames = 0;
+  // The set the level belongs to (its asset path) and the level's place in it, from 1.
+  std::string set;
+  int levelInSet = 0;
+};
+
+struct AttemptOptions {
+  Options base;  // assets, save folder, frame time; headless is forced
+  int level = 1;
+  BotSkill skill;
+  std::uint64_t seed = 1;
+  float timeLimit = 180.0f;  // seconds of game time before the attempt counts as stuck
+};
+
+// Plays the attempt. False, with `error` (and the exit status the executable would give),
+// when the session cannot open: bad data, a scene without a robber.
+bool PlayAttempt(const AttemptOptions& options, AttemptResult& result, std::string& error, int& status,
+                 const Session::PrepareAssets& prepare = {});
+
+}  // namespace App::Bot
