@@ -58,6 +58,10 @@ bool PlayAttempt(const AttemptOptions& options, AttemptResult& result, std::stri
   // Game time of the first frame of the descent; negative until then.
   double descentStart = -1.0;
   const double limit = options.timeLimit;
+  // The lowest the robber has been, and when he got there: a bot that hangs in place that long
+  // is stuck, not slow.
+  float lowest = 1e9f;
+  double lowestAt = 0.0;
   while (session->Step()) {
     ++result.frames;
     const RobberState state = view.State();
@@ -75,8 +79,13 @@ bool PlayAttempt(const AttemptOptions& options, AttemptResult& result, std::stri
       result.floor = lose ? lose->Floor : 0;
       break;
     }
-    const double elapsed = descentStart < 0.0 ? Engine::Time::FrameTime() : Engine::Time::FrameTime() - descentStart;
-    if (elapsed > limit) {
+    const double now = Engine::Time::FrameTime();
+    if (const float y = view.RobberPosition().y; y < lowest - 0.05f) {
+      lowest = y;
+      lowestAt = now;
+    }
+    const double elapsed = descentStart < 0.0 ? now : now - descentStart;
+    if (elapsed > limit || now - lowestAt > options.stuckLimit) {
       result.stoppedBy = "Timeout";
       result.floor = builder && character ? builder->GetFloorNumber(character->Position()) : 0;
       break;

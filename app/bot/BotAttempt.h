@@ -35,7 +35,10 @@ struct AttemptOptions {
   int level = 1;
   BotSkill skill;
   std::uint64_t seed = 1;
-  float timeLimit = 180.0f;  // seconds of game time before the attempt counts as stuck
+  // Seconds of game time before the attempt counts as stuck ("Timeout"): in all, and without
+  // the robber getting any lower.
+  float timeLimit = 150.0f;
+  float stuckLimit = 30.0f;
 };
 
 // Plays the attempt. False, with `error` (and the exit status the executable would give),

@@ -16,6 +16,7 @@ BotSkill BotSkill::Careless() {
   skill.lookahead = 1.0f;
   skill.lootValue = 5.0f;
   skill.kickValue = 5.0f;
+  skill.patience = 3.0f;
   return skill;
 }
 

@@ -23,6 +23,8 @@ struct BotSkill {
   // careless player grabs what he sees.
   float lootValue = 3.0f;
   float kickValue = 3.0f;
+  // Seconds the bot hangs without getting any lower before it moves on whatever it sees.
+  float patience = 10.0f;
 
   static BotSkill Careful();
   static BotSkill Careless();

@@ -21,6 +21,8 @@ constexpr float kGoalReach = 0.05f;
 // plan (kLateTroubleCost, world units of descent) instead of ruling it out.
 constexpr float kSoftLookahead = 1.5f;
 constexpr float kLateTroubleCost = 0.6f;
+// Seconds after a boost lands in which nothing can be dodged any more.
+constexpr float kLandingReaction = 0.4f;
 
 float MoveTowards(float from, float to, float maxStep) {
   if (std::abs(to - from) <= maxStep) return to;
@@ -31,30 +33,40 @@ float MoveTowards(float from, float to, float maxStep) {
 
 float DescentPlanner::Horizon(const BotSkill& skill) { return skill.lookahead + kSoftLookahead; }
 
-void DescentPlanner::PrepareBeams(const FacadeWorld& world, float horizon) {
+void DescentPlanner::Prepare(const FacadeWorld& world, float horizon) {
   _segments.clear();
   _segmentRadius.clear();
+  _segmentBand.clear();
   _stepStart.clear();
   const int steps = static_cast<int>(std::ceil(horizon / kStep)) + 1;
-  _lowest = world.robber.y - horizon * std::max(world.moves.downSpeed, world.moves.boostSpeed) - 3.0f;
-  _highest = world.robber.y + world.moves.height + 3.0f;
+  // As low as the look ahead can take the robber (a boost on top of the drop), as high as his
+  // head: hazards outside this band cannot be met.
+  _lowest = world.robber.y - horizon * world.moves.downSpeed - world.moves.boostDistance - 2.0f;
+  _highest = world.robber.y + world.moves.height + 2.0f;
   const float lowest = _lowest;
   const float highest = _highest;
+  _hazards.clear();
+  for (const BoxHazard& hazard : world.hazards)
+    if (hazard.box.max.y > lowest && hazard.box.min.y < highest) _hazards.push_back(hazard);
   for (int k = 0; k <= steps; ++k) {
     _stepStart.push_back(static_cast<int>(_segments.size()));
     const float t = static_cast<float>(k) * kStep;
     for (const Beam& beam : world.beams) {
       if (beam.origin.y < lowest || beam.origin.y > highest) continue;
-      if (beam.phaseKnown) {
-        _segments.push_back(beam.SegmentAt(beam.YawAt(t), world.moves.zNear, world.moves.zFar));
+      const auto add = [&](float yaw) {
+        const FacadeSegment segment = beam.SegmentAt(yaw, world.moves.zNear, world.moves.zFar);
+        _segments.push_back(segment);
         _segmentRadius.push_back(beam.radius);
+        // The band of heights the beam can touch, for a quick test before the exact one.
+        _segmentBand.push_back({std::min(segment.a.y, segment.b.y) - beam.radius,
+                                std::max(segment.a.y, segment.b.y) + beam.radius});
+      };
+      if (beam.phaseKnown) {
+        add(beam.YawAt(t));
       } else {
-        for (int i = 0; i < kUnknownPhaseSamples; ++i) {
-          const float u = static_cast<float>(i) / static_cast<float>(kUnknownPhaseSamples - 1);
-          const float yaw = beam.minYaw + (beam.maxYaw - beam.minYaw) * u;
-          _segments.push_back(beam.SegmentAt(yaw, world.moves.zNear, world.moves.zFar));
-          _segmentRadius.push_back(beam.radius);
-        }
+        for (int i = 0; i < kUnknownPhaseSamples; ++i)
+          add(beam.minYaw + (beam.maxYaw - beam.minYaw) * static_cast<float>(i) /
+                                static_cast<float>(kUnknownPhaseSamples - 1));
       }
     }
   }
@@ -63,7 +75,8 @@ void DescentPlanner::PrepareBeams(const FacadeWorld& world, float horizon) {
 
 bool DescentPlanner::HitsHazard(const FacadeWorld& world, const FacadeBox& body, int step, float margin,
                                 HazardKind& kind) const {
-  for (const BoxHazard& hazard : world.hazards)
+  (void)world;
+  for (const BoxHazard& hazard : _hazards)
     if (hazard.box.Overlaps(body, margin)) {
       kind = hazard.kind;
       return true;
@@ -72,15 +85,23 @@ bool DescentPlanner::HitsHazard(const FacadeWorld& world, const FacadeBox& body,
   const int k = std::clamp(step, 0, std::max(last, 0));
   if (_stepStart.size() < 2) return false;
   for (int i = _stepStart[k]; i < _stepStart[k + 1]; ++i)
-    if (Distance(_segments[i], body) < _segmentRadius[i] + margin) {
+    if (_segmentBand[i].y + margin > body.min.y && _segmentBand[i].x - margin < body.max.y &&
+        Distance(_segments[i], body) < _segmentRadius[i] + margin) {
       kind = HazardKind::Helicopter;
       return true;
     }
   return false;
 }
 
-PlanOutcome DescentPlanner::Evaluate(const FacadeWorld& world, const Plan& plan, float margin, float horizon,
-                                     float previousTargetX, const BotSkill& skill) {
+PlanOutcome DescentPlanner::Evaluate(const FacadeWorld& world, const Plan& plan, float margin,
+                                     const BotSkill& skill, float previousTargetX) {
+  const float horizon = Horizon(skill);
+  Prepare(world, horizon);
+  return Play(world, plan, margin, horizon, previousTargetX, skill);
+}
+
+PlanOutcome DescentPlanner::Play(const FacadeWorld& world, const Plan& plan, float margin, float horizon,
+                                 float previousTargetX, const BotSkill& skill) {
   const Moves& moves = world.moves;
   PlanOutcome outcome;
   glm::vec2 feet(world.robber.x, world.robber.y);
@@ -96,6 +117,7 @@ PlanOutcome DescentPlanner::Evaluate(const FacadeWorld& world, const Plan& plan,
   float pickLeft = 0.0f;    // seconds of pick still to wait
   const int steps = static_cast<int>(std::ceil(horizon / kStep));
   const float firm = std::min(skill.lookahead, horizon);
+  float landed = -1.0f;  // when the last boost ended
   bool failed = false;
   bool firmPassed = false;
   float finishTime = horizon;
@@ -107,6 +129,7 @@ PlanOutcome DescentPlanner::Evaluate(const FacadeWorld& world, const Plan& plan,
       const float drop = std::min(boostLeft, moves.boostSpeed * kStep);
       feet.y -= drop;
       boostLeft -= drop;
+      if (boostLeft <= 0.0f) landed = t + kStep;
     } else if (plan.Holds(t)) {
       feet.y -= moves.downSpeed * kStep;
       feet.x = MoveTowards(feet.x, plan.targetX, moves.widthSpeed * kStep);
@@ -149,7 +172,9 @@ PlanOutcome DescentPlanner::Evaluate(const FacadeWorld& world, const Plan& plan,
   if (!firmPassed || outcome.finishes) outcome.descent = world.robber.y - feet.y;
   // Only the near future binds: a plan that meets trouble later can still turn away at a
   // later look, so it only loses a little against one that stays clear.
-  if (failed && outcome.failTime <= firm) {
+  // A boost is not steered, so trouble where it lands cannot be turned away from later.
+  const bool onLanding = landed >= 0.0f && outcome.failTime <= landed + kLandingReaction;
+  if (failed && (outcome.failTime <= firm || onLanding)) {
     outcome.safe = false;
     outcome.score = -1000.0f + outcome.failTime;
     return outcome;
@@ -184,10 +209,11 @@ PlanOutcome DescentPlanner::Evaluate(const FacadeWorld& world, const Plan& plan,
   return outcome;
 }
 
-Plan DescentPlanner::Choose(const FacadeWorld& world, const BotSkill& skill, float previousTargetX) {
+Plan DescentPlanner::Choose(const FacadeWorld& world, const BotSkill& skill, float previousTargetX,
+                            bool mustDescend) {
   const Moves& moves = world.moves;
   const float horizon = Horizon(skill);
-  PrepareBeams(world, horizon);
+  Prepare(world, horizon);
 
   _candidates.clear();
   for (float x = moves.widthMin; x <= moves.widthMax + 1e-4f; x += kTargetSpacing) _candidates.push_back(x);
@@ -198,13 +224,14 @@ Plan DescentPlanner::Choose(const FacadeWorld& world, const BotSkill& skill, flo
   for (float& x : _candidates) x = std::clamp(x, moves.widthMin, moves.widthMax);
 
   bool waitingHelps = false;
+  if (!mustDescend)
   for (const Beam& beam : world.beams)
     if (beam.origin.y > _lowest && beam.origin.y < _highest) waitingHelps = true;
 
   const auto search = [&](float margin, Plan& best, PlanOutcome& bestOutcome) {
     bool any = false;
     const auto tryPlan = [&](const Plan& plan) {
-      const PlanOutcome outcome = Evaluate(world, plan, margin, horizon, previousTargetX, skill);
+      const PlanOutcome outcome = Play(world, plan, margin, horizon, previousTargetX, skill);
       if (!any || outcome.score > bestOutcome.score) {
         best = plan;
         bestOutcome = outcome;
@@ -214,18 +241,19 @@ Plan DescentPlanner::Choose(const FacadeWorld& world, const BotSkill& skill, flo
     for (float x : _candidates) tryPlan({0.0f, 0.0f, x});
     // Waiting changes nothing among things that stand still: the same way down, only later.
     if (!waitingHelps) return;
+    // Timing matters more than aim for a wait: every other target will do.
     for (float wait : kWaits)
-      for (float x : _candidates) tryPlan({0.0f, wait, x});
+      for (std::size_t i = 0; i < _candidates.size(); i += 2) tryPlan({0.0f, wait, _candidates[i]});
     for (float hold : kHoldsBeforeWait)
       for (float wait : kWaits)
-        for (float x : _candidates) tryPlan({hold, wait, x});
+        for (std::size_t i = 0; i < _candidates.size(); i += 2) tryPlan({hold, wait, _candidates[i]});
   };
 
   Plan best;
   PlanOutcome bestOutcome;
   search(skill.margin, best, bestOutcome);
   // Room to spare is a wish, not a rule: when it leaves no safe way down, take the tight one.
-  if (skill.margin > 0.0f && (!bestOutcome.safe || bestOutcome.descent < 0.05f)) {
+  if (skill.margin > 0.0f && (!bestOutcome.safe || bestOutcome.descent < 0.05f || mustDescend)) {
     Plan tight;
     PlanOutcome tightOutcome;
     search(0.0f, tight, tightOutcome);

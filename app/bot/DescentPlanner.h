@@ -38,18 +38,22 @@ struct PlanOutcome {
 class DescentPlanner {
  public:
   // The best plan from the robber's position, with `previousTargetX` the target of the plan
-  // in force (changes of mind cost a little, so the bot does not dither).
-  Plan Choose(const FacadeWorld& world, const BotSkill& skill, float previousTargetX);
-  // One plan played out (also what Choose scores with); `margin` is the room kept.
-  PlanOutcome Evaluate(const FacadeWorld& world, const Plan& plan, float margin, float horizon,
-                       float previousTargetX, const BotSkill& skill);
+  // in force (changes of mind cost a little, so the bot does not dither). `mustDescend` leaves
+  // out every plan that lets go: a player tired of waiting moves on, safe or not.
+  Plan Choose(const FacadeWorld& world, const BotSkill& skill, float previousTargetX, bool mustDescend = false);
+  // One plan played out and scored as Choose scores it; `margin` is the room kept.
+  PlanOutcome Evaluate(const FacadeWorld& world, const Plan& plan, float margin, const BotSkill& skill,
+                       float previousTargetX);
 
   const PlanOutcome& LastOutcome() const { return _lastOutcome; }
 
   static constexpr float kStep = 1.0f / 30.0f;  // seconds per step of a played-out plan
 
  private:
-  void PrepareBeams(const FacadeWorld& world, float horizon);
+  // What every plan of one look meets: the hazards within reach, the beams at every step.
+  void Prepare(const FacadeWorld& world, float horizon);
+  PlanOutcome Play(const FacadeWorld& world, const Plan& plan, float margin, float horizon, float previousTargetX,
+                   const BotSkill& skill);
   static float Horizon(const BotSkill& skill);
   bool HitsHazard(const FacadeWorld& world, const FacadeBox& body, int step, float margin,
                   HazardKind& kind) const;
@@ -58,6 +62,8 @@ class DescentPlanner {
   // _segments[_stepStart[k] .. _stepStart[k + 1]) are those of step k.
   std::vector<FacadeSegment> _segments;
   std::vector<float> _segmentRadius;
+  std::vector<glm::vec2> _segmentBand;  // lowest and highest y each segment reaches
+  std::vector<BoxHazard> _hazards;      // those within reach of this choice
   std::vector<int> _stepStart;
   std::vector<float> _candidates;
   float _lowest = 0.0f;  // heights the look ahead can reach (searchlights outside are ignored)

@@ -50,6 +50,8 @@ void LevelBot::PlayMenu() {
     return;
   }
   PressOverRobber();
+  _lowestY = 1e9f;
+  _stillFor = 0.0f;
   _plan = Plan{0.0f, 0.0f, _view.RobberPosition().x};
   _targetX = _plan.targetX;
   _sinceLook = 1e9f;
@@ -90,6 +92,7 @@ void LevelBot::PlayDescent(float delta) {
   }
 
   _sinceLook += delta;
+  _stillFor += delta;
   if (_sinceLook >= _skill.reactionTime) Look();
   const bool hold = _plan.Holds(_planTime);
   _planTime += delta;
@@ -118,7 +121,12 @@ void LevelBot::PlayDescent(float delta) {
 void LevelBot::Look() {
   _view.Observe(_world);
   const float previous = _plan.targetX;
-  _plan = _planner.Choose(_world, _skill, previous);
+  // Progress is measured by the lowest point reached; hanging in place wears patience down.
+  if (_world.robber.y < _lowestY - 0.05f) {
+    _lowestY = _world.robber.y;
+    _stillFor = 0.0f;
+  }
+  _plan = _planner.Choose(_world, _skill, previous, _stillFor > _skill.patience);
   // The hand's error comes with a new aim; holding on to the same aim keeps the same error.
   if (std::abs(_plan.targetX - previous) > 0.05f || _skill.aimNoise == 0.0f) {
     _targetX = std::clamp(_plan.targetX + Gaussian() * _skill.aimNoise, _world.moves.widthMin,
@@ -132,9 +140,11 @@ void LevelBot::Look() {
     std::fprintf(stderr, "t=%.2f robber=(%.2f,%.2f,%.2f) plan hold=%.2f wait=%.2f x=%.2f -> safe=%d fail=%.2f(%s) desc=%.2f loot=%d kick=%d score=%.2f | hz=%zu beams=%zu goals=%zu\n",
       Engine::Time::FrameTime(), _world.robber.x, _world.robber.y, _world.robber.z, _plan.holdFirst, _plan.wait, _plan.targetX,
       o.safe, o.failTime, HazardName(o.failedOn), o.descent, o.loot, o.kicks, o.score, _world.hazards.size(), _world.beams.size(), _world.goals.size());
-    { Plan p{0,0,_plan.targetX}; auto o2 = _planner.Evaluate(_world, p, _skill.margin, _skill.lookahead + 1.5f, _plan.targetX, _skill);
-      std::fprintf(stderr, "   direct: safe=%d fail=%.2f(%s) desc=%.2f kicks=%d score=%.2f\n", o2.safe, o2.failTime, HazardName(o2.failedOn), o2.descent, o2.kicks, o2.score); }
-    for (const auto& h : _world.hazards) if (std::abs(h.box.min.y - _world.robber.y) < 8) std::fprintf(stderr, "   hz %s [%.2f,%.2f]x[%.2f,%.2f]\n", HazardName(h.kind), h.box.min.x, h.box.max.x, h.box.min.y, h.box.max.y);
+    { Plan p{0,0,_plan.targetX}; auto o2 = _planner.Evaluate(_world, p, _skill.margin, _skill, _plan.targetX);
+      std::fprintf(stderr, "   direct: safe=%d fail=%.2f(%s) desc=%.2f kicks=%d score=%.2f\n", o2.safe, o2.failTime, HazardName(o2.failedOn), o2.descent, o2.kicks, o2.score);
+      if (std::getenv("RAPPEL_BOT_TRACE_ALL")) for (float x = -2.2f; x <= 2.21f; x += 0.4f) { Plan q{0,0,x}; auto o3 = _planner.Evaluate(_world, q, _skill.margin, _skill, _plan.targetX);
+      std::fprintf(stderr, "     x=%.1f safe=%d fail=%.2f(%s) desc=%.2f kicks=%d loot=%d score=%.2f\n", x, o3.safe, o3.failTime, HazardName(o3.failedOn), o3.descent, o3.kicks, o3.loot, o3.score); } }
+    for (const auto& h : _world.hazards) if (std::abs(h.box.min.y - _world.robber.y) < 12) std::fprintf(stderr, "   hz %s [%.2f,%.2f]x[%.2f,%.2f]\n", HazardName(h.kind), h.box.min.x, h.box.max.x, h.box.min.y, h.box.max.y);
     for (const auto& g : _world.goals) if (std::abs(g.box.min.y - _world.robber.y) < 8) std::fprintf(stderr, "   goal %d [%.2f,%.2f]x[%.2f,%.2f]\n", int(g.kind), g.box.min.x, g.box.max.x, g.box.min.y, g.box.max.y);
     for (const auto& b : _world.beams) { auto sg = b.SegmentAt(b.YawAt(0), _world.moves.zNear, _world.moves.zFar); std::fprintf(stderr, "   beam known=%d phase=%.2f o=(%.2f,%.2f,%.2f) seg (%.2f,%.2f)-(%.2f,%.2f)\n", b.phaseKnown, b.phase, b.origin.x, b.origin.y, b.origin.z, sg.a.x, sg.a.y, sg.b.x, sg.b.y); }
   }

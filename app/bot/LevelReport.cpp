@@ -44,12 +44,16 @@ std::filesystem::path ScratchFolder() {
   return std::filesystem::temp_directory_path() / ("rappel-report-" + std::to_string(::getpid()));
 }
 
-float Round(float value, float step) { return std::round(value / step) * step; }
+// Rounded in double, so that the JSON shows 0.7 rather than the float nearest to it.
+double Round(float value, double step) {
+  const double perUnit = std::round(1.0 / step);
+  return std::round(static_cast<double>(value) * perUnit) / perUnit;
+}
 
 nlohmann::json AttemptJson(const AttemptResult& attempt) {
   nlohmann::json json = {{"seed", attempt.seed}, {"won", attempt.won}};
   if (attempt.won) {
-    json["winTime"] = Round(attempt.winTime, 0.01f);
+    json["winTime"] = Round(attempt.winTime, 0.01);
   } else {
     json["stoppedBy"] = attempt.stoppedBy;
     json["floor"] = attempt.floor;
@@ -132,8 +136,8 @@ std::string LevelReport::ToJson(const std::vector<LevelSummary>& levels, const R
                     {"set", level.set},
                     {"levelInSet", level.levelInSet},
                     {"careful", AttemptJson(level.careful)},
-                    {"carelessWinRate", Round(level.CarelessWinRate(), 0.001f)},
-                    {"carelessWinTime", Round(level.CarelessWinTime(), 0.01f)},
+                    {"carelessWinRate", Round(level.CarelessWinRate(), 0.001)},
+                    {"carelessWinTime", Round(level.CarelessWinTime(), 0.01)},
                     {"carelessStoppedBy", stoppedBy},
                     {"careless", careless}});
   }
@@ -151,9 +155,9 @@ std::string LevelReport::ToCsv(const std::vector<LevelSummary>& levels) {
   for (const LevelSummary& level : levels) {
     const AttemptResult& careful = level.careful;
     csv << level.level << ',' << level.set << ',' << level.levelInSet << ',' << (careful.won ? 1 : 0) << ','
-        << (careful.won ? Round(careful.winTime, 0.01f) : 0.0f) << ',' << careful.stoppedBy << ','
-        << (careful.won ? 0 : careful.floor) << ',' << Round(level.CarelessWinRate(), 0.001f) << ','
-        << Round(level.CarelessWinTime(), 0.01f) << '\n';
+        << (careful.won ? Round(careful.winTime, 0.01) : 0.0) << ',' << careful.stoppedBy << ','
+        << (careful.won ? 0 : careful.floor) << ',' << Round(level.CarelessWinRate(), 0.001) << ','
+        << Round(level.CarelessWinTime(), 0.01) << '\n';
   }
   return csv.str();
 }

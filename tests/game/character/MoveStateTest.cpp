@@ -374,6 +374,22 @@ TEST_F(MoveStateTest, InputAndContactsReachTheStateOnlyWhileItIsCurrent) {
   EXPECT_EQ(InputHandler::OnDrag.HasHandlers(), true);
 }
 
+// A scene closed during the descent never exits the move state: the robber's machine goes
+// with it, and the static input events must not keep calling the gone state (the next
+// scene's first press would).
+TEST_F(MoveStateTest, ARobberDestroyedMidDescentLeavesTheInputEvents) {
+  Build();
+  EnterMove();  // a re-entry: two visits subscribed until the first exit
+  ASSERT_TRUE(InputHandler::OnDown.HasHandlers());
+  scene.Destroy(*robber);
+  scene.FlushDestroyed();
+  EXPECT_FALSE(InputHandler::OnDown.HasHandlers());
+  EXPECT_FALSE(InputHandler::OnDrag.HasHandlers());
+  EXPECT_FALSE(InputHandler::OnUp.HasHandlers());
+  Pointer(InputEvent::Type::PointerDown);
+  Step();  // the press reaches nobody
+}
+
 TEST_F(MoveStateTest, AuthoredTuningIsReadAndBadValuesAreRefused) {
   database.SetJson("animators/test_logic", nlohmann::json::parse(R"({
     "parameters": [],
