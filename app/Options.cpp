@@ -44,7 +44,8 @@ bool ParseSize(std::string_view text, int& width, int& height) {
 std::string CheckCombinations(const Options& o) {
   if (!o.record.empty() && !o.replay.empty()) return "--record and --replay cannot be combined";
   const bool reporting = !o.report.empty();
-  if (o.bot && !o.replay.empty()) return "--bot and --replay cannot be combined (the recording plays the run)";
+  if (o.bot && !o.replay.empty())
+    return "--bot and --replay cannot be combined (the recording plays the run)";
   if (o.bot && !o.script.empty()) return "--bot and --script cannot be combined (both would play)";
   if (o.botSkillGiven && !o.bot && !reporting) return "--bot-skill needs --bot or --report";
   if (o.levelsFrom > 0 && !reporting) return "--levels needs --report FILE";
@@ -55,9 +56,11 @@ std::string CheckCombinations(const Options& o) {
     if (o.watch) return "--report and --watch cannot be combined";
     if (!o.record.empty() || !o.replay.empty() || !o.script.empty())
       return "--report plays its own attempts; --record, --replay and --script do not apply";
-    if (o.frames >= 0 || !o.screenshot.empty()) return "--report runs every attempt to its end; drop --frames and --screenshot";
+    if (o.frames >= 0 || !o.screenshot.empty())
+      return "--report runs every attempt to its end; drop --frames and --screenshot";
   }
-  if (o.watch && !o.replay.empty()) return "--watch and --replay cannot be combined (an edited level changes the run)";
+  if (o.watch && !o.replay.empty())
+    return "--watch and --replay cannot be combined (an edited level changes the run)";
   return "";
 }
 

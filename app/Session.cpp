@@ -5,9 +5,9 @@
 #include <chrono>
 
 #include "app/EngineModules.h"
-#include "app/bot/LevelBot.h"
 #include "app/Runner.h"
 #include "app/ShowcaseComponents.h"
+#include "app/bot/LevelBot.h"
 #include "engine/assets/AssetError.h"
 #include "engine/assets/SceneLoader.h"
 #include "engine/core/Log.h"
@@ -95,8 +95,8 @@ std::unique_ptr<Session> Session::Open(const Options& options, int& status, std:
     session->_bot = std::make_unique<Bot::LevelBot>(*session->_scene, session->_container, options.botSkill,
                                                     ChooseSeed(options));
     if (!session->_bot->Ready()) {
-      error = "--bot plays the game scene; " + (options.scene.empty() ? std::string(kDefaultScene) : options.scene) +
-              " has no robber to play";
+      error = "--bot plays the game scene; " +
+              (options.scene.empty() ? std::string(kDefaultScene) : options.scene) + " has no robber to play";
       status = kExitBadData;
       return nullptr;
     }

@@ -29,7 +29,8 @@ void PlayLevel(benchmark::State& state, const App::Bot::BotSkill& skill) {
     frames += result.frames;
   }
   state.SetItemsProcessed(frames);
-  state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+  state.counters["frames_per_s"] =
+      benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
   state.counters["realtime_factor"] =
       benchmark::Counter(static_cast<double>(frames) / 60.0, benchmark::Counter::kIsRate);
 }

@@ -1,6 +1,7 @@
 #include "app/bot/BotAttempt.h"
 
 #include "app/bot/LevelBot.h"
+#include "engine/animation/Animator.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/core/Time.h"
 #include "engine/di/Container.h"
@@ -28,6 +29,53 @@ std::string SetPath(Session& session, int setIndex) {
 
 }  // namespace
 
+AttemptWatch::AttemptWatch(Session& session, float timeLimit, float stuckLimit)
+    : _session(session), _timeLimit(timeLimit), _stuckLimit(stuckLimit) {
+  if (auto* levels = session.Container().TryResolve<Level::LevelsManager>()) {
+    _result.level = levels->Level();
+    _result.set = SetPath(session, levels->SetIndex());
+    _result.levelInSet = levels->LevelIndex() + 1;
+  }
+}
+
+bool AttemptWatch::Update() {
+  Engine::Di::Container& container = _session.Container();
+  auto* character = container.TryResolve<Gameplay::Character::CharacterController>();
+  ++_result.frames;
+  const double now = Engine::Time::FrameTime();
+  if (_descentStart < 0.0 && character) {
+    const auto* logic = character->GetNode().Get<Engine::Animator>();
+    if (logic && logic->GetCurrentStateInfo(0).IsName("Move")) _descentStart = now;
+  }
+  const Managers::GameStatesManager* manager = Managers::GameStatesManager::Instance();
+  const States::AState* top = manager ? manager->TopState() : nullptr;
+  if (top && top->Name() == States::State::Complete) {
+    _result.won = true;
+    _result.winTime = _descentStart < 0.0 ? 0.0f : static_cast<float>(now - _descentStart);
+    return true;
+  }
+  if (top && top->Name() == States::State::GameOver) {
+    const auto* environment = container.TryResolve<Controllers::EnvironmentController>();
+    const auto* lose = environment ? environment->Lose() : nullptr;
+    _result.stoppedBy = lose ? lose->Obstacle : "Unknown";
+    _result.floor = lose ? lose->Floor : 0;
+    return true;
+  }
+  if (character)
+    if (const float y = character->Position().y; y < _lowest - 0.05f) {
+      _lowest = y;
+      _lowestAt = now;
+    }
+  const double elapsed = _descentStart < 0.0 ? now : now - _descentStart;
+  if (elapsed > _timeLimit || now - _lowestAt > _stuckLimit) {
+    _result.stoppedBy = "Timeout";
+    const auto* builder = container.TryResolve<Level::Building::BuildingBuilder>();
+    _result.floor = builder && character ? builder->GetFloorNumber(character->Position()) : 0;
+    return true;
+  }
+  return false;
+}
+
 bool PlayAttempt(const AttemptOptions& options, AttemptResult& result, std::string& error, int& status,
                  const Session::PrepareAssets& prepare) {
   Options run = options.base;
@@ -39,58 +87,14 @@ bool PlayAttempt(const AttemptOptions& options, AttemptResult& result, std::stri
   run.frames = -1;
   std::unique_ptr<Session> session = Session::Open(run, status, error, prepare);
   if (!session) return false;
-
-  result = AttemptResult{};
+  session->GetBot()->SetPlaysOn(false);
+  AttemptWatch watch(*session, options.timeLimit, options.stuckLimit);
+  while (session->Step())
+    if (watch.Update()) break;
+  result = watch.Result();
   result.level = options.level;
   result.skill = options.skill.name;
   result.seed = options.seed;
-  Engine::Di::Container& container = session->Container();
-  if (auto* levels = container.TryResolve<Level::LevelsManager>()) {
-    result.set = SetPath(*session, levels->SetIndex());
-    result.levelInSet = levels->LevelIndex() + 1;
-  }
-  session->GetBot()->SetPlaysOn(false);
-  auto* environment = container.TryResolve<Controllers::EnvironmentController>();
-  auto* builder = container.TryResolve<Level::Building::BuildingBuilder>();
-  auto* character = container.TryResolve<Gameplay::Character::CharacterController>();
-  const LevelView& view = session->GetBot()->View();
-
-  // Game time of the first frame of the descent; negative until then.
-  double descentStart = -1.0;
-  const double limit = options.timeLimit;
-  // The lowest the robber has been, and when he got there: a bot that hangs in place that long
-  // is stuck, not slow.
-  float lowest = 1e9f;
-  double lowestAt = 0.0;
-  while (session->Step()) {
-    ++result.frames;
-    const RobberState state = view.State();
-    if (descentStart < 0.0 && state == RobberState::Move) descentStart = Engine::Time::FrameTime();
-    const Managers::GameStatesManager* manager = Managers::GameStatesManager::Instance();
-    const States::AState* top = manager ? manager->TopState() : nullptr;
-    if (top && top->Name() == States::State::Complete) {
-      result.won = true;
-      result.winTime = descentStart < 0.0 ? 0.0f : static_cast<float>(Engine::Time::FrameTime() - descentStart);
-      break;
-    }
-    if (top && top->Name() == States::State::GameOver) {
-      const auto* lose = environment ? environment->Lose() : nullptr;
-      result.stoppedBy = lose ? lose->Obstacle : "Unknown";
-      result.floor = lose ? lose->Floor : 0;
-      break;
-    }
-    const double now = Engine::Time::FrameTime();
-    if (const float y = view.RobberPosition().y; y < lowest - 0.05f) {
-      lowest = y;
-      lowestAt = now;
-    }
-    const double elapsed = descentStart < 0.0 ? now : now - descentStart;
-    if (elapsed > limit || now - lowestAt > options.stuckLimit) {
-      result.stoppedBy = "Timeout";
-      result.floor = builder && character ? builder->GetFloorNumber(character->Position()) : 0;
-      break;
-    }
-  }
   std::string finishError;
   session->Finish(finishError);
   return true;

@@ -30,6 +30,26 @@ struct AttemptResult {
   int levelInSet = 0;
 };
 
+// Watches a running session frame by frame for the outcome of its attempt: the win (and how
+// long the descent took), or the loss and what caused it, or no progress in time. Reads the
+// game's state and its loss record; changes nothing.
+class AttemptWatch {
+ public:
+  AttemptWatch(Session& session, float timeLimit, float stuckLimit);
+  // After every frame; true once the attempt is decided (result() then holds the outcome).
+  bool Update();
+  const AttemptResult& Result() const { return _result; }
+
+ private:
+  Session& _session;
+  AttemptResult _result;
+  float _timeLimit;
+  float _stuckLimit;
+  double _descentStart = -1.0;  // game time of the first frame of the descent
+  float _lowest = 1e9f;         // the lowest the robber has been, and when
+  double _lowestAt = 0.0;
+};
+
 struct AttemptOptions {
   Options base;  // assets, save folder, frame time; headless is forced
   int level = 1;

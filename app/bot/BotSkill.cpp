@@ -44,10 +44,13 @@ bool BotSkill::Parse(std::string_view text, BotSkill& skill, std::string& error)
   float reaction = 0.0f;
   float noise = 0.0f;
   if (comma == std::string_view::npos || !ParseNumber(text.substr(0, comma), reaction) ||
-      !ParseNumber(text.substr(comma + 1), noise) || reaction < 1.0f / 60.0f || reaction > 2.0f || noise < 0.0f ||
-      noise > 5.0f) {
-    error = "--bot-skill expects careful, careless or REACTION,NOISE (seconds in [0.017, 2], world units in [0, 5]), "
-            "got '" + std::string(text) + "'";
+      !ParseNumber(text.substr(comma + 1), noise) || reaction < 1.0f / 60.0f || reaction > 2.0f ||
+      noise < 0.0f || noise > 5.0f) {
+    error =
+        "--bot-skill expects careful, careless or REACTION,NOISE (seconds in [0.017, 2], world units in [0, "
+        "5]), "
+        "got '" +
+        std::string(text) + "'";
     return false;
   }
   skill = Careful();

@@ -113,8 +113,8 @@ PlanOutcome DescentPlanner::Play(const FacadeWorld& world, const Plan& plan, flo
     for (std::size_t g = 0; g < world.goals.size() && g < 64; ++g)
       if (world.goals[g].box.Overlaps(body, -kGoalReach)) taken |= std::uint64_t{1} << g;
   }
-  float boostLeft = 0.0f;   // world units of boost still to drop
-  float pickLeft = 0.0f;    // seconds of pick still to wait
+  float boostLeft = 0.0f;  // world units of boost still to drop
+  float pickLeft = 0.0f;   // seconds of pick still to wait
   const int steps = static_cast<int>(std::ceil(horizon / kStep));
   const float firm = std::min(skill.lookahead, horizon);
   float landed = -1.0f;  // when the last boost ended
@@ -225,8 +225,8 @@ Plan DescentPlanner::Choose(const FacadeWorld& world, const BotSkill& skill, flo
 
   bool waitingHelps = false;
   if (!mustDescend)
-  for (const Beam& beam : world.beams)
-    if (beam.origin.y > _lowest && beam.origin.y < _highest) waitingHelps = true;
+    for (const Beam& beam : world.beams)
+      if (beam.origin.y > _lowest && beam.origin.y < _highest) waitingHelps = true;
 
   const auto search = [&](float margin, Plan& best, PlanOutcome& bestOutcome) {
     bool any = false;

@@ -40,7 +40,8 @@ class DescentPlanner {
   // The best plan from the robber's position, with `previousTargetX` the target of the plan
   // in force (changes of mind cost a little, so the bot does not dither). `mustDescend` leaves
   // out every plan that lets go: a player tired of waiting moves on, safe or not.
-  Plan Choose(const FacadeWorld& world, const BotSkill& skill, float previousTargetX, bool mustDescend = false);
+  Plan Choose(const FacadeWorld& world, const BotSkill& skill, float previousTargetX,
+              bool mustDescend = false);
   // One plan played out and scored as Choose scores it; `margin` is the room kept.
   PlanOutcome Evaluate(const FacadeWorld& world, const Plan& plan, float margin, const BotSkill& skill,
                        float previousTargetX);
@@ -52,8 +53,8 @@ class DescentPlanner {
  private:
   // What every plan of one look meets: the hazards within reach, the beams at every step.
   void Prepare(const FacadeWorld& world, float horizon);
-  PlanOutcome Play(const FacadeWorld& world, const Plan& plan, float margin, float horizon, float previousTargetX,
-                   const BotSkill& skill);
+  PlanOutcome Play(const FacadeWorld& world, const Plan& plan, float margin, float horizon,
+                   float previousTargetX, const BotSkill& skill);
   static float Horizon(const BotSkill& skill);
   bool HitsHazard(const FacadeWorld& world, const FacadeBox& body, int step, float margin,
                   HazardKind& kind) const;

@@ -33,8 +33,8 @@ float PointBoxDistance(glm::vec2 p, const FacadeBox& box) {
 float PointSegmentDistance(glm::vec2 p, const FacadeSegment& s) {
   const glm::vec2 ab = s.b - s.a;
   const float length2 = ab.x * ab.x + ab.y * ab.y;
-  const float t = length2 > 0.0f ? std::clamp(((p.x - s.a.x) * ab.x + (p.y - s.a.y) * ab.y) / length2, 0.0f, 1.0f)
-                                 : 0.0f;
+  const float t =
+      length2 > 0.0f ? std::clamp(((p.x - s.a.x) * ab.x + (p.y - s.a.y) * ab.y) / length2, 0.0f, 1.0f) : 0.0f;
   const glm::vec2 d = s.a + ab * t - p;
   return std::sqrt(d.x * d.x + d.y * d.y);
 }
@@ -81,7 +81,8 @@ float Beam::YawAt(float secondsFromNow) const {
 }
 
 FacadeSegment Beam::SegmentAt(float yaw, float zNear, float zFar) const {
-  const glm::vec3 forward = parentRotation * Engine::EulerToQuat({pitch, yaw, roll}) * glm::vec3(0.0f, 0.0f, 1.0f);
+  const glm::vec3 forward =
+      parentRotation * Engine::EulerToQuat({pitch, yaw, roll}) * glm::vec3(0.0f, 0.0f, 1.0f);
   constexpr float kReach = 50.0f;  // the cast's length
   float s0 = 0.0f;
   float s1 = kReach;

@@ -72,12 +72,12 @@ class LevelBot : public InputSource {
   bool _aimStale = true;
 
   Plan _plan;
-  float _targetX = 0.0f;     // the plan's target with the hand's error
-  float _planTime = 0.0f;    // seconds since the plan was made
-  float _sinceLook = 1e9f;   // seconds since the last look
-  int _buttonFrames = 0;     // frames the finger has rested on a button
-  float _lowestY = 1e9f;     // the lowest the robber has been this attempt
-  float _stillFor = 0.0f;    // seconds of descent play since he last got lower
+  float _targetX = 0.0f;    // the plan's target with the hand's error
+  float _planTime = 0.0f;   // seconds since the plan was made
+  float _sinceLook = 1e9f;  // seconds since the last look
+  int _buttonFrames = 0;    // frames the finger has rested on a button
+  float _lowestY = 1e9f;    // the lowest the robber has been this attempt
+  float _stillFor = 0.0f;   // seconds of descent play since he last got lower
 };
 
 }  // namespace App::Bot

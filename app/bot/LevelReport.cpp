@@ -82,7 +82,8 @@ bool LevelReport::CountLevels(const Options& base, int& count, std::string& erro
   if (!session) return false;
   count = 0;
   if (auto* levels = session->Container().TryResolve<Level::LevelsManager>())
-    for (const auto& set : levels->GetSettings().sets) count += set ? static_cast<int>(set->levels.size()) : 0;
+    for (const auto& set : levels->GetSettings().sets)
+      count += set ? static_cast<int>(set->levels.size()) : 0;
   if (count == 0) {
     error = "the scene has no levels to report on";
     status = kExitBadData;
@@ -113,9 +114,9 @@ bool LevelReport::Play(const ReportOptions& options, std::vector<LevelSummary>& 
       summary.careless.push_back(result);
     }
     if (progress) {
-      std::fprintf(progress, "level %d (%s #%d): careful %s; careless won %d of %zu\n", level, summary.set.c_str(),
-                   summary.levelInSet, Describe(summary.careful).c_str(), summary.CarelessWins(),
-                   summary.careless.size());
+      std::fprintf(progress, "level %d (%s #%d): careful %s; careless won %d of %zu\n", level,
+                   summary.set.c_str(), summary.levelInSet, Describe(summary.careful).c_str(),
+                   summary.CarelessWins(), summary.careless.size());
       std::fflush(progress);
     }
     levels.push_back(std::move(summary));

@@ -32,10 +32,10 @@ struct LevelSummary {
 };
 
 struct ReportOptions {
-  Options base;      // assets and frame time of every attempt
-  int from = 1;      // levels, both ends included
+  Options base;  // assets and frame time of every attempt
+  int from = 1;  // levels, both ends included
   int to = 1;
-  int seeds = 20;    // careless attempts per level
+  int seeds = 20;  // careless attempts per level
 };
 
 class LevelReport {

@@ -68,7 +68,8 @@ void CollectObstacles(const Engine::Node& node, FacadeWorld& world) {
   if (!node.ActiveInHierarchy()) return;
   if (node.CompareTag(Constants::Tag::Obstacle))
     if (const Engine::Collider* collider = FirstCollider(node); collider && collider->IsEnabled())
-      world.hazards.push_back({ColliderBox(node), collider->IsTrigger() ? HazardKind::Police : HazardKind::Conditioner});
+      world.hazards.push_back(
+          {ColliderBox(node), collider->IsTrigger() ? HazardKind::Police : HazardKind::Conditioner});
   for (std::size_t i = 0; i < node.ChildCount(); ++i) CollectObstacles(*node.Child(i), world);
 }
 
@@ -89,7 +90,8 @@ FacadeBox CoreBox(const Engine::Node& node) {
   glm::vec2 half = (bounds.max - bounds.min) * 0.5f;
   if (const auto* box = dynamic_cast<const Engine::BoxCollider*>(FirstCollider(node))) {
     const glm::vec3 scale = node.LossyScale();
-    half = glm::min(half, glm::vec2(box->Size().x * std::abs(scale.x), box->Size().y * std::abs(scale.y)) * 0.35f);
+    half = glm::min(half,
+                    glm::vec2(box->Size().x * std::abs(scale.x), box->Size().y * std::abs(scale.y)) * 0.35f);
   }
   return {centre - half, centre + half};
 }
@@ -118,8 +120,9 @@ FacadeBox ColliderBox(const Engine::Node& node, float* zMin, float* zMax) {
     }
     bool first = true;
     for (int i = 0; i < 8; ++i) {
-      const glm::vec3 corner = collider->Center() + glm::vec3(i & 1 ? half.x : -half.x, i & 2 ? half.y : -half.y,
-                                                               i & 4 ? half.z : -half.z);
+      const glm::vec3 corner =
+          collider->Center() +
+          glm::vec3(i & 1 ? half.x : -half.x, i & 2 ? half.y : -half.y, i & 4 ? half.z : -half.z);
       const glm::vec3 world = node.TransformPoint(corner);
       lo = first ? world : glm::min(lo, world);
       hi = first ? world : glm::max(hi, world);
@@ -268,9 +271,12 @@ void LevelView::ObserveOfficer(const Engine::Node& node, FacadeWorld& world) con
   float zMax = 0.0f;
   ColliderBox(*kick, &zMin, &zMax);
   const FacadeBox box = CoreBox(*kick);
-  if (std::getenv("RAPPEL_BOT_TRACE")) std::fprintf(stderr, "   kick active=%d z=[%.2f,%.2f] box [%.2f,%.2f]x[%.2f,%.2f]\n", police.IsActive(), zMin, zMax, box.min.x, box.max.x, box.min.y, box.max.y);
+  if (std::getenv("RAPPEL_BOT_TRACE"))
+    std::fprintf(stderr, "   kick active=%d z=[%.2f,%.2f] box [%.2f,%.2f]x[%.2f,%.2f]\n", police.IsActive(),
+                 zMin, zMax, box.min.x, box.max.x, box.min.y, box.max.y);
   if (police.IsActive()) {
-    if (zMin < world.moves.zFar && zMax > world.moves.zNear) world.goals.push_back({Goal::Kind::Kick, box, {}});
+    if (zMin < world.moves.zFar && zMax > world.moves.zNear)
+      world.goals.push_back({Goal::Kind::Kick, box, {}});
   } else if (police.ComeTrigger() && police.ComeTrigger()->ActiveInHierarchy()) {
     world.futureKicks.push_back({(box.min.x + box.max.x) * 0.5f, box.max.y});
   }

@@ -110,7 +110,10 @@ TEST_F(DescentPlannerTest, SteersAroundAirConditionersIntoTheGapTheyLeave) {
   };
   const Case cases[] = {
       {"one right below", {Box(-0.5f, 0.5f, 17.0f, 17.6f)}, 0.8f, 2.2f},
-      {"the middle and the right", {Box(-0.5f, 0.5f, 17.0f, 17.6f), Box(1.5f, 2.5f, 17.0f, 17.6f)}, -2.2f, -0.8f},
+      {"the middle and the right",
+       {Box(-0.5f, 0.5f, 17.0f, 17.6f), Box(1.5f, 2.5f, 17.0f, 17.6f)},
+       -2.2f,
+       -0.8f},
       {"both sides", {Box(-2.5f, -1.5f, 17.0f, 17.6f), Box(1.5f, 2.5f, 17.0f, 17.6f)}, -1.2f, 1.2f},
   };
   for (const Case& c : cases) {
@@ -209,10 +212,10 @@ TEST(FacadeWorld, SegmentToBoxDistance) {
     float distance;
   };
   const Case cases[] = {
-      {{{-1.0f, 0.5f}, {2.0f, 0.5f}}, 0.0f},   // through it
-      {{{-1.0f, 2.0f}, {2.0f, 2.0f}}, 1.0f},   // above it
+      {{{-1.0f, 0.5f}, {2.0f, 0.5f}}, 0.0f},            // through it
+      {{{-1.0f, 2.0f}, {2.0f, 2.0f}}, 1.0f},            // above it
       {{{2.0f, 2.0f}, {3.0f, 3.0f}}, std::sqrt(2.0f)},  // off a corner
-      {{{0.5f, 0.5f}, {0.5f, 0.5f}}, 0.0f},    // a point inside
+      {{{0.5f, 0.5f}, {0.5f, 0.5f}}, 0.0f},             // a point inside
   };
   for (const Case& c : cases) EXPECT_NEAR(App::Bot::Distance(c.segment, box), c.distance, 1e-5f);
 }
