@@ -166,7 +166,7 @@ TEST_F(DescentPlannerTest, TakesLootOnlyWhereThePickIsSafe) {
   world.beams = {close};
   for (float phase = 0.0f; phase < 3.2f; phase += 0.4f) {
     world.beams[0].phase = phase;
-    const Plan plan = planner.Choose(world, careful, 1.5f);
+    planner.Choose(world, careful, 1.5f);
     EXPECT_EQ(planner.LastOutcome().loot, 0) << phase;
   }
 }
