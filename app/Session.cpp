@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "app/EngineModules.h"
+#include "app/LevelWatcher.h"
 #include "app/Runner.h"
 #include "app/ShowcaseComponents.h"
 #include "app/bot/LevelBot.h"
@@ -102,6 +103,15 @@ std::unique_ptr<Session> Session::Open(const Options& options, int& status, std:
     }
     session->_driver.SetInputSource(session->_bot.get());
   }
+  if (options.watch) {
+    if (!session->_container.IsBound<Level::LevelsManager>()) {
+      error = "--watch reloads the levels of the game scene; " +
+              (options.scene.empty() ? std::string(kDefaultScene) : options.scene) + " has none";
+      status = kExitBadData;
+      return nullptr;
+    }
+    session->_watcher = std::make_unique<LevelWatcher>(*session->_scene, session->_container, *session->_database);
+  }
   Engine::Renderer& renderer = session->_scene->GetOrAddSystem<Engine::Renderer>();
   session->_renderer = &renderer;
   if (Engine::Window* window = session->_platform.window.get();
@@ -187,6 +197,7 @@ bool Session::Step() {
   }
   _platform.audio->SetPaused(false);
   if (window && window->TakeResized()) _renderer->SetTargetSize(window->DrawableSize());
+  if (_watcher) _watcher->Poll();
   _loop->Step(delta);
   if (window) {
     window->SwapBuffers();

@@ -26,6 +26,7 @@ namespace App {
 namespace Bot {
 class LevelBot;
 }
+class LevelWatcher;
 
 class Session {
  public:
@@ -54,6 +55,8 @@ class Session {
   Engine::Di::Container& Container() { return _container; }
   // The level bot of a --bot run; null otherwise.
   Bot::LevelBot* GetBot() { return _bot.get(); }
+  // The level watcher of a --watch run; null otherwise.
+  LevelWatcher* GetWatcher() { return _watcher.get(); }
   long FramesRun() const { return _frames; }
 
  private:
@@ -73,6 +76,7 @@ class Session {
   std::unique_ptr<Engine::FrameLoop> _loop;
   Engine::Renderer* _renderer = nullptr;  // the scene's, found once at open
   std::unique_ptr<Bot::LevelBot> _bot;
+  std::unique_ptr<LevelWatcher> _watcher;
   long _frames = 0;
 };
 

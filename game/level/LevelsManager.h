@@ -82,6 +82,10 @@ class LevelsManager {
   void LoadLevel() {}
   // After a lost run: Step back to 0; the level stays.
   void Reset();
+  // Puts an edited version of the set at `setIndex` in play (a designer's reload) and places
+  // the current level in the sets again; the level number stays. An index outside the sets
+  // or an empty set is ignored.
+  void ReplaceSet(int setIndex, std::shared_ptr<const LevelsSet> set);
 
  private:
   int SetLength(int setIndex) const;
