@@ -26,8 +26,8 @@ namespace App {
 
 namespace {
 
-constexpr float kFontSize = 18.0f;     // reference pixels
-constexpr float kLineHeight = 22.0f;   // reference pixels
+constexpr float kFontSize = 18.0f;       // reference pixels
+constexpr float kLineHeight = 22.0f;     // reference pixels
 constexpr std::size_t kLineLength = 50;  // characters that fit across the portrait screen
 
 std::string ReadBytes(const std::filesystem::path& path, bool& ok) {
@@ -197,7 +197,8 @@ void LevelWatcher::Reload() {
     sets[static_cast<std::size_t>(setIndex)] = set;
     for (const Level::LevelInfo& level : set->levels)
       if (level.building) Level::Building::BuildingBuilder::CheckTemplates(*level.building);
-    Level::ObstaclesController::CheckLayouts(_container.Resolve<Level::ObstaclesController::Settings>(), sets);
+    Level::ObstaclesController::CheckLayouts(_container.Resolve<Level::ObstaclesController::Settings>(),
+                                             sets);
     levels->ReplaceSet(setIndex, std::move(set));
   } catch (const Engine::Assets::AssetError& error) {
     Engine::Log::Error(std::string("level not reloaded, the previous one stays in play: ") + error.what());

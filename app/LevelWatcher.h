@@ -25,7 +25,8 @@ namespace App {
 
 class LevelWatcher {
  public:
-  LevelWatcher(Engine::Scene& scene, Engine::Di::Container& container, Engine::Assets::AssetDatabase& database);
+  LevelWatcher(Engine::Scene& scene, Engine::Di::Container& container,
+               Engine::Assets::AssetDatabase& database);
 
   // Every frame; looks at the files every kFramesPerLook frames.
   void Poll();

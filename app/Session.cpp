@@ -110,7 +110,8 @@ std::unique_ptr<Session> Session::Open(const Options& options, int& status, std:
       status = kExitBadData;
       return nullptr;
     }
-    session->_watcher = std::make_unique<LevelWatcher>(*session->_scene, session->_container, *session->_database);
+    session->_watcher =
+        std::make_unique<LevelWatcher>(*session->_scene, session->_container, *session->_database);
   }
   Engine::Renderer& renderer = session->_scene->GetOrAddSystem<Engine::Renderer>();
   session->_renderer = &renderer;

@@ -134,44 +134,6 @@ void LevelBot::Look() {
   }
   _planTime = 0.0f;
   _sinceLook = 0.0f;
-  static const bool trace = std::getenv("RAPPEL_BOT_TRACE") != nullptr;
-  if (trace) {
-    const PlanOutcome& o = _planner.LastOutcome();
-    std::fprintf(stderr,
-                 "t=%.2f robber=(%.2f,%.2f,%.2f) plan hold=%.2f wait=%.2f x=%.2f -> safe=%d fail=%.2f(%s) "
-                 "desc=%.2f loot=%d kick=%d score=%.2f | hz=%zu beams=%zu goals=%zu\n",
-                 Engine::Time::FrameTime(), _world.robber.x, _world.robber.y, _world.robber.z,
-                 _plan.holdFirst, _plan.wait, _plan.targetX, o.safe, o.failTime, HazardName(o.failedOn),
-                 o.descent, o.loot, o.kicks, o.score, _world.hazards.size(), _world.beams.size(),
-                 _world.goals.size());
-    {
-      Plan p{0, 0, _plan.targetX};
-      auto o2 = _planner.Evaluate(_world, p, _skill.margin, _skill, _plan.targetX);
-      std::fprintf(stderr, "   direct: safe=%d fail=%.2f(%s) desc=%.2f kicks=%d score=%.2f\n", o2.safe,
-                   o2.failTime, HazardName(o2.failedOn), o2.descent, o2.kicks, o2.score);
-      if (std::getenv("RAPPEL_BOT_TRACE_ALL"))
-        for (float x = -2.2f; x <= 2.21f; x += 0.4f) {
-          Plan q{0, 0, x};
-          auto o3 = _planner.Evaluate(_world, q, _skill.margin, _skill, _plan.targetX);
-          std::fprintf(stderr, "     x=%.1f safe=%d fail=%.2f(%s) desc=%.2f kicks=%d loot=%d score=%.2f\n", x,
-                       o3.safe, o3.failTime, HazardName(o3.failedOn), o3.descent, o3.kicks, o3.loot,
-                       o3.score);
-        }
-    }
-    for (const auto& h : _world.hazards)
-      if (std::abs(h.box.min.y - _world.robber.y) < 12)
-        std::fprintf(stderr, "   hz %s [%.2f,%.2f]x[%.2f,%.2f]\n", HazardName(h.kind), h.box.min.x,
-                     h.box.max.x, h.box.min.y, h.box.max.y);
-    for (const auto& g : _world.goals)
-      if (std::abs(g.box.min.y - _world.robber.y) < 8)
-        std::fprintf(stderr, "   goal %d [%.2f,%.2f]x[%.2f,%.2f]\n", int(g.kind), g.box.min.x, g.box.max.x,
-                     g.box.min.y, g.box.max.y);
-    for (const auto& b : _world.beams) {
-      auto sg = b.SegmentAt(b.YawAt(0), _world.moves.zNear, _world.moves.zFar);
-      std::fprintf(stderr, "   beam known=%d phase=%.2f o=(%.2f,%.2f,%.2f) seg (%.2f,%.2f)-(%.2f,%.2f)\n",
-                   b.phaseKnown, b.phase, b.origin.x, b.origin.y, b.origin.z, sg.a.x, sg.a.y, sg.b.x, sg.b.y);
-    }
-  }
 }
 
 void LevelBot::PressOverRobber() {

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "engine/animation/Animator.h"
 #include "engine/core/Hash.h"
@@ -271,9 +269,6 @@ void LevelView::ObserveOfficer(const Engine::Node& node, FacadeWorld& world) con
   float zMax = 0.0f;
   ColliderBox(*kick, &zMin, &zMax);
   const FacadeBox box = CoreBox(*kick);
-  if (std::getenv("RAPPEL_BOT_TRACE"))
-    std::fprintf(stderr, "   kick active=%d z=[%.2f,%.2f] box [%.2f,%.2f]x[%.2f,%.2f]\n", police.IsActive(),
-                 zMin, zMax, box.min.x, box.max.x, box.min.y, box.max.y);
   if (police.IsActive()) {
     if (zMin < world.moves.zFar && zMax > world.moves.zNear)
       world.goals.push_back({Goal::Kind::Kick, box, {}});

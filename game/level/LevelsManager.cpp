@@ -110,7 +110,8 @@ void LevelsManager::NextLevel() {
 }
 
 void LevelsManager::ReplaceSet(int setIndex, std::shared_ptr<const LevelsSet> set) {
-  if (setIndex < 0 || setIndex >= static_cast<int>(_settings.sets.size()) || !set || set->levels.empty()) return;
+  if (setIndex < 0 || setIndex >= static_cast<int>(_settings.sets.size()) || !set || set->levels.empty())
+    return;
   _settings.sets[static_cast<std::size_t>(setIndex)] = std::move(set);
   FindSet();
 }

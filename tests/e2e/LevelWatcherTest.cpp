@@ -36,10 +36,11 @@ struct LevelWatcherTest : testing::Test {
     fs::create_directories(root);
     fs::copy(fs::path(RAPPEL_SOURCE_DIR) / "assets", assets, fs::copy_options::recursive);
     // A set of two levels of our own, in place of the shipped list.
-    WriteJson("levels/watched", {{"building", "levels/buildings/brick"},
-                                 {"levels",
-                                  {{{"floors", 5}, {"obstacles", {{{"floor", 3}, {"info", "levels/floors/watched"}}}}},
-                                   {{"floors", 6}}}}});
+    WriteJson("levels/watched",
+              {{"building", "levels/buildings/brick"},
+               {"levels",
+                {{{"floors", 5}, {"obstacles", {{{"floor", 3}, {"info", "levels/floors/watched"}}}}},
+                 {{"floors", 6}}}}});
     WriteJson("levels/floors/watched", {{"mid", "Bonus"}});
     WriteJson("settings/levels", {{"skipSets", 0}, {"sets", {"levels/watched"}}});
   }
@@ -99,13 +100,14 @@ TEST_F(LevelWatcherTest, AnEditToTheOpenLevelRebuildsItAtTheMenu) {
             (std::vector<std::string>{"levels/watched", "levels/buildings/brick", "levels/floors/watched"}));
   EXPECT_EQ(Placed("Bonus"), 1);
 
-  WriteJson("levels/watched", {{"building", "levels/buildings/brick"},
-                               {"levels",
-                                {{{"floors", 8},
-                                  {"obstacles",
-                                   {{{"floor", 3}, {"info", "levels/floors/watched"}},
-                                    {{"floor", 6}, {"right", "AirConditioner"}}}}},
-                                 {{"floors", 6}}}}});
+  WriteJson(
+      "levels/watched",
+      {{"building", "levels/buildings/brick"},
+       {"levels",
+        {{{"floors", 8},
+          {"obstacles",
+           {{{"floor", 3}, {"info", "levels/floors/watched"}}, {{"floor", 6}, {"right", "AirConditioner"}}}}},
+         {{"floors", 6}}}}});
   Look();
   EXPECT_EQ(Floors(), 8u);
   EXPECT_EQ(Placed("AirConditioner"), 1);
