@@ -31,6 +31,16 @@ float MoveTowards(float from, float to, float maxStep) {
 
 }  // namespace
 
+DescentPlanner::DescentPlanner() {
+  constexpr std::size_t kSteps = 256;  // of a look ahead
+  _segments.reserve(kSteps * 4 * kUnknownPhaseSamples);
+  _segmentRadius.reserve(kSteps * 4 * kUnknownPhaseSamples);
+  _segmentBand.reserve(kSteps * 4 * kUnknownPhaseSamples);
+  _stepStart.reserve(kSteps + 2);
+  _hazards.reserve(64);
+  _candidates.reserve(64);
+}
+
 float DescentPlanner::Horizon(const BotSkill& skill) { return skill.lookahead + kSoftLookahead; }
 
 void DescentPlanner::Prepare(const FacadeWorld& world, float horizon) {

@@ -37,6 +37,9 @@ struct PlanOutcome {
 
 class DescentPlanner {
  public:
+  // Room for the busiest looks at once, so planning allocates nothing from the first frame.
+  DescentPlanner();
+
   // The best plan from the robber's position, with `previousTargetX` the target of the plan
   // in force (changes of mind cost a little, so the bot does not dither). `mustDescend` leaves
   // out every plan that lets go: a player tired of waiting moves on, safe or not.

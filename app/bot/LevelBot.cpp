@@ -25,6 +25,11 @@ constexpr int kTapRetryFrames = 180;
 LevelBot::LevelBot(Engine::Scene& scene, Engine::Di::Container& container, const BotSkill& skill,
                    std::uint64_t seed)
     : _view(scene, container), _skill(skill), _random(seed ^ 0xB07B07B07ull) {
+  // Room for a busy level, so looking allocates nothing from the first frame.
+  _world.hazards.reserve(128);
+  _world.beams.reserve(16);
+  _world.goals.reserve(64);
+  _world.futureKicks.reserve(32);
   if (Ready()) _view.Observe(_world);
 }
 

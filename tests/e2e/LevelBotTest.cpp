@@ -16,6 +16,7 @@
 #include "game/flow/GameStatesManager.h"
 #include "game/level/LevelsManager.h"
 #include "game/obstacles/police/Police.h"
+#include "support/AllocationCounter.h"
 
 namespace fs = std::filesystem;
 using App::Bot::AttemptResult;
@@ -128,3 +129,44 @@ TEST_F(LevelBotTest, InDemoModeItGoesOnFromTheResultPanelToTheNextLevel) {
   }
   EXPECT_TRUE(playedSecond) << "the bot did not start level 2 within a minute of play";
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+// The bot looks, plans and queues its finger on every frame of a descent without touching the
+// heap once its buffers have grown (the rule of the game's own per-frame code). The bot is
+// driven by hand here, so that only its own work is counted.
+TEST_F(LevelBotTest, SteadyDescentFramesOfTheBotAllocateNothing) {
+  App::Options options;
+  options.headless = true;
+  options.saveDir = saveDir.string();
+  int status = 0;
+  std::string error;
+  auto session = App::Session::Open(
+      options, status, error,
+      UseLevels({{{"floors", 30},
+                  {"obstacles",
+                   {{{"floor", 27}, {"left", "PoliceLeft"}, {"right", "Bonus"}},
+                    {{"floor", 26}, {"mid", "AirConditioner"}},
+                    {{"floor", 24}, {"left", "AirConditioner"}, {"right", "AirConditioner"}},
+                    {{"floor", 22}, {"mid", "Helicopter"}}}}}}));
+  ASSERT_TRUE(session) << error;
+  App::Bot::LevelBot bot(session->GetScene(), session->Container(), App::Bot::BotSkill::Careful(), 1);
+  const auto frame = [&] {
+    bot.QueueFrame(1.0f / 60.0f);
+    session->Step();
+  };
+  for (int i = 0; i < 60 * 20 && bot.View().State() != App::Bot::RobberState::Move; ++i) frame();
+  ASSERT_EQ(bot.View().State(), App::Bot::RobberState::Move);
+  for (int i = 0; i < 120; ++i) frame();  // warm: the planner's buffers grow to their size
+  std::size_t allocations = 0;
+  for (int i = 0; i < 240; ++i) {
+    {
+      ::Test::AllocationCounter counter;
+      bot.QueueFrame(1.0f / 60.0f);
+      allocations += counter.Count();
+    }
+    session->Step();
+  }
+  EXPECT_EQ(allocations, 0u);
+  EXPECT_EQ(bot.View().State(), App::Bot::RobberState::Move);
+}
+#endif
