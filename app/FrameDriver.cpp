@@ -52,12 +52,17 @@ FrameDriver::Next FrameDriver::NextFrame(Engine::Window* window, float& delta) {
       if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F11 && event.key.repeat == 0) {
         _fullscreenToggleRequested = true;
       }
+      // Escape leaves the game on the desktop, as closing the window does; progress is saved
+      // as it is made, so nothing is lost.
+      if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE && event.key.repeat == 0) {
+        _quitRequested = true;
+      }
     });
     if (_fullscreenToggleRequested) {
       _fullscreenToggleRequested = false;
       window->ToggleFullscreen();
     }
-    if (window->QuitRequested()) return Next::End;
+    if (window->QuitRequested() || _quitRequested) return Next::End;
     if (window->IsPaused()) {
       _clockStarted = false;  // the time in the background is not game time
       return Next::Paused;

@@ -81,7 +81,7 @@ std::string Usage() {
          "  --script FILE        scripted input\n"
          "  --record FILE        record this run's input\n"
          "  --replay FILE        replay a recorded run\n"
-         "  --font FILE          UI font (default: DejaVu Sans Bold from the system)\n"
+         "  --font FILE          UI font (default: DejaVu Sans Bold, shipped in assets/fonts)\n"
          "  --bot                the level bot plays (in the window, or with --headless)\n"
          "  --bot-skill S        careful (default), careless, or REACTION,NOISE (seconds, world units)\n"
          "  --level N            open level N; the saved level moves only when a win passes it\n"

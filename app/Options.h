@@ -25,7 +25,7 @@ struct Options {
   std::string script;              // scripted input
   std::string record;              // input recording to write
   std::string replay;              // input recording to play back
-  std::string font;                // UI font file; empty: DejaVu Sans Bold from the system
+  std::string font;                // UI font file; empty: assets/fonts/DejaVuSans-Bold.ttf
   bool bot = false;                // the level bot plays
   Bot::BotSkill botSkill;          // how well it plays
   bool botSkillGiven = false;

@@ -1,26 +1,68 @@
 #include "app/Platform.h"
 
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "engine/audio/ClipSynthesizer.h"
+#include "engine/core/Time.h"
 #include "engine/services/ControllerHaptics.h"
 #include "engine/services/FileAnalytics.h"
 #include "engine/services/NullHaptics.h"
 #include "engine/storage/SavePaths.h"
+#ifdef __EMSCRIPTEN__
+#include "app/WebPlatform.h"
+#endif
 
 namespace App {
+
+namespace {
+#ifdef __EMSCRIPTEN__
+constexpr bool kBrowser = true;
+#else
+constexpr bool kBrowser = false;
+#endif
+
+std::filesystem::path DefaultSaveFolder() {
+#ifdef __EMSCRIPTEN__
+  return Web::kSaveFolder;
+#else
+  return Engine::SavePaths::DefaultFolder();
+#endif
+}
+
+// The per-user cache folder (XDG): rendered sounds live there between runs. Empty when
+// there is no home to put it in.
+std::filesystem::path UserCacheFolder() {
+  if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache == '/')
+    return std::filesystem::path(cache) / "Rappel";
+  if (const char* home = std::getenv("HOME"); home && *home == '/')
+    return std::filesystem::path(home) / ".cache" / "Rappel";
+  return {};
+}
+
+}  // namespace
 
 Platform::~Platform() {
   if (Engine::Audio::AudioDevice::Main() == audio.get()) Engine::Audio::AudioDevice::SetMain(nullptr);
 }
 
 bool Platform::Open(const Options& options, std::string& error) {
-  saveFolder =
-      options.saveDir.empty() ? Engine::SavePaths::DefaultFolder() : std::filesystem::path(options.saveDir);
+  saveFolder = options.saveDir.empty() ? DefaultSaveFolder() : std::filesystem::path(options.saveDir);
   store = std::make_unique<Engine::KeyValueStore>(Engine::SavePaths::SaveFile(saveFolder));
   analytics = std::make_unique<Engine::Services::FileAnalytics>(saveFolder);
+#ifdef __EMSCRIPTEN__
+  // The save folder's files last only once carried to IndexedDB.
+  store->onSaved.Subscribe(&Web::PersistSaves);
+  analytics = Web::PersistAfterEachReport(std::move(analytics));
+#endif
   if (options.headless)
     haptics = std::make_unique<Engine::Services::NullHaptics>();
   else
     haptics = std::make_unique<Engine::Services::ControllerHaptics>();
 
+  if (const std::filesystem::path cache = UserCacheFolder(); !cache.empty())
+    Engine::Audio::ClipSynthesizer::SetDiskCache(cache / "audio");
   Engine::Audio::AudioDeviceOptions audioOptions;
   audioOptions.null = options.headless;
   audio = std::make_unique<Engine::Audio::AudioDevice>(audioOptions);
@@ -31,6 +73,9 @@ bool Platform::Open(const Options& options, std::string& error) {
     windowOptions.width = options.windowWidth;
     windowOptions.height = options.windowHeight;
     windowOptions.fullscreen = options.fullscreen;
+    // WebGL 2 is GLES 3.0; the browser's own frame callback is the vsync.
+    windowOptions.gles = kBrowser;
+    windowOptions.vsync = !kBrowser;
     std::string reason;
     window = Engine::Window::Create(windowOptions, reason);
     if (!window) {
@@ -39,6 +84,14 @@ bool Platform::Open(const Options& options, std::string& error) {
     }
   }
   return true;
+}
+
+void Platform::IdleWhilePaused() const {
+  if (!kBrowser) SDL_Delay(50);
+}
+
+void Platform::PaceFrame() const {
+  if (!kBrowser && window && !window->VsyncEnabled()) window->LimitFrameRate(Engine::Time::targetFrameRate);
 }
 
 }  // namespace App

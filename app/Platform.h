@@ -30,6 +30,13 @@ struct Platform {
 
   // False with `error` set when the window cannot be opened.
   bool Open(const Options& options, std::string& error);
+
+  // Between two ticks of a paused run: the desktop sleeps a little. The browser calls back
+  // once per display frame anyway (and not at all in a background tab).
+  void IdleWhilePaused() const;
+  // After a frame was shown: holds to Time::targetFrameRate where the swap does not wait for
+  // the display. The browser paces frames itself.
+  void PaceFrame() const;
 };
 
 }  // namespace App

@@ -34,6 +34,7 @@ namespace App {
 namespace {
 
 constexpr const char* kDefaultScene = "scenes/game";
+constexpr const char* kShippedFont = "fonts/DejaVuSans-Bold.ttf";
 
 std::uint64_t ChooseSeed(const Options& options) {
   // The bot in the window plays a fixed run too, so a designer can watch one again.
@@ -42,6 +43,14 @@ std::uint64_t ChooseSeed(const Options& options) {
   // Headless runs are reproducible by default; a player gets a fresh game each launch.
   if (options.headless) return 1;
   return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+// --font, else the font shipped with the assets, else (empty) the system's font folders.
+std::string ChooseFont(const Options& options, const std::filesystem::path& assetsRoot) {
+  if (!options.font.empty()) return options.font;
+  const std::filesystem::path shipped = assetsRoot / kShippedFont;
+  std::error_code ec;
+  return std::filesystem::is_regular_file(shipped, ec) ? shipped.string() : std::string();
 }
 
 }  // namespace
@@ -60,11 +69,11 @@ std::unique_ptr<Session> Session::Open(const Options& options, int& status, std:
                                        const PrepareAssets& prepare) {
   status = kExitOk;
   Engine::Random::Global().Seed(ChooseSeed(options));
-  if (!options.font.empty()) Engine::Font::SetFontPath(options.font);
   Engine::Input::Reset();
 
   const std::filesystem::path assetsRoot =
       options.assetsDir.empty() ? RAPPEL_SOURCE_ASSETS : options.assetsDir;
+  Engine::Font::SetFontPath(ChooseFont(options, assetsRoot));
   if (!std::filesystem::is_directory(assetsRoot)) {
     error = "the assets folder " + assetsRoot.string() + " does not exist (see --assets)";
     status = kExitBadData;
@@ -80,6 +89,7 @@ std::unique_ptr<Session> Session::Open(const Options& options, int& status, std:
     status = kExitFailure;
     return nullptr;
   }
+  session->_startup.EndPhase("platform");
   try {
     session->Load(assetsRoot, prepare);
   } catch (const Engine::Assets::AssetError& e) {
@@ -121,6 +131,7 @@ std::unique_ptr<Session> Session::Open(const Options& options, int& status, std:
     status = kExitFailure;
     return nullptr;
   }
+  session->_startup.EndPhase("build");
   return session;
 }
 
@@ -162,6 +173,7 @@ void Session::Load(const std::filesystem::path& assetsRoot, const PrepareAssets&
                                       }
                                       _scene->SetInjector(&_container);
                                     });
+  _startup.EndPhase("load");
   if (context)
     context->Initialize(_container);
   else
@@ -183,7 +195,10 @@ void Session::BindSceneComponents(const std::vector<Engine::Node*>& roots) {
 }
 
 bool Session::Step() {
-  if (_options.frames >= 0 && _frames >= _options.frames) return false;
+  // --frames counts pause ticks too: a window that lost the focus (under Xvfb nothing gives
+  // it back) must not keep a scripted run going for ever.
+  if (_options.frames >= 0 && _ticks >= _options.frames) return false;
+  ++_ticks;
   Engine::Window* window = _platform.window.get();
   float delta = 0.0f;
   switch (_driver.NextFrame(window, delta)) {
@@ -191,19 +206,25 @@ bool Session::Step() {
       return false;
     case FrameDriver::Next::Paused:
       _platform.audio->SetPaused(true);
-      SDL_Delay(50);
+      _platform.IdleWhilePaused();
       return true;
     case FrameDriver::Next::Step:
       break;
   }
   _platform.audio->SetPaused(false);
+  _platform.audio->Update();
   if (window && window->TakeResized()) _renderer->SetTargetSize(window->DrawableSize());
   if (_watcher) _watcher->Poll();
   _loop->Step(delta);
+  // Presenting leaves the window's back buffer undefined: keep the frame a screenshot or a
+  // caller may read after the run.
+  const bool lastFrame = _options.frames >= 0 && _ticks >= _options.frames;
+  if (window && (lastFrame || (!_options.screenshot.empty() && _options.frames < 0))) _renderer->KeepFrame();
   if (window) {
     window->SwapBuffers();
-    if (!window->VsyncEnabled()) window->LimitFrameRate(Engine::Time::targetFrameRate);
+    _platform.PaceFrame();
   }
+  if (_frames == 0) _startup.FirstFramePresented();
   ++_frames;
   return true;
 }

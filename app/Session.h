@@ -10,6 +10,7 @@
 #include "app/FrameDriver.h"
 #include "app/Options.h"
 #include "app/Platform.h"
+#include "app/StartupLog.h"
 #include "engine/animation/BehaviourRegistry.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/ComponentRegistry.h"
@@ -42,8 +43,8 @@ class Session {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  // One frame (or one pause tick). False once the run is over: the requested frames ran,
-  // the window was closed, or a replay ended.
+  // One frame (or one pause tick). False once the run is over: the requested frames ran
+  // (pause ticks count), the window was closed, or a replay ended.
   bool Step();
   // Writes the screenshot and the recording. The exit status, with `error` set on failure.
   int Finish(std::string& error);
@@ -52,6 +53,7 @@ class Session {
   Platform& GetPlatform() { return _platform; }
   Engine::Assets::AssetDatabase& Database() { return *_database; }
   Engine::Assets::ComponentRegistry& Components() { return _components; }
+  // The scene's container: the game's long-lived objects, for tests and tools to look at.
   Engine::Di::Container& Container() { return _container; }
   // The level bot of a --bot run; null otherwise.
   Bot::LevelBot* GetBot() { return _bot.get(); }
@@ -65,6 +67,7 @@ class Session {
   void BindSceneComponents(const std::vector<Engine::Node*>& roots);
 
   Options _options;
+  StartupLog _startup;
   FrameDriver _driver;
   Platform _platform;
   // Registries before the database: its loaders keep references to them.
@@ -77,7 +80,8 @@ class Session {
   Engine::Renderer* _renderer = nullptr;  // the scene's, found once at open
   std::unique_ptr<Bot::LevelBot> _bot;
   std::unique_ptr<LevelWatcher> _watcher;
-  long _frames = 0;
+  long _frames = 0;                       // frames stepped
+  long _ticks = 0;                        // frames and pause ticks, for --frames
 };
 
 }  // namespace App

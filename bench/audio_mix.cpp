@@ -12,7 +12,8 @@ using namespace Engine::Audio;
 
 namespace {
 
-const char* const kSounds[] = {"click", "whoosh", "kick", "coin", "siren", "win", "fail", "music"};
+const char* const kSounds[] = {"click", "whoosh", "kick",  "coin",   "siren", "win",
+                               "fail",  "music",  "creak", "caught", "crash", "car"};
 
 void BM_SynthesizeShippedSound(benchmark::State& state) {
   const std::string path =
@@ -31,7 +32,7 @@ void BM_SynthesizeShippedSound(benchmark::State& state) {
   state.counters["realtime_factor"] =
       benchmark::Counter(double(frames) / 44100.0 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_SynthesizeShippedSound)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SynthesizeShippedSound)->DenseRange(0, 11)->Unit(benchmark::kMillisecond);
 
 void BM_SynthesizeAllShippedSounds(benchmark::State& state) {
   for (auto _ : state) {

@@ -1,7 +1,8 @@
 // Frame cost of the renderer with 500 mesh renderers over 10 materials (5 primitive meshes,
 // one in ten transparent, some out of view):
 //   BM_PrepareFrame  the CPU half alone: culling, batching, sorting (no GL at all);
-//   BM_HeadlessFrame a whole frame loop step with the headless renderer;
+//   BM_HeadlessFrame a whole frame loop step plus the CPU half a drawn frame runs (a headless
+//                    renderer skips it, as it draws nothing; here it is run by hand);
 //   BM_GlFrame       a whole frame drawn by GL into a hidden 540x960 window, waited for with
 //                    glFinish. Needs a display: run under scripts/with-xvfb.sh (Mesa llvmpipe,
 //                    so it measures a software rasteriser, not a phone GPU).
@@ -66,8 +67,13 @@ BENCHMARK(BM_PrepareFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_HeadlessFrame(benchmark::State& state) {
   Fixture f;
-  f.scene.GetOrAddSystem<Renderer>();
-  for (auto _ : state) f.loop.Step(1.0f / 60.0f);
+  Renderer& renderer = f.scene.GetOrAddSystem<Renderer>();
+  for (auto _ : state) {
+    f.loop.Step(1.0f / 60.0f);
+    renderer.PrepareFrame(*f.camera);
+    benchmark::DoNotOptimize(renderer.Stats().opaqueBatches);
+  }
+  state.counters["visible"] = renderer.Stats().visibleOpaque + renderer.Stats().visibleTransparent;
 }
 BENCHMARK(BM_HeadlessFrame)->Unit(benchmark::kMicrosecond);
 

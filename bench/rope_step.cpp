@@ -1,4 +1,6 @@
-// Cost of one frame of an 80-particle rope hanging over a roof edge, at 60 Hz.
+// Cost of one frame of an 80-particle rope hanging over a roof edge, at 60 Hz, beside a
+// building of 0, 40 or 400 floors whose every floor has a rope collider (a ledge) away from
+// the rope: the rope only tests colliders near it, so the floors should cost nothing.
 #include <benchmark/benchmark.h>
 
 #include "engine/core/Node.h"
@@ -19,6 +21,12 @@ void BM_RopeFrame(benchmark::State& state) {
   FrameLoop loop(scene);
   Node& roof = scene.CreateNode("Roof");
   roof.AddComponent<RopeCollider>().size = {6, 1, 6};
+  const int floors = static_cast<int>(state.range(0));
+  for (int floor = 0; floor < floors; ++floor) {
+    Node& ledge = scene.CreateNode("Ledge");
+    ledge.SetPosition({-2.5f, -0.5f - 3.0f * (floor + 1), 0.0f});
+    ledge.AddComponent<RopeCollider>().size = {1.0f, 0.3f, 6.0f};
+  }
   Node& anchor = scene.CreateNode("Anchor");
   anchor.SetPosition({0, 0.6f, 0});
   Node& robber = scene.CreateNode("Robber");
@@ -43,8 +51,9 @@ void BM_RopeFrame(benchmark::State& state) {
     benchmark::DoNotOptimize(rope.Positions().data());
   }
   state.counters["particles"] = rope.ParticleCount();
+  state.counters["colliders"] = floors + 1;
 }
-BENCHMARK(BM_RopeFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RopeFrame)->Arg(0)->Arg(40)->Arg(400)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -2,6 +2,9 @@
 
 #include <fstream>
 #include <sstream>
+#include <system_error>
+
+#include "engine/core/JsonReader.h"
 
 #include "engine/assets/Prefab.h"
 #include "engine/assets/SceneAsset.h"
@@ -10,20 +13,6 @@ namespace Engine::Assets {
 
 namespace {
 constexpr std::string_view kExtension = ".json";
-
-// nlohmann reports a byte offset; designers want a line and a column.
-std::string LineAndColumn(const std::string& text, std::size_t byte) {
-  std::size_t line = 1, column = 1;
-  for (std::size_t i = 0; i < byte && i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      column = 1;
-    } else {
-      ++column;
-    }
-  }
-  return "line " + std::to_string(line) + ", column " + std::to_string(column);
-}
 }  // namespace
 
 AssetDatabase::AssetDatabase(std::filesystem::path root, ComponentRegistry* components)
@@ -65,11 +54,35 @@ std::string AssetDatabase::CheckPath(std::string_view path) {
 
 std::filesystem::path AssetDatabase::FilePath(std::string_view path) const { return _root / FileName(path); }
 
-bool AssetDatabase::Exists(std::string_view path) const {
+bool AssetDatabase::Exists(std::string_view path) const { return FileProblem(path).empty(); }
+
+std::string AssetDatabase::FileProblem(std::string_view path) const {
   const std::string key = Normalize(path);
-  if (_json.find(key) != _json.end()) return true;
+  if (_json.find(key) != _json.end()) return {};
+  namespace fs = std::filesystem;
+  const fs::path file = FilePath(key);
   std::error_code ec;
-  return std::filesystem::is_regular_file(FilePath(key), ec);
+  const fs::file_status status = fs::status(file, ec);
+  if (ec && ec != std::errc::no_such_file_or_directory) {
+    if (ec == std::errc::too_many_symbolic_link_levels) return "is a symbolic link that loops";
+    return "cannot be reached: " + ec.message();
+  }
+  switch (status.type()) {
+    case fs::file_type::regular:
+      return {};
+    case fs::file_type::directory:
+      return "is a folder, not a file";
+    case fs::file_type::not_found: {
+      std::error_code linkError;
+      if (fs::is_symlink(fs::symlink_status(file, linkError)))
+        return "is a symbolic link to " + fs::read_symlink(file, linkError).string() +
+               ", which does not exist";
+      return "is not in the assets folder";
+    }
+    default:
+      // Reading a pipe would wait for a writer for ever.
+      return "is not a regular file (a device, pipe or socket)";
+  }
 }
 
 void AssetDatabase::SetJson(std::string_view path, nlohmann::json json) {
@@ -90,22 +103,17 @@ std::shared_ptr<const nlohmann::json> AssetDatabase::LoadJsonShared(std::string_
   const std::string file = FileName(key);
   if (std::string problem = CheckPath(key); !problem.empty()) throw AssetError(file, "", problem);
 
+  if (std::string problem = FileProblem(key); !problem.empty())
+    throw AssetError(file, "", "cannot open " + FilePath(key).string() + ": it " + problem);
   std::ifstream in(FilePath(key), std::ios::binary);
   if (!in) throw AssetError(file, "", "cannot open " + FilePath(key).string());
   std::stringstream buffer;
   buffer << in.rdbuf();
-  const std::string text = buffer.str();
-  std::shared_ptr<const nlohmann::json> json;
-  try {
-    json = std::make_shared<const nlohmann::json>(nlohmann::json::parse(text));
-  } catch (const nlohmann::json::parse_error& e) {
-    // e.what() carries nlohmann's own prefix; keep only the reason after "parse error ...: ".
-    std::string reason = e.what();
-    if (const std::size_t colon = reason.find(": "); colon != std::string::npos)
-      reason = reason.substr(colon + 2);
-    throw AssetError(
-        file, "", "not valid JSON at " + LineAndColumn(text, e.byte == 0 ? 0 : e.byte - 1) + ": " + reason);
-  }
+  if (in.bad()) throw AssetError(file, "", "cannot read " + FilePath(key).string());
+  JsonSyntaxError error;
+  std::optional<nlohmann::json> parsed = JsonReader::Parse(buffer.str(), error);
+  if (!parsed) throw AssetError(file, error.jsonPath.empty() ? "/" : error.jsonPath, error.Describe());
+  auto json = std::make_shared<const nlohmann::json>(std::move(*parsed));
   _json.emplace(key, json);
   return json;
 }

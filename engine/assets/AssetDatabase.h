@@ -79,6 +79,10 @@ class AssetDatabase {
   static std::string CheckPath(std::string_view path);
   // The asset's file exists (or its JSON was given with SetJson).
   bool Exists(std::string_view path) const;
+  // Why the asset's file cannot be read, as a phrase after its name ("is not in the assets
+  // folder", "is a folder, not a file", "is a symbolic link that loops"); "" when it is a
+  // regular file or its JSON was given.
+  std::string FileProblem(std::string_view path) const;
   // Uses `json` as the content of `path` instead of a file (tests, generated data). Assets
   // already loaded from an earlier document of that path stay as they were.
   void SetJson(std::string_view path, nlohmann::json json);
@@ -149,9 +153,9 @@ std::shared_ptr<const T> LoadContext::Load(std::string_view assetPath, const Jso
   if (_database->IsLoading<T>(assetPath))
     Fail(where,
          "reference cycle: " + _database->LoadingChain() + " -> " + AssetDatabase::Normalize(assetPath));
-  if (!_database->Exists(assetPath))
+  if (std::string problem = _database->FileProblem(assetPath); !problem.empty())
     Fail(where, "no asset \"" + AssetDatabase::Normalize(assetPath) + "\" (" +
-                    AssetDatabase::FileName(assetPath) + " is not in the assets folder)");
+                    AssetDatabase::FileName(assetPath) + " " + problem + ")");
   return _database->Load<T>(assetPath);
 }
 

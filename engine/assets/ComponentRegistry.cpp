@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "engine/assets/EditDistance.h"
 #include "engine/core/Log.h"
@@ -34,10 +35,15 @@ std::string ComponentRegistry::ClosestNames(std::string_view typeName, std::size
   std::vector<std::string> names = Names();
   if (names.empty()) return "none registered";
   if (names.size() > count) {
-    std::stable_sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
-      return detail::EditDistance(typeName, a) < detail::EditDistance(typeName, b);
-    });
-    names.resize(count);
+    // Each distance once, not once per comparison.
+    std::vector<std::pair<std::size_t, std::string>> ranked;
+    ranked.reserve(names.size());
+    for (std::string& name : names)
+      ranked.emplace_back(detail::EditDistance(typeName, name), std::move(name));
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    names.clear();
+    for (std::size_t i = 0; i < count; ++i) names.push_back(std::move(ranked[i].second));
   }
   std::string text;
   for (const std::string& name : names) {

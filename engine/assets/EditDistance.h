@@ -8,8 +8,14 @@
 
 namespace Engine::Assets::detail {
 
+// Names are compared by this many leading characters at most: a typo hint needs no more, and
+// the cost (their product) stays small when a broken file holds a name of megabytes.
+inline constexpr std::size_t kEditDistanceChars = 64;
+
 // Levenshtein distance ignoring case: "polise" is one step from "Police".
 inline std::size_t EditDistance(std::string_view a, std::string_view b) {
+  a = a.substr(0, kEditDistanceChars);
+  b = b.substr(0, kEditDistanceChars);
   std::vector<std::size_t> row(b.size() + 1);
   for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
   for (std::size_t i = 1; i <= a.size(); ++i) {

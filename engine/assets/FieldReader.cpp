@@ -5,6 +5,7 @@
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/EditDistance.h"
+#include "engine/core/JsonReader.h"
 #include "engine/core/Rotation.h"
 
 namespace Engine::Assets {
@@ -119,17 +120,31 @@ std::int64_t FieldReader::ReadInteger(const nlohmann::json& value, const JsonPat
   }
   if (value.is_number_float()) {
     // 3.0 is an integer to a designer; 2.5 is not.
+    // Compared in double before the cast: a double beyond the int64 range has no int64 value
+    // (and 2^63, the double nearest INT64_MAX, is already beyond it).
     const double number = value.get<double>();
-    if (number == std::floor(number) && number >= static_cast<double>(min) &&
-        number <= static_cast<double>(max))
-      return static_cast<std::int64_t>(number);
+    if (number == std::floor(number) && number >= -0x1p63 && number < 0x1p63) {
+      const auto integer = static_cast<std::int64_t>(number);
+      if (integer >= min && integer <= max) return integer;
+      outOfRange();
+    }
   }
   Fail(where, "expected an integer, found " + detail::Describe(value));
 }
 
 double FieldReader::ReadNumber(const nlohmann::json& value, const JsonPath& where) {
-  if (!value.is_number()) Fail(where, "expected a number, found " + detail::Describe(value));
+  // Parsed text holds no infinities; documents built in code might.
+  if (!value.is_number() || !std::isfinite(value.get<double>()))
+    Fail(where, "expected a number, found " + detail::Describe(value));
   return value.get<double>();
+}
+
+float FieldReader::ReadFloat(const nlohmann::json& value, const JsonPath& where) {
+  if (!value.is_number()) Fail(where, "expected a number, found " + detail::Describe(value));
+  float out = 0.0f;
+  if (!JsonReader::ToFloat(value, out))
+    Fail(where, std::string("expected ") + JsonReader::kFloatRange + ", found " + detail::Describe(value));
+  return out;
 }
 
 void FieldReader::ReadString(const nlohmann::json& value, const JsonPath& where, std::string& out) {
@@ -143,11 +158,7 @@ void FieldReader::ReadFloats(const nlohmann::json& value, const JsonPath& where,
     Fail(where, "expected an array of " + std::to_string(count) + " numbers " + kShapes[count] + ", found " +
                     detail::Describe(value));
   for (int i = 0; i < count; ++i) {
-    const nlohmann::json& item = value[static_cast<std::size_t>(i)];
-    if (!item.is_number())
-      Fail(JsonPath(where, static_cast<std::size_t>(i)),
-           "expected a number, found " + detail::Describe(item));
-    out[i] = item.get<float>();
+    out[i] = ReadFloat(value[static_cast<std::size_t>(i)], JsonPath(where, static_cast<std::size_t>(i)));
   }
 }
 

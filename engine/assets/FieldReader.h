@@ -147,6 +147,8 @@ class FieldReader {
   std::int64_t ReadInteger(const nlohmann::json& value, const JsonPath& where, std::int64_t min,
                            std::int64_t max);
   double ReadNumber(const nlohmann::json& value, const JsonPath& where);
+  // A number that fits a float: an infinite scale or position would make objects vanish.
+  float ReadFloat(const nlohmann::json& value, const JsonPath& where);
   void ReadString(const nlohmann::json& value, const JsonPath& where, std::string& out);
   // Fixed-size arrays of numbers ([x, y, z]).
   void ReadFloats(const nlohmann::json& value, const JsonPath& where, float* out, int count);
@@ -180,6 +182,8 @@ void FieldReader::ReadValue(const nlohmann::json& value, const JsonPath& where, 
                                      std::numeric_limits<T>::max() > std::numeric_limits<std::int64_t>::max()
                                          ? std::numeric_limits<std::int64_t>::max()
                                          : static_cast<std::int64_t>(std::numeric_limits<T>::max())));
+  } else if constexpr (std::is_same_v<T, float>) {
+    out = ReadFloat(value, where);
   } else if constexpr (std::is_floating_point_v<T>) {
     out = static_cast<T>(ReadNumber(value, where));
   } else if constexpr (std::is_same_v<T, std::string>) {

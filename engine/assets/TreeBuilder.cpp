@@ -29,7 +29,9 @@ void ReadScale(FieldReader& fields, glm::vec3& scale, bool& present) {
   if (!value) return;
   const JsonPath where(fields.Path(), "scale");
   if (value->is_number()) {
-    scale = glm::vec3(value->get<float>());
+    float uniform = 1.0f;
+    fields.ReadValue(*value, where, uniform);
+    scale = glm::vec3(uniform);
     return;
   }
   if (!value->is_array())

@@ -18,7 +18,8 @@ namespace {
   context.Fail(error.JsonPath(), error.Message());
 }
 
-std::shared_ptr<AudioClip> LoadClip(const nlohmann::json& json, Assets::LoadContext& context) {
+std::shared_ptr<AudioClip> LoadClip(const nlohmann::json& json, Assets::LoadContext& context,
+                                    SynthTiming timing) {
   const std::string name = std::filesystem::path(context.AssetPath()).filename().string();
   try {
     if (json.is_object() && json.contains("wav")) {
@@ -44,7 +45,7 @@ std::shared_ptr<AudioClip> LoadClip(const nlohmann::json& json, Assets::LoadCont
       clip.SetName(name);
       return std::make_shared<AudioClip>(std::move(clip));
     }
-    return std::make_shared<AudioClip>(ClipSynthesizer::FromJson(json, context.File(), name));
+    return std::make_shared<AudioClip>(ClipSynthesizer::FromJson(json, context.File(), name, timing));
   } catch (const AudioError& error) {
     Rethrow(error, context);
   }
@@ -66,7 +67,12 @@ void RegisterAudioAssets(Assets::AssetDatabase& database, Assets::ComponentRegis
           Rethrow(error, context);
         }
       });
-  database.RegisterLoader<AudioClip>(&LoadClip);
+  // Loading never waits for synthesis: a device that plays renders in the background, a null
+  // one only when something asks for the samples.
+  const SynthTiming timing = device.IsNull() ? SynthTiming::WhenNeeded : SynthTiming::Background;
+  database.RegisterLoader<AudioClip>([timing](const nlohmann::json& json, Assets::LoadContext& context) {
+    return LoadClip(json, context, timing);
+  });
   components.Register<AudioSource>("AudioSource");
 }
 

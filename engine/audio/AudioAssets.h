@@ -3,7 +3,9 @@
 //   - AudioMixer assets ("audio/mixer"): the mixer JSON; the first mixer loaded becomes the
 //     device's mixer (the game has one).
 //   - AudioClip assets ("audio/click"): a synthesis description (SynthPatch.h), or
-//     { "wav": "audio/voice.wav" } for a WAV file under the assets folder.
+//     { "wav": "audio/voice.wav" } for a WAV file under the assets folder. Loading never
+//     waits for synthesis: for a device that plays, clips render on the audio worker; for a
+//     null device, when something first asks for their samples.
 //   - the "AudioSource" component, playing through `device`, which also becomes
 //     AudioDevice::Main() for sources created in code.
 // Errors are AssetErrors naming the file and the JSON path.

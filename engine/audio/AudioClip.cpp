@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include "engine/audio/AudioError.h"
+#include "engine/audio/PendingSamples.h"
 
 namespace Engine::Audio {
 
@@ -22,6 +23,7 @@ const std::shared_ptr<const std::vector<float>>& AudioClip::EmptySamples() {
 AudioClip::AudioClip(std::string name, int sampleRate, int channels, std::vector<float> samples)
     : _name(std::move(name)), _sampleRate(sampleRate), _channels(channels == 2 ? 2 : 1) {
   samples.resize(samples.size() - samples.size() % std::size_t(_channels));  // whole frames only
+  _sampleCount = samples.size();
   _samples = std::make_shared<const std::vector<float>>(std::move(samples));
 }
 
@@ -33,14 +35,33 @@ AudioClip::AudioClip(std::string name, int sampleRate, int channels,
     std::vector<float> whole(samples->begin(), samples->end() - std::ptrdiff_t(samples->size() % _channels));
     samples = std::make_shared<const std::vector<float>>(std::move(whole));
   }
+  _sampleCount = samples->size();
   _samples = std::move(samples);
 }
+
+AudioClip::AudioClip(std::string name, int sampleRate, int channels, std::shared_ptr<PendingSamples> pending)
+    : _name(std::move(name)), _sampleRate(sampleRate), _channels(channels == 2 ? 2 : 1) {
+  if (!pending) return;
+  _sampleCount = pending->SampleCount() - pending->SampleCount() % std::size_t(_channels);
+  if (pending->IsReady())
+    _samples = pending->Get();
+  else
+    _pending = std::move(pending);
+}
+
+const std::shared_ptr<const std::vector<float>>& AudioClip::SharedSamples() const {
+  return _pending ? _pending->Get() : _samples;
+}
+
+bool AudioClip::IsReady() const { return !_pending || _pending->IsReady(); }
 
 AudioClip::AudioClip(const AudioClip& other)
     : _name(other._name),
       _sampleRate(other._sampleRate),
       _channels(other._channels),
       _samples(other._samples),
+      _pending(other._pending),
+      _sampleCount(other._sampleCount),
       _loopHint(other._loopHint) {}
 
 AudioClip& AudioClip::operator=(const AudioClip& other) {
@@ -49,6 +70,8 @@ AudioClip& AudioClip::operator=(const AudioClip& other) {
   _sampleRate = other._sampleRate;
   _channels = other._channels;
   _samples = other._samples;
+  _pending = other._pending;
+  _sampleCount = other._sampleCount;
   _loopHint = other._loopHint;
   // New contents, new identity: the device must not reuse a conversion of the old ones.
   _id = NextId();
@@ -61,10 +84,13 @@ AudioClip::AudioClip(AudioClip&& other) noexcept
       _sampleRate(other._sampleRate),
       _channels(other._channels),
       _samples(std::move(other._samples)),
+      _pending(std::move(other._pending)),
+      _sampleCount(other._sampleCount),
       _loopHint(other._loopHint),
       _id(other._id),
       _life(std::move(other._life)) {
   other._samples = EmptySamples();
+  other._sampleCount = 0;
   other._id = NextId();
   other._life = std::make_shared<int>(0);
 }
@@ -75,10 +101,14 @@ AudioClip& AudioClip::operator=(AudioClip&& other) noexcept {
   _sampleRate = other._sampleRate;
   _channels = other._channels;
   _samples = std::move(other._samples);
+  _pending = std::move(other._pending);
+  _sampleCount = other._sampleCount;
   _loopHint = other._loopHint;
   std::swap(_id, other._id);
   std::swap(_life, other._life);
   other._samples = EmptySamples();
+  other._pending.reset();
+  other._sampleCount = 0;
   return *this;
 }
 

@@ -20,14 +20,10 @@ namespace Engine::Audio {
 
 class AudioDevice::Output {
  public:
+  // SDL's audio subsystem must be up (the device holds it).
   static std::unique_ptr<Output> Open(const AudioDeviceOptions& options) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      Log::Warning(std::string("Audio: no audio driver, sound is off: ") + SDL_GetError());
-      return nullptr;
-    }
     if (Mix_OpenAudio(options.frequency, AUDIO_S16SYS, 2, options.bufferFrames) != 0) {
       Log::Warning(std::string("Audio: cannot open an audio device, sound is off: ") + Mix_GetError());
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
       return nullptr;
     }
     auto output = std::unique_ptr<Output>(new Output());
@@ -42,7 +38,6 @@ class AudioDevice::Output {
     for (Converted& c : _converted) Mix_FreeChunk(c.chunk);
     _converted.clear();
     Mix_CloseAudio();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
 
   int Frequency() const { return _frequency; }
@@ -154,7 +149,17 @@ AudioDevice* AudioDevice::Main() { return s_main; }
 void AudioDevice::SetMain(AudioDevice* device) { s_main = device; }
 
 AudioDevice::AudioDevice(const AudioDeviceOptions& options) : _record(options.record || options.null) {
-  if (!options.null) _output = Output::Open(options);
+  if (!options.null) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+      // Held until the device goes, even when no device opens: shutting SDL audio down
+      // waits for its driver threads (a tenth of a second with ALSA), which start-up
+      // should not pay.
+      _holdsAudioSubsystem = true;
+      _output = Output::Open(options);
+    } else {
+      Log::Warning(std::string("Audio: no audio driver, sound is off: ") + SDL_GetError());
+    }
+  }
   if (_output) {
     _frequency = _output->Frequency();
   } else {
@@ -170,6 +175,7 @@ AudioDevice::~AudioDevice() {
   if (_mixer) _mixer->_device = nullptr;
   if (s_main == this) s_main = nullptr;
   _output.reset();
+  if (_holdsAudioSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void AudioDevice::SetMixer(const AudioMixer* mixer) {
@@ -199,7 +205,7 @@ float AudioDevice::GainOf(const Voice& voice) const {
 bool AudioDevice::VoiceAlive(int slot) const {
   const Voice& v = _voices[slot];
   if (!v.active) return false;
-  if (_output) return _output->Playing(slot);
+  if (_output) return v.waitingFor || _output->Playing(slot);
   return v.loop || DeviceTime() - v.startTime < v.length;
 }
 
@@ -230,16 +236,51 @@ VoiceHandle AudioDevice::Play(const AudioClip& clip, std::string_view group, flo
   v.startTime = DeviceTime();
   v.length = clip.Length();
   v.order = ++_playCounter;
+  v.waitingFor = nullptr;
   if (_output) {
-    Mix_Chunk* chunk = _output->ChunkFor(clip);
-    if (!chunk) {
-      v.active = false;
+    if (!clip.IsReady() && clip.Length() > kLongestWait) {
+      // The music loop still rendering: it starts when it is ready (Update), and nothing
+      // waits for it.
+      v.waitingFor = &clip;
+      v.waitingLife = clip.LifeToken();
+    } else if (!Start(slot, clip)) {
       return {};
     }
-    _output->Start(slot, chunk, loop, GainOf(v));
   }
   if (_record) Record(clip, v, oneShot);
   return {std::uint32_t(slot), v.generation};
+}
+
+// A short clip not made yet is made now (or waited for), so it sounds when it is played.
+bool AudioDevice::Start(int slot, const AudioClip& clip) {
+  Voice& v = _voices[slot];
+  Mix_Chunk* chunk = _output->ChunkFor(clip);
+  if (!chunk) {
+    v.active = false;
+    return false;
+  }
+  _output->Start(slot, chunk, v.loop, GainOf(v));
+  return true;
+}
+
+void AudioDevice::Update() {
+  if (!_output) return;
+  for (int slot = 0; slot < kVoiceCount; ++slot) {
+    Voice& v = _voices[slot];
+    if (!v.active || !v.waitingFor) continue;
+    if (v.waitingLife.expired()) {
+      v.active = false;
+      v.waitingFor = nullptr;
+    } else if (v.waitingFor->IsReady()) {
+      const AudioClip& clip = *v.waitingFor;
+      v.waitingFor = nullptr;
+      Start(slot, clip);
+    }
+  }
+}
+
+bool AudioDevice::IsWaitingForSamples(VoiceHandle voice) const {
+  return IsPlaying(voice) && _voices[voice.slot].waitingFor != nullptr;
 }
 
 void AudioDevice::Record(const AudioClip& clip, const Voice& voice, bool oneShot) {
@@ -280,6 +321,7 @@ void AudioDevice::Stop(VoiceHandle voice) {
   Voice& v = _voices[voice.slot];
   if (v.generation != voice.generation || !v.active) return;
   v.active = false;
+  v.waitingFor = nullptr;
   if (_output) _output->Halt(int(voice.slot));
 }
 
@@ -287,6 +329,7 @@ void AudioDevice::StopAll() {
   for (int i = 0; i < kVoiceCount; ++i) {
     if (!_voices[i].active) continue;
     _voices[i].active = false;
+    _voices[i].waitingFor = nullptr;
     if (_output) _output->Halt(i);
   }
 }

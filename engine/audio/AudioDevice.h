@@ -47,6 +47,10 @@ class AudioDevice {
  public:
   static constexpr int kVoiceCount = 32;
   static constexpr std::size_t kHistoryCapacity = 256;
+  // Clips longer than this (seconds) that are still rendering are not waited for by Play:
+  // they start when ready (Update). Shorter ones (effects) are made on the spot, so they
+  // sound when they are played.
+  static constexpr float kLongestWait = 1.0f;
 
   explicit AudioDevice(const AudioDeviceOptions& options = {});
   ~AudioDevice();
@@ -81,6 +85,11 @@ class AudioDevice {
   float VoiceGain(VoiceHandle voice) const;
   int PlayingCount() const;
 
+  // Once a frame: starts the long clips that were played before their samples were ready.
+  void Update();
+  // Played before its clip's samples were ready, and not started yet (it counts as playing).
+  bool IsWaitingForSamples(VoiceHandle voice) const;
+
   // Window focus lost: everything holds where it is; resumes on SetPaused(false).
   void SetPaused(bool paused);
   bool IsPaused() const { return _paused; }
@@ -94,6 +103,8 @@ class AudioDevice {
  private:
   friend class AudioMixer;
   struct Voice {
+    const AudioClip* waitingFor = nullptr;  // played before its samples were ready
+    std::weak_ptr<const void> waitingLife;  // that clip's LifeToken
     std::uint32_t generation = 0;
     bool active = false;
     bool loop = false;
@@ -105,7 +116,8 @@ class AudioDevice {
     std::uint64_t order = 0;  // start order, to pick the oldest when all are busy
   };
 
-  void ApplyMixer();  // the attached mixer changed
+  void ApplyMixer();                            // the attached mixer changed
+  bool Start(int slot, const AudioClip& clip);  // on the output; false (voice freed) if it cannot
   void ApplyVoiceGain(int slot);
   float GainOf(const Voice& voice) const;
   bool VoiceAlive(int slot) const;
@@ -119,6 +131,7 @@ class AudioDevice {
   int _frequency = 0;
   bool _paused = false;
   bool _record = false;
+  bool _holdsAudioSubsystem = false;
   double _pausedAt = 0.0;
   double _pausedTotal = 0.0;
   std::uint64_t _playCounter = 0;

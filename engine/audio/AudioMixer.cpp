@@ -10,6 +10,7 @@
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioError.h"
+#include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 
 namespace Engine::Audio {
@@ -154,8 +155,7 @@ AudioMixer AudioMixer::FromJson(const nlohmann::json& json, std::string_view fil
       fail(path + "/parent", "'" + parent + "' is not a group declared before this one");
     float decibels = 0.0f;
     if (const auto v = g.find("volume"); v != g.end()) {
-      if (!v->is_number()) fail(path + "/volume", "expected a number (decibels)");
-      decibels = v->get<float>();
+      if (!JsonReader::ToFloat(*v, decibels)) fail(path + "/volume", "expected a number (decibels)");
     }
     mixer.AddGroup(std::move(name), parent, std::clamp(decibels, kSilenceDb, kMaxDb));
   }
@@ -181,13 +181,10 @@ AudioMixer AudioMixer::Load(const std::string& path) {
   if (!in) throw AudioError(path, "", "cannot open the file");
   std::stringstream buffer;
   buffer << in.rdbuf();
-  nlohmann::json json;
-  try {
-    json = nlohmann::json::parse(buffer.str());
-  } catch (const nlohmann::json::parse_error& e) {
-    throw AudioError(path, "", std::string("broken JSON: ") + e.what());
-  }
-  return FromJson(json, path);
+  JsonSyntaxError error;
+  const std::optional<nlohmann::json> json = JsonReader::Parse(buffer.str(), error);
+  if (!json) throw AudioError(path, error.jsonPath, error.Describe());
+  return FromJson(*json, path);
 }
 
 }  // namespace Engine::Audio

@@ -10,6 +10,10 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/AudioError.h"
+#include "engine/audio/ClipDiskCache.h"
+#include "engine/audio/ClipRenderQueue.h"
+#include "engine/audio/PendingSamples.h"
+#include "engine/core/JsonReader.h"
 
 namespace Engine::Audio {
 
@@ -256,17 +260,25 @@ float ClipSynthesizer::EnvelopeLength(const SynthEnvelope& e, float gate) {
   return gate;
 }
 
-AudioClip ClipSynthesizer::Render(const SynthPatch& patch, std::string name) {
-  const Renderer renderer(patch);
-  const int channels = renderer.Channels();
+namespace {
+
+// The frames of a patch's clip before any loop wrapping: its length, and for loops the seam.
+struct Frames {
+  std::size_t clip;
+  std::size_t seam;
+};
+
+Frames FramesOf(const SynthPatch& patch, const Renderer& renderer) {
+  const std::size_t clip = std::max<std::size_t>(renderer.Frames(patch.Length()), 1);
+  return {clip, patch.loop ? std::min(renderer.Frames(patch.crossfade), clip / 2) : std::size_t(0)};
+}
+
+// Every sounding of the patch, in rendering order: visit(voice, intoSeam). Render adds
+// them up; SampleCount only needs where they end.
+template <typename Visit>
+void ForEachVoice(const SynthPatch& patch, const Renderer& renderer, Visit&& visit) {
   const float length = patch.Length();
-  const std::size_t frames = std::max<std::size_t>(renderer.Frames(length), 1);
-  const std::size_t seamFrames =
-      patch.loop ? std::min(renderer.Frames(patch.crossfade), frames / 2) : std::size_t(0);
-
-  std::vector<float> main(frames * channels, 0.0f);  // grows with tails past the end
-  std::vector<float> seam;                           // loop layers that run the whole clip
-
+  const auto [frames, seamFrames] = FramesOf(patch, renderer);
   for (std::size_t i = 0; i < patch.layers.size(); ++i) {
     const SynthLayer& l = patch.layers[i];
     const std::size_t first = std::min(renderer.Frames(l.start), frames - 1);
@@ -279,7 +291,7 @@ AudioClip ClipSynthesizer::Render(const SynthPatch& patch, std::string name) {
     v.gate = l.envelope.kind == SynthEnvelope::Kind::Adsr ? std::max(seconds - l.envelope.release, 0.0f)
                                                           : float(v.frames) / float(patch.sampleRate);
     if (v.frames == 0) continue;
-    renderer.Add(v, wholeLoop ? seam : main);
+    visit(v, wholeLoop);
   }
 
   const float secondsPerBeat = 60.0f / patch.tempo;
@@ -297,18 +309,47 @@ AudioClip ClipSynthesizer::Render(const SynthPatch& patch, std::string name) {
           const SynthLayer& l = track.instrument[li];
           Voice v{&l,
                   renderer.Frames(start),
-                  renderer.Frames(EnvelopeLength(l.envelope, gate)),
+                  renderer.Frames(ClipSynthesizer::EnvelopeLength(l.envelope, gate)),
                   gate,
                   l.frequency > 0.0f ? l.frequency : base * l.ratio,
                   l.endFrequency > 0.0f ? l.endFrequency : (l.endRatio > 0.0f ? base * l.endRatio : 0.0f),
                   l.gain * note.gain * track.gain,
                   std::clamp(l.pan + track.pan, -1.0f, 1.0f),
                   SplitMix(patch.seed ^ SplitMix((ti + 1) * 1000003 + ni * 131 + pi * 17 + li))};
-          if (v.frames > 0) renderer.Add(v, main);
+          if (v.frames > 0) visit(v, false);
         }
       }
     }
   }
+}
+
+}  // namespace
+
+std::size_t ClipSynthesizer::SampleCount(const SynthPatch& patch) {
+  const Renderer renderer(patch);
+  const Frames frames = FramesOf(patch, renderer);
+  if (patch.loop) return frames.clip * renderer.Channels();
+  // A one-shot runs until its last tail ends.
+  std::size_t end = frames.clip;
+  ForEachVoice(patch, renderer, [&](const Voice& v, bool) { end = std::max(end, v.firstFrame + v.frames); });
+  return end * renderer.Channels();
+}
+
+AudioClip ClipSynthesizer::Render(const SynthPatch& patch, std::string name) {
+  AudioClip clip(std::move(name), patch.sampleRate, patch.stereo ? 2 : 1, RenderSamples(patch));
+  clip.SetLoopHint(patch.loop);
+  return clip;
+}
+
+std::vector<float> ClipSynthesizer::RenderSamples(const SynthPatch& patch) {
+  const Renderer renderer(patch);
+  const int channels = renderer.Channels();
+  const auto [frames, seamFrames] = FramesOf(patch, renderer);
+
+  std::vector<float> main(frames * channels, 0.0f);  // grows with tails past the end
+  std::vector<float> seam;                           // loop layers that run the whole clip
+  ForEachVoice(patch, renderer,
+               [&](const Voice& v, bool intoSeam) { renderer.Add(v, intoSeam ? seam : main); });
 
   std::vector<float> out;
   if (patch.loop) {
@@ -343,9 +384,7 @@ AudioClip ClipSynthesizer::Render(const SynthPatch& patch, std::string name) {
     for (float& s : out) s *= scale;
   }
 
-  AudioClip clip(std::move(name), patch.sampleRate, channels, std::move(out));
-  clip.SetLoopHint(patch.loop);
-  return clip;
+  return out;
 }
 
 namespace {
@@ -354,7 +393,7 @@ struct CachedRender {
   int sampleRate;
   int channels;
   bool loop;
-  std::shared_ptr<const std::vector<float>> samples;
+  std::shared_ptr<PendingSamples> samples;
 };
 
 // Bounded so a process that synthesises endless distinct descriptions does not grow forever.
@@ -363,6 +402,7 @@ constexpr std::size_t kMaxCachedRenders = 64;
 struct RenderCache {
   std::mutex mutex;
   std::unordered_map<std::string, CachedRender> entries;
+  std::shared_ptr<const ClipDiskCache> disk;
 };
 
 RenderCache& Cache() {
@@ -370,28 +410,63 @@ RenderCache& Cache() {
   return cache;
 }
 
+// The maker of a patch's samples: from the disk cache if it has them, else rendered (and
+// then stored there). Holds its own copy of everything, as it may run on the worker.
+PendingSamples::Maker MakerFor(SynthPatch patch, std::string key, std::shared_ptr<const ClipDiskCache> disk,
+                               std::size_t sampleCount) {
+  return [patch = std::move(patch), key = std::move(key), disk = std::move(disk), sampleCount] {
+    const int channels = patch.stereo ? 2 : 1;
+    if (disk)
+      if (auto stored = disk->Read(key, patch.sampleRate, channels, sampleCount)) return std::move(*stored);
+    std::vector<float> samples = ClipSynthesizer::RenderSamples(patch);
+    if (disk) disk->Write(key, patch.sampleRate, channels, samples);
+    return samples;
+  };
+}
+
 }  // namespace
 
-AudioClip ClipSynthesizer::FromJson(const nlohmann::json& json, std::string_view file, std::string name) {
+AudioClip ClipSynthesizer::FromJson(const nlohmann::json& json, std::string_view file, std::string name,
+                                    SynthTiming timing) {
   if (name.empty()) name = std::filesystem::path(file).stem().string();
   // Checked every time, so a bad description is reported for every file that has it.
-  const SynthPatch patch = SynthPatch::FromJson(json, file);
-  std::string key = json.dump();
+  SynthPatch patch = SynthPatch::FromJson(json, file);
+  // The synthesiser's version is part of the key: a change to how sounds are made must not
+  // bring back what an older one made.
+  std::string key = "v" + std::to_string(kVersion) + ":" + json.dump();
   RenderCache& cache = Cache();
+  CachedRender entry;
   {
     std::lock_guard lock(cache.mutex);
     if (auto it = cache.entries.find(key); it != cache.entries.end()) {
-      AudioClip clip(std::move(name), it->second.sampleRate, it->second.channels, it->second.samples);
-      clip.SetLoopHint(it->second.loop);
-      return clip;
+      entry = it->second;
+    } else {
+      const std::size_t count = SampleCount(patch);
+      entry = CachedRender{
+          patch.sampleRate, patch.stereo ? 2 : 1, patch.loop,
+          std::make_shared<PendingSamples>(count, MakerFor(std::move(patch), key, cache.disk, count))};
+      if (cache.entries.size() >= kMaxCachedRenders) cache.entries.clear();
+      cache.entries.emplace(std::move(key), entry);
     }
   }
-  AudioClip clip = Render(patch, std::move(name));
-  std::lock_guard lock(cache.mutex);
-  if (cache.entries.size() >= kMaxCachedRenders) cache.entries.clear();
-  cache.entries.emplace(std::move(key), CachedRender{clip.SampleRate(), clip.Channels(), clip.LoopHint(),
-                                                     clip.SharedSamples()});
+  switch (timing) {
+    case SynthTiming::Now:
+      entry.samples->Get();
+      break;
+    case SynthTiming::Background:
+      ClipRenderQueue::Submit(entry.samples, entry.samples->SampleCount());
+      break;
+    case SynthTiming::WhenNeeded:
+      break;
+  }
+  AudioClip clip(std::move(name), entry.sampleRate, entry.channels, entry.samples);
+  clip.SetLoopHint(entry.loop);
   return clip;
+}
+
+void ClipSynthesizer::SetDiskCache(const std::filesystem::path& folder) {
+  std::lock_guard lock(Cache().mutex);
+  Cache().disk = folder.empty() ? nullptr : std::make_shared<const ClipDiskCache>(folder);
 }
 
 void ClipSynthesizer::ClearCache() {
@@ -409,13 +484,10 @@ AudioClip ClipSynthesizer::Load(const std::filesystem::path& path) {
   if (!in) throw AudioError(path.string(), "", "cannot open the file");
   std::stringstream buffer;
   buffer << in.rdbuf();
-  nlohmann::json json;
-  try {
-    json = nlohmann::json::parse(buffer.str());
-  } catch (const nlohmann::json::parse_error& e) {
-    throw AudioError(path.string(), "", std::string("broken JSON: ") + e.what());
-  }
-  return FromJson(json, path.string());
+  JsonSyntaxError error;
+  const std::optional<nlohmann::json> json = JsonReader::Parse(buffer.str(), error);
+  if (!json) throw AudioError(path.string(), error.jsonPath, error.Describe());
+  return FromJson(*json, path.string());
 }
 
 }  // namespace Engine::Audio

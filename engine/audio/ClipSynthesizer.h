@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -18,16 +19,34 @@
 
 namespace Engine::Audio {
 
+// When FromJson's clip gets its samples.
+enum class SynthTiming {
+  Now,         // before FromJson returns
+  Background,  // on the audio worker, shortest clips first; asking early makes them at once
+  WhenNeeded,  // when first asked for (a device that plays nothing never asks)
+};
+
 class ClipSynthesizer {
  public:
   static constexpr float kMaxPeak = 0.98f;
+  // Part of every cache key: raise it whenever a description would render differently.
+  static constexpr int kVersion = 1;
 
   static AudioClip Render(const SynthPatch& patch, std::string name);
-  // Parses and renders; throws AudioError naming `file` and the JSON path. The clip is named
-  // after the file's stem unless `name` is given. Renders are remembered for the process by
-  // description (the samples are shared, immutable), so a scene loaded again — every test of
-  // an end-to-end suite — does not render its music again.
-  static AudioClip FromJson(const nlohmann::json& json, std::string_view file, std::string name = {});
+  // What Render puts in the clip: interleaved, `patch.stereo` ? 2 : 1 channels.
+  static std::vector<float> RenderSamples(const SynthPatch& patch);
+  // Interleaved samples Render makes of `patch`, without rendering.
+  static std::size_t SampleCount(const SynthPatch& patch);
+  // Parses (at once) and renders (at `timing`); throws AudioError naming `file` and the JSON
+  // path. The clip is named after the file's stem unless `name` is given. Renders are
+  // remembered for the process by description (the samples are shared, immutable), so a
+  // scene loaded again — every test of an end-to-end suite — does not render its music again,
+  // and across runs by the disk cache, if one is set.
+  static AudioClip FromJson(const nlohmann::json& json, std::string_view file, std::string name = {},
+                            SynthTiming timing = SynthTiming::Now);
+  // Rendered clips are kept in `folder` between runs (ClipDiskCache); empty: not kept.
+  // Applies to descriptions first seen after the call.
+  static void SetDiskCache(const std::filesystem::path& folder);
   // Reads a description file (broken JSON and missing files are AudioErrors too).
   static AudioClip Load(const std::filesystem::path& path);
 

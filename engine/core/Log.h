@@ -7,7 +7,7 @@
 
 namespace Engine {
 
-enum class LogLevel { Info, Warning, Error };
+enum class LogLevel { Debug, Info, Warning, Error };
 
 struct LogEntry {
   LogLevel level;
@@ -16,6 +16,8 @@ struct LogEntry {
 
 class Log {
  public:
+  // Where time goes and other developer detail; off unless asked for (RAPPEL_LOG=debug).
+  static void Debug(std::string_view message);
   static void Info(std::string_view message);
   static void Warning(std::string_view message);
   static void Error(std::string_view message);
@@ -23,6 +25,8 @@ class Log {
 
   // Info lines are noisy in tests and benchmarks; the executable turns them on.
   static void SetInfoEnabled(bool enabled);
+  static void SetDebugEnabled(bool enabled);
+  static bool DebugEnabled();
 };
 
 // Captures every message written while it lives (nested captures: the innermost wins).

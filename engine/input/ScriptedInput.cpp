@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonReader.h"
 #include "engine/input/Input.h"
 
 namespace Engine {
@@ -20,9 +21,8 @@ struct Failure {
 };
 
 bool ReadPosition(const Json& value, glm::vec2& out) {
-  if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number()) return false;
-  out = {value[0].get<float>(), value[1].get<float>()};
-  return true;
+  return value.is_array() && value.size() == 2 && JsonReader::ToFloat(value[0], out.x) &&
+         JsonReader::ToFloat(value[1], out.y);
 }
 
 }  // namespace
@@ -40,47 +40,45 @@ bool ScriptedInput::Load(const std::string& path) {
 
 bool ScriptedInput::LoadFromString(std::string_view text, std::string_view sourceName) {
   const std::string source(sourceName);
-  Json root;
-  try {
-    root = Json::parse(text.begin(), text.end());
-  } catch (const Json::parse_error& e) {
-    _error = source + ": not valid JSON: " + e.what();
-    return false;
-  }
+  JsonSyntaxError syntax;
+  const std::optional<Json> document = JsonReader::Parse(text, syntax);
+  // Messages read "<file>: <JSON path>: <what>", as those of authored assets do.
   auto fail = [&](const std::string& where, const std::string& what) {
-    _error = source + ": " + where + ": " + what;
+    _error = source + ": " + (where.empty() ? "/" : where) + ": " + what;
     return false;
   };
-  if (!root.is_object()) return fail("(root)", "expected an object with \"events\"");
+  if (!document) return fail(syntax.jsonPath, syntax.Describe());
+  const Json& root = *document;
+  if (!root.is_object()) return fail("", "expected an object with \"events\"");
 
   std::optional<float> frameTime;
   if (auto it = root.find("frameTime"); it != root.end()) {
     if (!it->is_number() || it->get<double>() <= 0.0 || it->get<double>() > 1.0)
-      return fail("frameTime", "expected a number of seconds in (0, 1]");
+      return fail("/frameTime", "expected a number of seconds in (0, 1]");
     frameTime = it->get<float>();
   }
   for (auto it = root.begin(); it != root.end(); ++it)
     if (it.key() != "frameTime" && it.key() != "events")
-      return fail(it.key(), "unknown field (expected \"frameTime\" or \"events\")");
+      return fail("/" + it.key(), "unknown field (expected \"frameTime\" or \"events\")");
 
   const auto events = root.find("events");
-  if (events == root.end() || !events->is_array()) return fail("events", "expected an array of events");
+  if (events == root.end() || !events->is_array()) return fail("/events", "expected an array of events");
 
   std::vector<Timed> parsed;
   parsed.reserve(events->size());
   using Type = InputEvent::Type;
   for (std::size_t i = 0; i < events->size(); ++i) {
     const Json& item = (*events)[i];
-    const std::string where = "events[" + std::to_string(i) + "]";
+    const std::string where = "/events/" + std::to_string(i);
     if (!item.is_object()) return fail(where, "expected an object");
     const auto frame = item.find("frame");
     if (frame == item.end() || !frame->is_number_integer() || frame->get<long>() < 1)
-      return fail(where + ".frame", "expected a frame number, 1 or more");
+      return fail(where + "/frame", "expected a frame number, 1 or more");
     int actions = 0;
     for (auto field = item.begin(); field != item.end(); ++field) {
       const std::string& name = field.key();
       if (name == "frame") continue;
-      const std::string fieldWhere = where + "." + name;
+      const std::string fieldWhere = where + "/" + name;
       ++actions;
       Timed timed{frame->get<long>(), {}};
       if (name == "down" || name == "move" || name == "up") {

@@ -1,8 +1,17 @@
 #include "engine/loop/Routine.h"
 
 #include "engine/core/Time.h"
+#include "engine/loop/RoutineFramePool.h"
 
 namespace Engine {
+
+void* Routine::promise_type::operator new(std::size_t size) {
+  return detail::RoutineFramePool::Allocate(size);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+  detail::RoutineFramePool::Free(frame, size);
+}
 
 Routine::WaitAwaiter Routine::promise_type::await_transform(NextFrame) {
   RoutineWait value;

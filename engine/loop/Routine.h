@@ -7,9 +7,11 @@
 // A routine does nothing until it is started (Component::StartRoutine), which runs it up to
 // its first wait. A nested routine belongs to its caller: stopping the caller ends it too, and
 // when it ends the caller continues at once, in the same phase (no frame is lost).
-#include <coroutine>
+#include <cstddef>
 #include <exception>
 #include <utility>
+
+#include "engine/loop/CoroutineSupport.h"
 
 namespace Engine {
 
@@ -25,8 +27,8 @@ struct RealSeconds {
 struct RoutineWait {
   enum class Kind { None, NextFrame, Seconds, RealSeconds };
   Kind kind = Kind::None;
-  long frame = 0;        // the frame the wait began in; never resumes in that frame
-  double start = 0.0;    // time at the wait (scaled or unscaled by kind)
+  long frame = 0;      // the frame the wait began in; never resumes in that frame
+  double start = 0.0;  // time at the wait (scaled or unscaled by kind)
   double duration = 0.0;
   std::coroutine_handle<> leaf;  // the innermost suspended coroutine, resumed next
 };
@@ -71,6 +73,11 @@ class [[nodiscard]] Routine {
     WaitAwaiter await_transform(Seconds seconds);
     WaitAwaiter await_transform(RealSeconds seconds);
     Routine&& await_transform(Routine&& nested) noexcept { return std::move(nested); }
+
+    // Coroutine frames come from a recycling pool (RoutineFramePool): the game starts a
+    // routine for every effect, bubble and wait, and those must not allocate once warm.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* frame, std::size_t size) noexcept;
   };
 
   Routine() = default;

@@ -27,7 +27,7 @@ bool RoutineScheduler::RunStep(std::size_t index) {
   Entry& entry = _entries[index];
   entry.executing = true;
   RoutineWait& wait = entry.root.promise().ownWait;
-  const std::coroutine_handle<> leaf = wait.leaf;
+  std::coroutine_handle<> leaf = wait.leaf;  // not const: older libc++ resumes only mutable handles
   wait.kind = RoutineWait::Kind::None;
   ++_running;
   leaf.resume();  // may start other routines: `entry` may dangle from here on

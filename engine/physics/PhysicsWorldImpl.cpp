@@ -138,7 +138,16 @@ std::unique_ptr<btCollisionShape> PhysicsWorldImpl::BuildShape(const Collider& c
 
 void PhysicsWorldImpl::RegisterCollider(Collider& collider) {
   if (collider._state) return;
-  auto state = std::make_unique<ColliderState>();
+  // Colliders switched off earlier leave their record behind for the next one: officers'
+  // and searchlights' volumes switch on and off all through a run.
+  std::unique_ptr<ColliderState> state;
+  if (_spareColliderStates.empty()) {
+    state = std::make_unique<ColliderState>();
+  } else {
+    state = std::move(_spareColliderStates.back());
+    _spareColliderStates.pop_back();
+    *state = ColliderState{};
+  }
   ColliderState& c = *state;
   c.owner = &collider;
   c.serial = _nextSerial++;
@@ -174,7 +183,11 @@ void PhysicsWorldImpl::UnregisterCollider(Collider& collider) {
     }
   }
   auto it = std::find_if(_colliders.begin(), _colliders.end(), [c](const auto& p) { return p.get() == c; });
+  std::unique_ptr<ColliderState> spare = std::move(*it);
   _colliders.erase(it);
+  spare->shape.reset();
+  spare->object.reset();
+  _spareColliderStates.push_back(std::move(spare));
 }
 
 void PhysicsWorldImpl::RebuildColliderShape(Collider& collider) {

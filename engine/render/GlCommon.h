@@ -1,7 +1,7 @@
 #pragma once
 // Pieces shared by the GlDevice sources (internal to engine/render): uniform slots, the
 // particle vertex, blending and buffer helpers.
-#include <epoxy/gl.h>
+#include "engine/render/GlApi.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -21,16 +21,13 @@ enum MeshUniform {
   kLightColor,
   kAmbient,
   kEmissive,
-  kLit,
-  kAdditive,
-  kFogMode,
   kFog,
   kFogColor,
   kCameraPosition
 };
-inline const char* const kMeshUniforms[] = {
-    "uViewProj", "uLightDirection", "uLightColor", "uAmbient",  "uEmissive",      "uLit",
-    "uAdditive", "uFogMode",        "uFog",        "uFogColor", "uCameraPosition"};
+inline const char* const kMeshUniforms[] = {"uViewProj", "uLightDirection", "uLightColor",
+                                            "uAmbient",  "uEmissive",       "uFog",
+                                            "uFogColor", "uCameraPosition"};
 enum SkyUniform { kTop, kBottom };
 inline const char* const kSkyUniforms[] = {"uTop", "uBottom"};
 enum ParticleUniform { kParticleViewProj, kTint };

@@ -1,6 +1,6 @@
 #include "engine/render/GlDevice.h"
 
-#include <epoxy/gl.h>
+#include <SDL.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -40,11 +40,11 @@ GLuint CompileShader(GLenum type, const std::string& source, std::string& error)
 
 template <std::size_t N>
 bool BuildProgram(GLuint& id, int (&uniforms)[16], ShaderKind vertex, ShaderKind fragment, bool es,
-                  const char* const (&names)[N], std::string& error) {
+                  const char* const (&names)[N], std::string& error, const std::string& defines = {}) {
   static_assert(N <= 16);
   const GLuint vs = CompileShader(GL_VERTEX_SHADER, ShaderSource(vertex, es), error);
   if (!vs) return false;
-  const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, ShaderSource(fragment, es), error);
+  const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, ShaderSource(fragment, es, defines), error);
   if (!fs) {
     glDeleteShader(vs);
     return false;
@@ -77,15 +77,18 @@ std::unique_ptr<GlDevice> GlDevice::Create(glm::ivec2 size, std::string& error) 
 }
 
 bool GlDevice::Init(glm::ivec2 size, std::string& error) {
-  _es = !epoxy_is_desktop_gl();
-  const int version = epoxy_gl_version();
+  _es = !IsDesktopGl();
+  const int version = GlVersion();
   if (version < (_es ? 30 : 33)) {
     error = "OpenGL " + std::string(_es ? "ES 3.0" : "3.3") + " or newer is needed, the context has " +
             std::to_string(version / 10) + "." + std::to_string(version % 10);
     return false;
   }
-  if (!BuildProgram(_mesh.id, _mesh.uniforms, ShaderKind::MeshVertex, ShaderKind::MeshFragment, _es,
-                    kMeshUniforms, error) ||
+  // The other mesh programs are made when a surface first needs them; the plain lit one
+  // proves the mesh shaders build on this context.
+  Program& lit = _meshPrograms[MeshShading{}.Index()];
+  if (!BuildProgram(lit.id, lit.uniforms, ShaderKind::MeshVertex, ShaderKind::MeshFragment, _es,
+                    kMeshUniforms, error, MeshShading{}.Defines()) ||
       !BuildProgram(_sky.id, _sky.uniforms, ShaderKind::SkyVertex, ShaderKind::SkyFragment, _es, kSkyUniforms,
                     error) ||
       !BuildProgram(_particle.id, _particle.uniforms, ShaderKind::ParticleVertex,
@@ -150,13 +153,81 @@ GlDevice::~GlDevice() {
   glDeleteVertexArrays(1, &_emptyVao);
   glDeleteBuffers(1, &_instanceBuffer);
   glDeleteTextures(1, &_white);
-  for (Program* p : {&_mesh, &_sky, &_particle, &_overlay})
+  for (Program* p : {&_sky, &_particle, &_overlay})
     if (p->id) glDeleteProgram(p->id);
+  for (Program& p : _meshPrograms)
+    if (p.id) glDeleteProgram(p.id);
+}
+
+// The window's own framebuffer can take the frame: its size and a depth buffer.
+bool GlDevice::WindowFits(glm::ivec2 size) const {
+  SDL_Window* window = SDL_GL_GetCurrentWindow();
+  if (!window) return false;
+  int width = 0, height = 0;
+  SDL_GL_GetDrawableSize(window, &width, &height);
+  if (glm::ivec2(width, height) != size) return false;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  GLint type = GL_NONE, depthBits = 0;
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,
+                                        &type);
+  if (type != GL_NONE)
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE,
+                                          &depthBits);
+  glGetError();  // a driver that refuses the query just means: no
+  return depthBits >= 16;
+}
+
+GlDevice::Program* GlDevice::UseMeshProgram(const Material& material, float farthest) {
+  const MeshShading shading = ShadingFor(material, farthest);
+  const int index = shading.Index();
+  Program& program = _meshPrograms[index];
+  if (!program.id) {
+    if (_meshFailed[index]) return nullptr;
+    std::string error;
+    if (!BuildProgram(program.id, program.uniforms, ShaderKind::MeshVertex, ShaderKind::MeshFragment, _es,
+                      kMeshUniforms, error, shading.Defines())) {
+      Log::Error("render: a mesh shader variant does not build (" + shading.Defines() + "): " + error);
+      if (program.id) glDeleteProgram(program.id);
+      program.id = 0;
+      _meshFailed[index] = true;
+      return nullptr;
+    }
+  }
+  glUseProgram(program.id);
+  if (program.frame != _frame) {
+    program.frame = _frame;
+    const RenderEnvironment& env = *_view.environment;
+    const int* u = program.uniforms;
+    glUniformMatrix4fv(u[kViewProj], 1, GL_FALSE, glm::value_ptr(_view.viewProj));
+    const glm::vec3 light =
+        glm::length(env.lightDirection) > 0.0f ? glm::normalize(env.lightDirection) : glm::vec3(0, -1, 0);
+    glUniform3fv(u[kLightDirection], 1, glm::value_ptr(light));
+    glUniform3fv(u[kLightColor], 1, glm::value_ptr(env.lightColor));
+    glUniform3fv(u[kAmbient], 1, glm::value_ptr(env.ambientColor));
+    glUniform3f(u[kFog], env.fogStart, env.fogEnd, env.fogDensity);
+    glUniform3fv(u[kFogColor], 1, glm::value_ptr(env.fogColor));
+    glUniform3fv(u[kCameraPosition], 1, glm::value_ptr(_view.cameraPosition));
+  }
+  glUniform3fv(program.uniforms[kEmissive], 1, glm::value_ptr(material.emissive));
+  return &program;
+}
+
+MeshShading GlDevice::ShadingFor(const Material& material, float farthest) const {
+  const RenderEnvironment& env = *_view.environment;
+  MeshShading shading{material.lit, env.fogMode, material.mode == BlendMode::Additive};
+  // Linear fog is exactly 1 (no fog) up to its start: a surface wholly nearer than that
+  // (with a centimetre to spare for interpolation) is drawn as in clear air, same pixels.
+  constexpr float kMargin = 0.01f;
+  if (shading.fog == FogMode::Linear && env.fogEnd - env.fogStart >= 1e-4f &&
+      farthest <= env.fogStart - kMargin)
+    shading.fog = FogMode::None;
+  return shading;
 }
 
 bool GlDevice::MakeTarget(glm::ivec2 size) {
   FreeTarget();
   _size = glm::max(size, glm::ivec2(1));
+  if (WindowFits(_size)) return true;
   glGenFramebuffers(1, &_fbo);
   glGenRenderbuffers(1, &_colorBuffer);
   glGenRenderbuffers(1, &_depthBuffer);
@@ -234,6 +305,7 @@ bool GlDevice::ReadPixels(std::vector<std::uint8_t>& rgba, glm::ivec2& size) con
   size = _size;
   rgba.resize(static_cast<std::size_t>(_size.x) * _size.y * 4);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, _fbo);
+  glReadBuffer(_fbo ? GL_COLOR_ATTACHMENT0 : GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, _size.x, _size.y, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

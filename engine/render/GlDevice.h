@@ -2,6 +2,7 @@
 // The renderer's GL half (internal to engine/render): shaders, the off-screen target, GPU
 // copies of meshes and lines, and the draw calls. Everything here needs a current context;
 // the Renderer only creates a device once one is attached.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -16,6 +17,7 @@
 
 #include "engine/render/DrawList2D.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Shaders.h"
 
 namespace Engine {
 class ParticleSystem;
@@ -40,21 +42,30 @@ class GlDevice {
   GlDevice& operator=(const GlDevice&) = delete;
 
   void Resize(glm::ivec2 size);
+  // Frames go straight into the window's back buffer when it is the target's size and has
+  // a depth buffer (no pass needs the picture afterwards); otherwise into an off-screen
+  // target copied to the window at the end of the frame.
+  bool DrawsToWindow() const { return _fbo == 0; }
   // The context is gone: forget the GL names instead of deleting them (deleting would call
   // into a dead context).
   void Abandon() { _abandoned = true; }
 
-  // Binds the target, clears depth and draws the sky.
+  // Binds the target, clears it and sets up the frame's lighting.
   void BeginFrame(const FrameView& view);
-  // Opaque items sorted by key: one instanced draw per run of equal mesh and material.
+  // Opaque items in runs of equal mesh and material: one instanced draw per run.
   void DrawOpaque(std::span<const DrawItem> items, RenderStats& stats);
+  // The sky gradient, after the opaque objects: only where none of them is (depth test
+  // against the far plane), so covered pixels are never shaded twice.
+  void DrawSky();
   // Items sorted back to front, each with its own blending.
   void DrawTransparent(std::span<const DrawItem> items, RenderStats& stats);
   void DrawParticles(const ParticleSystem& system, const Material& material, RenderStats& stats);
   void DrawOverlay(const DrawList2D& list, std::span<const std::uint32_t> textureNames, RenderStats& stats);
-  // Copies the target to the default framebuffer (the window).
+  // Copies an off-screen target to the default framebuffer (the window).
   void EndFrame();
 
+  // The frame drawn last: the window's back buffer (valid until it is presented) or the
+  // off-screen target.
   bool ReadPixels(std::vector<std::uint8_t>& rgba, glm::ivec2& size) const;
 
   std::uint32_t CreateTexture(int width, int height, const std::uint8_t* rgba);
@@ -66,6 +77,7 @@ class GlDevice {
   struct Program {
     std::uint32_t id = 0;
     int uniforms[16] = {};
+    std::uint64_t frame = 0;  // the frame whose uniforms it holds (mesh programs)
   };
   struct Geometry {
     std::uint32_t vao = 0, vbo = 0, ebo = 0;
@@ -81,18 +93,25 @@ class GlDevice {
   GlDevice() = default;
   bool Init(glm::ivec2 size, std::string& error);
   bool MakeTarget(glm::ivec2 size);
+  bool WindowFits(glm::ivec2 size) const;
   void FreeTarget();
   Geometry& GeometryFor(const DrawItem& item);
   void Upload(Geometry& g, const void* vertices, std::size_t vertexBytes, const void* indices,
               std::size_t indexBytes);
-  void SetMaterial(const Material& material);
+  // The mesh program for `material` at `farthest` world units from the camera at most,
+  // bound, with this frame's uniforms. Null if it does not compile (logged once).
+  Program* UseMeshProgram(const Material& material, float farthest);
+  MeshShading ShadingFor(const Material& material, float farthest) const;
   void UploadInstances(std::span<const DrawItem> items);
   void DrawBatch(Geometry& g, std::size_t firstInstance, std::size_t count);
 
   bool _es = false;
   glm::ivec2 _size{0};
   std::uint32_t _fbo = 0, _colorBuffer = 0, _depthBuffer = 0;
-  Program _mesh, _sky, _particle, _overlay;
+  std::array<Program, MeshShading::kCount> _meshPrograms;  // compiled on first use
+  std::array<bool, MeshShading::kCount> _meshFailed{};
+  Program _sky, _particle, _overlay;
+  std::uint64_t _frame = 0;
   std::uint32_t _emptyVao = 0;
   std::uint32_t _instanceBuffer = 0;
   std::size_t _instanceCapacity = 0;  // bytes

@@ -1,5 +1,4 @@
-#include <epoxy/gl.h>
-
+#include <algorithm>
 #include <cstddef>
 
 #include <glm/geometric.hpp>
@@ -20,6 +19,7 @@ using namespace gl;
 
 void GlDevice::BeginFrame(const FrameView& view) {
   _view = view;
+  ++_frame;  // mesh programs take this frame's uniforms when first used in it
   const RenderEnvironment& env = *view.environment;
   glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
   glViewport(0, 0, _size.x, _size.y);
@@ -27,39 +27,27 @@ void GlDevice::BeginFrame(const FrameView& view) {
   glClearColor(env.skyBottomColor.r, env.skyBottomColor.g, env.skyBottomColor.b, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-  glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
-  glDisable(GL_CULL_FACE);
-  glUseProgram(_sky.id);
-  glUniform3fv(_sky.uniforms[kTop], 1, glm::value_ptr(env.skyTopColor));
-  glUniform3fv(_sky.uniforms[kBottom], 1, glm::value_ptr(env.skyBottomColor));
-  glBindVertexArray(_emptyVao);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
-
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glFrontFace(GL_CCW);
-  glUseProgram(_mesh.id);
-  const int* u = _mesh.uniforms;
-  glUniformMatrix4fv(u[kViewProj], 1, GL_FALSE, glm::value_ptr(view.viewProj));
-  const glm::vec3 light =
-      glm::length(env.lightDirection) > 0.0f ? glm::normalize(env.lightDirection) : glm::vec3(0, -1, 0);
-  glUniform3fv(u[kLightDirection], 1, glm::value_ptr(light));
-  glUniform3fv(u[kLightColor], 1, glm::value_ptr(env.lightColor));
-  glUniform3fv(u[kAmbient], 1, glm::value_ptr(env.ambientColor));
-  glUniform1i(u[kFogMode], static_cast<int>(env.fogMode));
-  glUniform3f(u[kFog], env.fogStart, env.fogEnd, env.fogDensity);
-  glUniform3fv(u[kFogColor], 1, glm::value_ptr(env.fogColor));
-  glUniform3fv(u[kCameraPosition], 1, glm::value_ptr(view.cameraPosition));
 }
 
-void GlDevice::SetMaterial(const Material& material) {
-  const int* u = _mesh.uniforms;
-  glUniform3fv(u[kEmissive], 1, glm::value_ptr(material.emissive));
-  glUniform1i(u[kLit], material.lit ? 1 : 0);
-  glUniform1i(u[kAdditive], material.mode == BlendMode::Additive ? 1 : 0);
+void GlDevice::DrawSky() {
+  const RenderEnvironment& env = *_view.environment;
+  // The triangle lies on the far plane; LEQUAL passes only where the depth is still clear.
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glDepthMask(GL_FALSE);
+  glUseProgram(_sky.id);
+  glUniform3fv(_sky.uniforms[kTop], 1, glm::value_ptr(env.skyTopColor));
+  glUniform3fv(_sky.uniforms[kBottom], 1, glm::value_ptr(env.skyBottomColor));
+  glBindVertexArray(_emptyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glEnable(GL_CULL_FACE);
+  glDepthMask(GL_TRUE);
 }
 
 void GlDevice::UploadInstances(std::span<const DrawItem> items) {
@@ -86,34 +74,34 @@ void GlDevice::DrawBatch(Geometry& g, std::size_t firstInstance, std::size_t cou
 
 void GlDevice::DrawOpaque(std::span<const DrawItem> items, RenderStats& stats) {
   if (items.empty()) return;
-  glUseProgram(_mesh.id);
   SetBlend(BlendMode::Opaque);
   UploadInstances(items);
   std::size_t start = 0;
   while (start < items.size()) {
     std::size_t end = start + 1;
+    float farthest = items[start].farthest;
     // Lines have geometry of their own: never batched.
     if (items[start].mesh)
       while (end < items.size() && items[end].mesh == items[start].mesh &&
              items[end].material == items[start].material)
-        ++end;
+        farthest = std::max(farthest, items[end++].farthest);
     const DrawItem& first = items[start];
-    SetMaterial(*first.material);
-    if (first.line) glDisable(GL_CULL_FACE);
-    DrawBatch(GeometryFor(first), start, end - start);
-    if (first.line) glEnable(GL_CULL_FACE);
-    ++stats.drawCalls;
+    if (UseMeshProgram(*first.material, farthest)) {
+      if (first.line) glDisable(GL_CULL_FACE);
+      DrawBatch(GeometryFor(first), start, end - start);
+      if (first.line) glEnable(GL_CULL_FACE);
+      ++stats.drawCalls;
+    }
     start = end;
   }
 }
 
 void GlDevice::DrawTransparent(std::span<const DrawItem> items, RenderStats& stats) {
   if (items.empty()) return;
-  glUseProgram(_mesh.id);
   UploadInstances(items);
   for (std::size_t i = 0; i < items.size(); ++i) {
     const DrawItem& item = items[i];
-    SetMaterial(*item.material);
+    if (!UseMeshProgram(*item.material, item.farthest)) continue;
     SetBlend(item.material->mode == BlendMode::Additive ? BlendMode::Additive : BlendMode::Transparent);
     if (item.line) glDisable(GL_CULL_FACE);
     DrawBatch(GeometryFor(item), i, 1);
@@ -189,9 +177,11 @@ void GlDevice::DrawOverlay(const DrawList2D& list, std::span<const std::uint32_t
 }
 
 void GlDevice::EndFrame() {
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, _fbo);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBlitFramebuffer(0, 0, _size.x, _size.y, 0, 0, _size.x, _size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  if (_fbo) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, _size.x, _size.y, 0, 0, _size.x, _size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glBindVertexArray(0);
 }

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonReader.h"
+
 namespace Engine {
 
 namespace {
@@ -14,8 +16,11 @@ std::uint32_t NextMaterialId() {
 }
 
 float ReadNumber(const nlohmann::json& value, const std::string& path) {
-  if (!value.is_number()) throw MaterialError{path, "expected a number"};
-  return value.get<float>();
+  float number = 0.0f;
+  if (!JsonReader::ToFloat(value, number))
+    throw MaterialError{path, value.is_number() ? std::string("expected ") + JsonReader::kFloatRange
+                                                : std::string("expected a number")};
+  return number;
 }
 
 // [r, g, b] or [r, g, b, a]; `alpha` receives the fourth entry when present.

@@ -35,7 +35,8 @@ void ReadRange(Assets::FieldReader& fields, std::string_view key, ValueRange& ou
   const nlohmann::json* value = fields.Take(key);
   if (!value) return;
   if (value->is_number()) {
-    out.min = out.max = value->get<float>();
+    fields.ReadValue(*value, Assets::JsonPath(fields.Path(), key), out.min);
+    out.max = out.min;
     return;
   }
   if (!value->is_array() || value->size() != 2) fields.Fail(key, "expected a number or [min, max]");

@@ -57,6 +57,11 @@ bool Outside(const std::array<glm::vec4, 6>& planes, const Bounds& b) {
   return false;
 }
 
+// Distance from `eye` to the corner of `b` farthest from it.
+float FarthestDistance(const glm::vec3& eye, const Bounds& b) {
+  return glm::length(glm::max(glm::abs(eye - b.min), glm::abs(b.max - eye)));
+}
+
 std::uint64_t BatchKey(const Material* material, const Mesh* mesh) {
   return (static_cast<std::uint64_t>(material->Id()) << 32) |
          static_cast<std::uint32_t>(mesh ? mesh->Id() : 0);
@@ -108,6 +113,8 @@ void Renderer::DetachContext() {
   }
   _device.reset();
 }
+
+bool Renderer::DrawsToWindow() const { return _device && _device->DrawsToWindow(); }
 
 void Renderer::SetTargetSize(glm::ivec2 size) {
   _targetSize = glm::max(size, glm::ivec2(1));
@@ -229,6 +236,7 @@ void Renderer::PrepareFrame(const Camera& camera) {
                   model,
                   renderer->GetColor(),
                   glm::distance(eye, bounds.Center()),
+                  FarthestDistance(eye, bounds),
                   BatchKey(material, mesh)};
     // A faded opaque object has to blend like a transparent one.
     if (material->mode == BlendMode::Opaque && item.color.a >= 1.0f)
@@ -251,6 +259,7 @@ void Renderer::PrepareFrame(const Camera& camera) {
                   glm::mat4(1.0f),
                   line->GetColor(),
                   glm::distance(eye, line->WorldBounds().Center()),
+                  FarthestDistance(eye, line->WorldBounds()),
                   BatchKey(material, nullptr)};
     if (material->mode == BlendMode::Opaque && item.color.a >= 1.0f)
       _opaque.push_back(item);
@@ -260,8 +269,7 @@ void Renderer::PrepareFrame(const Camera& camera) {
 
   AddParticleItems(eye);
 
-  std::sort(_opaque.begin(), _opaque.end(),
-            [](const DrawItem& a, const DrawItem& b) { return a.key < b.key; });
+  SortOpaqueFrontToBack();
   std::sort(_transparent.begin(), _transparent.end(), [](const DrawItem& a, const DrawItem& b) {
     return a.distance != b.distance ? a.distance > b.distance : a.key < b.key;
   });
@@ -271,6 +279,30 @@ void Renderer::PrepareFrame(const Camera& camera) {
   _stats.visibleTransparent = static_cast<int>(_transparent.size());
   for (std::size_t i = 0; i < _opaque.size(); ++i)
     if (i == 0 || _opaque[i].key != _opaque[i - 1].key || _opaque[i].line) ++_stats.opaqueBatches;
+}
+
+// Batches (runs of one mesh and material, the way DrawOpaque instances them; a line is a
+// run of its own) nearest first, and each batch's instances nearest first: what is drawn
+// first hides what lies behind it, and hidden pixels are rejected before they are shaded.
+void Renderer::SortOpaqueFrontToBack() {
+  std::sort(_opaque.begin(), _opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+    return a.key != b.key ? a.key < b.key : a.distance < b.distance;
+  });
+  _opaqueRuns.clear();
+  for (std::size_t start = 0; start < _opaque.size();) {
+    std::size_t end = start + 1;
+    if (_opaque[start].mesh)
+      while (end < _opaque.size() && _opaque[end].key == _opaque[start].key) ++end;
+    _opaqueRuns.push_back({_opaque[start].distance, start, end});
+    start = end;
+  }
+  std::sort(_opaqueRuns.begin(), _opaqueRuns.end(), [](const OpaqueRun& a, const OpaqueRun& b) {
+    return a.distance != b.distance ? a.distance < b.distance : a.first < b.first;
+  });
+  _sorted.clear();
+  for (const OpaqueRun& run : _opaqueRuns)
+    _sorted.insert(_sorted.end(), _opaque.begin() + run.first, _opaque.begin() + run.end);
+  _opaque.swap(_sorted);
 }
 
 void Renderer::AddParticleItems(const glm::vec3& eye) {
@@ -288,6 +320,9 @@ void Renderer::AddParticleItems(const glm::vec3& eye) {
     const bool world = system->simulationSpace == SimulationSpace::World;
     const glm::mat4 toWorld = world ? glm::mat4(1.0f) : system->GetNode().LocalToWorld();
     const glm::mat4 rotation = glm::mat4_cast(system->GetNode().Rotation());
+    // How far a particle of size 1 reaches from its centre, turned any way.
+    const Bounds& local = mesh->LocalBounds();
+    const float reach = glm::length(glm::max(glm::abs(local.min), glm::abs(local.max)));
     for (const Particle& p : system->Particles()) {
       const glm::vec3 position = glm::vec3(toWorld * glm::vec4(p.position, 1.0f));
       const glm::mat4 model =
@@ -298,6 +333,7 @@ void Renderer::AddParticleItems(const glm::vec3& eye) {
                     model,
                     p.color * material.color,
                     glm::distance(eye, position),
+                    glm::distance(eye, position) + p.size * reach,
                     BatchKey(&material, mesh)};
       if (material.mode == BlendMode::Opaque && item.color.a >= 1.0f)
         _opaque.push_back(item);
@@ -308,6 +344,7 @@ void Renderer::AddParticleItems(const glm::vec3& eye) {
 }
 
 void Renderer::DrawFrame(const Camera* camera) {
+  _keptPixels.clear();
   detail::FrameView view;
   view.environment = &Environment();
   if (camera) {
@@ -319,6 +356,7 @@ void Renderer::DrawFrame(const Camera* camera) {
   }
   _device->BeginFrame(view);
   _device->DrawOpaque(_opaque, _stats);
+  _device->DrawSky();
   _device->DrawTransparent(_transparent, _stats);
   for (const auto& [distance, system] : _billboards) {
     const Material& material =
@@ -338,7 +376,21 @@ void Renderer::DrawFrame(const Camera* camera) {
 // --- read back ------------------------------------------------------------------------------
 bool Renderer::ReadPixels(std::vector<std::uint8_t>& rgba, glm::ivec2& size) const {
   if (!_device) return false;
+  if (!_keptPixels.empty()) {
+    rgba = _keptPixels;
+    size = _keptSize;
+    return true;
+  }
   return _device->ReadPixels(rgba, size);
+}
+
+bool Renderer::KeepFrame() {
+  if (!_device) return false;
+  _keptPixels.clear();
+  std::vector<std::uint8_t> pixels;
+  if (!_device->ReadPixels(pixels, _keptSize)) return false;
+  _keptPixels = std::move(pixels);
+  return true;
 }
 
 bool Renderer::SaveScreenshot(const std::string& path) const {

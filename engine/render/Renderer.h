@@ -2,9 +2,10 @@
 // The scene's renderer (scene.GetOrAddSystem<Renderer>(), FrameStage::Render). It starts
 // headless: it draws nothing and makes no GL call, so tests and the headless runner pay
 // nothing for it. AttachContext hands it a current GL 3.3 core (or GLES 3.0) context; from
-// then on each frame draws, into an off-screen target that is then copied to the window:
-// sky gradient, opaque objects batched by material and mesh (instanced), lines, transparent
-// and additive objects back to front, particles, then the submitted overlays.
+// then on each frame draws straight into the window when it is the target's size (else into
+// an off-screen target copied to the window): opaque objects and lines front to back,
+// batched by material and mesh (instanced), the sky gradient where they left the background,
+// transparent and additive objects back to front, particles, then the submitted overlays.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -49,6 +50,7 @@ struct DrawItem {
   glm::mat4 model{1.0f};
   glm::vec4 color{1.0f};
   float distance = 0.0f;  // from the camera, for sorting transparent items
+  float farthest = 0.0f;  // from the camera to the farthest corner of its bounds
   std::uint64_t key = 0;  // material then mesh, for batching opaque items
 };
 
@@ -69,6 +71,9 @@ class Renderer : public SceneSystem {
   // Call it before the window goes; a renderer outliving its context skips the frees.
   void DetachContext();
   bool IsHeadless() const { return _device == nullptr; }
+  // Frames go straight into the window (its size, with depth) rather than through an
+  // off-screen target. False when headless.
+  bool DrawsToWindow() const;
   // Pixel size of the render target. Once a size is set (here or by AttachContext), every
   // camera of the scene takes it at once, when it is enabled, and each frame, headless too,
   // so projections agree with the UI's screen. Until then cameras keep their own size.
@@ -87,8 +92,13 @@ class Renderer : public SceneSystem {
   glm::ivec2 TextureSize(TextureId id) const;
 
   // --- read back ------------------------------------------------------------------------
-  // RGBA8 pixels of the last drawn frame, rows from the bottom. False when headless.
+  // RGBA8 pixels of the last drawn frame, rows from the bottom. False when headless. A frame
+  // drawn into the window is readable until the window presents it, unless kept.
   bool ReadPixels(std::vector<std::uint8_t>& rgba, glm::ivec2& size) const;
+  // Copies the frame just drawn, so ReadPixels and SaveScreenshot return it even after the
+  // window presented it, until the next frame is drawn. Call it before presenting. False
+  // when headless.
+  bool KeepFrame();
   // The last drawn frame as a PNG (top row first). False, with an error logged, when
   // headless or when the file cannot be written.
   bool SaveScreenshot(const std::string& path) const;
@@ -123,6 +133,12 @@ class Renderer : public SceneSystem {
     std::uint32_t glName = 0;
   };
 
+  struct OpaqueRun {
+    float distance;  // of its nearest item
+    std::size_t first, end;
+  };
+
+  void SortOpaqueFrontToBack();
   void DrawFrame(const Camera* camera);
   void AddParticleItems(const glm::vec3& cameraPosition);
 
@@ -140,10 +156,14 @@ class Renderer : public SceneSystem {
 
   std::vector<DrawItem> _opaque;
   std::vector<DrawItem> _transparent;
+  std::vector<DrawItem> _sorted;  // scratch of SortOpaqueFrontToBack
+  std::vector<OpaqueRun> _opaqueRuns;
   std::vector<const DrawList2D*> _overlays;
   std::vector<Texture> _textures;            // index = id - 1; id 0 is the white texture
   std::vector<std::uint32_t> _textureNames;  // GL name by texture id, for the overlay pass
   RenderStats _stats;
+  std::vector<std::uint8_t> _keptPixels;  // KeepFrame's copy; empty when none is kept
+  glm::ivec2 _keptSize{0};
 };
 
 }  // namespace Engine

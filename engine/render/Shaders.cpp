@@ -29,6 +29,7 @@ void main() {
 }
 )";
 
+// LIT, FOG (0 none, 1 linear, 2 exponential) and ADDITIVE come from MeshShading.
 const char* kMeshFragment = R"(
 in vec3 vNormal;
 in vec3 vWorld;
@@ -37,28 +38,33 @@ uniform vec3 uLightDirection;  // unit, the way the light travels
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uEmissive;
-uniform int uLit;
-uniform int uAdditive;
-uniform int uFogMode;   // 0 none, 1 linear, 2 exponential
-uniform vec3 uFog;      // start, end, density
+uniform vec3 uFog;  // start, end, density
 uniform vec3 uFogColor;
 uniform vec3 uCameraPosition;
 layout(location = 0) out vec4 oColor;
 void main() {
   vec3 color = vColor.rgb;
-  if (uLit == 1) {
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
-    float diffuse = max(dot(n, -uLightDirection), 0.0);
-    color *= uAmbient + uLightColor * diffuse;
-  }
+#if LIT
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing) n = -n;
+  float diffuse = max(dot(n, -uLightDirection), 0.0);
+  color *= uAmbient + uLightColor * diffuse;
+#endif
   color += uEmissive;
-  if (uFogMode != 0) {
-    float d = distance(vWorld, uCameraPosition);
-    float f = uFogMode == 1 ? clamp((uFog.y - d) / max(uFog.y - uFog.x, 1e-4), 0.0, 1.0) : exp(-uFog.z * d);
-    // Additive light fades out in fog instead of adding the fog colour twice.
-    color = mix(uAdditive == 1 ? vec3(0.0) : uFogColor, color, f);
-  }
+#if FOG != 0
+  float d = distance(vWorld, uCameraPosition);
+#if FOG == 1
+  float f = clamp((uFog.y - d) / max(uFog.y - uFog.x, 1e-4), 0.0, 1.0);
+#else
+  float f = exp(-uFog.z * d);
+#endif
+#if ADDITIVE
+  // Additive light fades out in fog instead of adding the fog colour twice.
+  color = mix(vec3(0.0), color, f);
+#else
+  color = mix(uFogColor, color, f);
+#endif
+#endif
   oColor = vec4(color, vColor.a);
 }
 )";
@@ -154,9 +160,16 @@ const char* Body(ShaderKind kind) {
 
 }  // namespace
 
-std::string ShaderSource(ShaderKind kind, bool es) {
+std::string MeshShading::Defines() const {
+  return std::string("#define LIT ") + (lit ? "1" : "0") + "\n#define FOG " +
+         std::to_string(static_cast<int>(fog)) + "\n#define ADDITIVE " +
+         (additive && fog != FogMode::None ? "1" : "0") + "\n";
+}
+
+std::string ShaderSource(ShaderKind kind, bool es, const std::string& defines) {
   std::string source =
       es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
+  source += defines;
   source += Body(kind);
   return source;
 }

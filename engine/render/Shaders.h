@@ -3,6 +3,8 @@
 // core and GLSL ES 3.00; only the #version line (and ES precision) differs.
 #include <string>
 
+#include "engine/render/RenderSettings.h"
+
 namespace Engine::detail {
 
 enum class ShaderKind {
@@ -16,7 +18,22 @@ enum class ShaderKind {
   OverlayFragment
 };
 
-// The full source for a desktop (3.30 core) or an ES (3.00) context.
-std::string ShaderSource(ShaderKind kind, bool es);
+// What a mesh program is made for. A software rasteriser (and many GPUs) runs every path of
+// a shader whose branches depend on uniforms, fog's exp() included, for every pixel; so each
+// kind of surface gets a program of its own with only its own arithmetic, the same as the
+// matching branch would do.
+struct MeshShading {
+  bool lit = true;
+  FogMode fog = FogMode::None;
+  bool additive = false;  // fades to black in fog instead of to the fog colour
+
+  static constexpr int kCount = 2 * 3 * 2;
+  int Index() const { return (lit ? 6 : 0) + static_cast<int>(fog) * 2 + (additive && fog != FogMode::None); }
+  std::string Defines() const;
+};
+
+// The full source for a desktop (3.30 core) or an ES (3.00) context; `defines` (lines of
+// "#define NAME VALUE") go after the version line.
+std::string ShaderSource(ShaderKind kind, bool es, const std::string& defines = {});
 
 }  // namespace Engine::detail

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
@@ -28,6 +30,8 @@ int SegmentsFor(float length, float spacing) {
 }  // namespace
 
 Rope::Rope() {
+  _near.reserve(8);
+  _sides.reserve(kReservedParticles);
   _positions.reserve(kReservedParticles);
   _previous.reserve(kReservedParticles);
   _inverseMass.reserve(kReservedParticles);
@@ -177,10 +181,11 @@ void Rope::Substep(float dt, float alpha, std::span<RopeAttachment* const> attac
   }
   _lastDt = dt;
 
-  SweepParticles(colliders);
+  FindNearColliders(colliders);
+  SweepParticles();
   for (int it = 0; it < iterations; ++it) {
     SolveDistances(it % 2 == 0);
-    Collide(colliders, it == iterations - 1);
+    Collide(it == iterations - 1);
   }
 
   // A rope barely resists compression: one soft pass spreads bunched particles.
@@ -199,6 +204,30 @@ void Rope::Substep(float dt, float alpha, std::span<RopeAttachment* const> attac
   }
 }
 
+namespace {
+
+// One distance constraint: pulls particles a and b back to `rest` apart if they are farther
+// (a rope only pulls), each by its share of inverse mass. Plain floats in a fixed order: the
+// sweep below runs it thousands of times a frame.
+inline void Pull(glm::vec3& a, glm::vec3& b, float wa, float wb, float rest) {
+  const float wsum = wa + wb;
+  if (wsum == 0.0f) return;
+  const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
+  const float squared = dx * dx + dy * dy + dz * dz;
+  if (squared <= rest * rest) return;  // slack
+  const float length = std::sqrt(squared);
+  const float scale = (length - rest) / (length * wsum);
+  const float cx = dx * scale, cy = dy * scale, cz = dz * scale;
+  a.x += wa * cx;
+  a.y += wa * cy;
+  a.z += wa * cz;
+  b.x -= wb * cx;
+  b.y -= wb * cy;
+  b.z -= wb * cz;
+}
+
+}  // namespace
+
 void Rope::SolveDistances(bool forward) {
   // Sequential sweeps, alternating direction: a correction travels the whole rope in one
   // sweep, which long ropes need (red-black order is faster per pass but converges far
@@ -209,52 +238,139 @@ void Rope::SolveDistances(bool forward) {
   const float fullRest = _layoutSpacing;
   glm::vec3* x = _positions.data();
   const float* w = _inverseMass.data();
-  for (int n = 0; n < segments; ++n) {
-    const int k = forward ? n : segments - 1 - n;
-    const float wsum = w[k] + w[k + 1];
-    if (wsum == 0.0f) continue;
-    const glm::vec3 d = x[k + 1] - x[k];
-    const float rest = k == partial ? partialRest : fullRest;
-    const float squared = glm::dot(d, d);
-    if (squared <= rest * rest) continue;  // slack: a rope only pulls
-    const float length = std::sqrt(squared);
-    const glm::vec3 correction = d * ((length - rest) / (length * wsum));
-    x[k] += w[k] * correction;
-    x[k + 1] -= w[k + 1] * correction;
+  if (forward) {
+    for (int k = 0; k < segments; ++k)
+      Pull(x[k], x[k + 1], w[k], w[k + 1], k == partial ? partialRest : fullRest);
+  } else {
+    for (int k = segments - 1; k >= 0; --k)
+      Pull(x[k], x[k + 1], w[k], w[k + 1], k == partial ? partialRest : fullRest);
   }
 }
 
-void Rope::Collide(std::span<RopeCollider* const> colliders, bool applyFriction) {
+namespace {
+
+// A little room around the rope, so the usual small pushes keep particles inside the box
+// the near colliders were chosen for, m.
+constexpr float kNearMargin = 0.5f;
+
+// The rejections the colliders make first, written the same way (so a NaN is treated the
+// same): a point outside [low, high] on some axis, a segment's box wholly on one side.
+inline bool Outside(const glm::vec3& p, const glm::vec3& low, const glm::vec3& high) {
+  return p.x <= low.x || p.x >= high.x || p.y <= low.y || p.y >= high.y || p.z <= low.z || p.z >= high.z;
+}
+// Which faces of [low, high] a point lies beyond (or on), a bit each: two points that share
+// a bit span a box Apart from it.
+inline std::uint8_t SidesOf(const glm::vec3& p, const glm::vec3& low, const glm::vec3& high) {
+  return static_cast<std::uint8_t>((p.x <= low.x) | (p.x >= high.x) << 1 | (p.y <= low.y) << 2 |
+                                   (p.y >= high.y) << 3 | (p.z <= low.z) << 4 | (p.z >= high.z) << 5);
+}
+inline bool Apart(const glm::vec3& boxLow, const glm::vec3& boxHigh, const glm::vec3& low,
+                  const glm::vec3& high) {
+  return boxHigh.x <= low.x || boxLow.x >= high.x || boxHigh.y <= low.y || boxLow.y >= high.y ||
+         boxHigh.z <= low.z || boxLow.z >= high.z;
+}
+
+}  // namespace
+
+void Rope::AddNear(std::size_t index) {
+  const RopeCollider* collider = _colliders[index];
+  const NearCollider near{collider, collider->BoundsMin() - radius, collider->BoundsMax() + radius, index};
+  if (_near.empty()) {
+    _reachLow = near.low;
+    _reachHigh = near.high;
+  } else {
+    _reachLow = glm::min(_reachLow, near.low);
+    _reachHigh = glm::max(_reachHigh, near.high);
+  }
+  _near.push_back(near);
+}
+
+void Rope::FindNearColliders(std::span<RopeCollider* const> colliders) {
+  _colliders = colliders;
+  _near.clear();
+  _sides.resize(_positions.size());
   if (colliders.empty()) return;
+  if (!nearCollidersOnly) {
+    UseEveryCollider();
+    return;
+  }
+  glm::vec3 low = _positions[0], high = _positions[0];
+  for (std::size_t i = 0; i < _positions.size(); ++i) {
+    low = glm::min(low, glm::min(_positions[i], _previous[i]));
+    high = glm::max(high, glm::max(_positions[i], _previous[i]));
+  }
+  _nearLow = low - kNearMargin;
+  _nearHigh = high + kNearMargin;
+  for (std::size_t c = 0; c < colliders.size(); ++c)
+    if (colliders[c]->Overlaps(_nearLow, _nearHigh, radius)) AddNear(c);
+}
+
+void Rope::UseEveryCollider() {
+  _near.clear();
+  for (std::size_t c = 0; c < _colliders.size(); ++c) AddNear(c);
+  _nearLow = glm::vec3(-std::numeric_limits<float>::infinity());
+  _nearHigh = glm::vec3(std::numeric_limits<float>::infinity());
+}
+
+// After a push moved `particle` while the walk over the near list was at `at`: where the
+// walk goes on. If the particle left the box, the list becomes every collider, and the walk
+// goes on from the same collider in it.
+std::size_t Rope::KeepNear(std::size_t at, int particle) {
+  if (!Outside(_positions[particle], _nearLow, _nearHigh)) return at;
+  const std::size_t index = _near[at].index;
+  UseEveryCollider();
+  // The reach grew: sides against the old one would reject too much.
+  for (std::size_t i = 0; i < _positions.size(); ++i)
+    _sides[i] = SidesOf(_positions[i], _reachLow, _reachHigh);
+  return index;
+}
+
+void Rope::Collide(bool applyFriction) {
+  if (_near.empty()) return;
   const int count = static_cast<int>(_positions.size());
+  glm::vec3* x = _positions.data();
+  glm::vec3* previous = _previous.data();
+  const float* w = _inverseMass.data();
+  // Each particle's faces of the near colliders' reach: one beyond any face touches none of
+  // them, a segment whose ends share a face neither. Kept up to date as pushes move them.
+  std::uint8_t* side = _sides.data();
+  for (int i = 0; i < count; ++i) side[i] = SidesOf(x[i], _reachLow, _reachHigh);
   glm::vec3 push;
-  for (int i = 0; i < count; ++i) {
-    if (_inverseMass[i] == 0.0f) continue;
-    for (const RopeCollider* collider : colliders) {
-      if (!collider->Push(_positions[i], radius, push)) continue;
-      _positions[i] += push;
+  // A particle's pushes depend on nothing but itself and the colliders, in their order; so
+  // collider by collider gives what particle by particle does, with the tight loop inside.
+  for (std::size_t c = 0; c < _near.size(); ++c) {
+    const NearCollider near = _near[c];
+    for (int i = 0; i < count; ++i) {
+      if (side[i] || w[i] == 0.0f || Outside(x[i], near.low, near.high)) continue;
+      if (!near.collider->PushWithinBounds(x[i], radius, push)) continue;
+      x[i] += push;
       if (applyFriction) {
         const glm::vec3 normal = glm::normalize(push);
-        const glm::vec3 moved = _positions[i] - _previous[i];
-        _previous[i] += (moved - normal * glm::dot(moved, normal)) * kFriction;
+        const glm::vec3 moved = x[i] - previous[i];
+        previous[i] += (moved - normal * glm::dot(moved, normal)) * kFriction;
       }
+      c = KeepNear(c, i);
+      side[i] = SidesOf(x[i], _reachLow, _reachHigh);
     }
   }
   // Points along each segment keep the rope from cutting through an edge between two
   // particles: the deepest one inside is pushed out, its ends moved by their share (t).
+  // A segment's pushes move its neighbours' ends, so here segments go in order.
   constexpr int kSamples = 5;
   for (int k = 0; k + 1 < count; ++k) {
-    const float wi = _inverseMass[k], wj = _inverseMass[k + 1];
+    if (side[k] & side[k + 1]) continue;
+    const float wi = w[k], wj = w[k + 1];
     if (wi + wj == 0.0f) continue;
-    const glm::vec3 low = glm::min(_positions[k], _positions[k + 1]);
-    const glm::vec3 high = glm::max(_positions[k], _positions[k + 1]);
-    for (const RopeCollider* collider : colliders) {
-      if (!collider->Overlaps(low, high, radius)) continue;
+    const glm::vec3 low = glm::min(x[k], x[k + 1]);
+    const glm::vec3 high = glm::max(x[k], x[k + 1]);
+    for (std::size_t c = 0; c < _near.size(); ++c) {
+      const NearCollider& near = _near[c];
+      if (Apart(low, high, near.low, near.high)) continue;
       float deepest = 0.0f, at = 0.5f;
       glm::vec3 best(0.0f);
       for (int sample = 0; sample < kSamples; ++sample) {
         const float t = (sample + 0.5f) / kSamples;
-        if (!collider->Push(_positions[k] + (_positions[k + 1] - _positions[k]) * t, radius, push)) continue;
+        if (!near.collider->Push(x[k] + (x[k + 1] - x[k]) * t, radius, push)) continue;
         const float depth = glm::dot(push, push);
         if (depth > deepest) {
           deepest = depth;
@@ -265,28 +381,41 @@ void Rope::Collide(std::span<RopeCollider* const> colliders, bool applyFriction)
       if (deepest == 0.0f) continue;
       // Moves the sampled point by `best` with the least change to the two ends.
       const glm::vec3 lambda = best / (wi * (1.0f - at) * (1.0f - at) + wj * at * at);
-      _positions[k] += wi * (1.0f - at) * lambda;
-      _positions[k + 1] += wj * at * lambda;
+      x[k] += wi * (1.0f - at) * lambda;
+      x[k + 1] += wj * at * lambda;
+      c = KeepNear(KeepNear(c, k), k + 1);
+      side[k + 1] = SidesOf(x[k + 1], _reachLow, _reachHigh);
     }
   }
 }
 
-void Rope::SweepParticles(std::span<RopeCollider* const> colliders) {
+void Rope::SweepParticles() {
+  if (_near.empty()) return;
   const int count = static_cast<int>(_positions.size());
+  glm::vec3* x = _positions.data();
+  const glm::vec3* previous = _previous.data();
+  const float* w = _inverseMass.data();
   glm::vec3 entry;
-  for (int i = 0; i < count; ++i) {
-    if (_inverseMass[i] == 0.0f) continue;
-    for (const RopeCollider* collider : colliders)
-      if (collider->Sweep(_previous[i], _positions[i], radius, entry)) _positions[i] = entry;
-  }
+  // Independent particles again, collider by collider. An entry point lies on the
+  // particle's path, inside the box: no check needed.
+  for (const NearCollider& near : _near)
+    for (int i = 0; i < count; ++i) {
+      if (Apart(glm::min(previous[i], x[i]), glm::max(previous[i], x[i]), near.low, near.high) ||
+          w[i] == 0.0f)
+        continue;
+      if (near.collider->SweepWithinBounds(previous[i], x[i], radius, entry)) x[i] = entry;
+    }
   // Segment midpoints too: a plank narrower than the spacing can slip between two particles.
   for (int k = 0; k + 1 < count; ++k) {
-    const float wi = _inverseMass[k], wj = _inverseMass[k + 1];
-    if (wi + wj == 0.0f) continue;
-    for (const RopeCollider* collider : colliders) {
-      const glm::vec3 from = 0.5f * (_previous[k] + _previous[k + 1]);
-      const glm::vec3 to = 0.5f * (_positions[k] + _positions[k + 1]);
-      if (collider->Sweep(from, to, radius, entry)) ShiftSegment(k, entry - to);
+    if (w[k] + w[k + 1] == 0.0f) continue;
+    for (std::size_t c = 0; c < _near.size(); ++c) {
+      const glm::vec3 from = 0.5f * (previous[k] + previous[k + 1]);
+      const glm::vec3 to = 0.5f * (x[k] + x[k + 1]);
+      const NearCollider& near = _near[c];
+      if (Apart(glm::min(from, to), glm::max(from, to), near.low, near.high)) continue;
+      if (!near.collider->SweepWithinBounds(from, to, radius, entry)) continue;
+      ShiftSegment(k, entry - to);
+      c = KeepNear(KeepNear(c, k), k + 1);
     }
   }
 }

@@ -7,6 +7,7 @@
 // (0 < length <= spacing); a cursor grows or shortens the rope there by moving that segment
 // and adding or removing particles. Segments resist stretching fully and compression only
 // weakly (a rope does not push), which keeps big length changes from springing apart.
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -37,6 +38,9 @@ class Rope : public Component {
   float radius = 0.03f;                   // m, thickness against rope colliders
   float maxSpeed = 40.0f;                 // m/s, caps what a violent correction may launch
   float compressionStiffness = 0.1f;      // 0..1, once per substep
+  // Test only the colliders near the rope (the same results, for less work). Off, every
+  // substep tests every collider: the reference the filter is checked against.
+  bool nearCollidersOnly = true;
 
   Rope();
   ~Rope() override;
@@ -73,8 +77,11 @@ class Rope : public Component {
   void Substep(float dt, float alpha, std::span<RopeAttachment* const> attachments,
                std::span<RopeCollider* const> colliders);
   void SolveDistances(bool forward);
-  void Collide(std::span<RopeCollider* const> colliders, bool applyFriction);
-  void SweepParticles(std::span<RopeCollider* const> colliders);
+  void Collide(bool applyFriction);
+  void SweepParticles();
+  void FindNearColliders(std::span<RopeCollider* const> colliders);
+  std::size_t KeepNear(std::size_t at, int particle);
+  void UseEveryCollider();
   void ShiftSegment(int segment, const glm::vec3& shift);
   void LayOut(std::span<RopeAttachment* const> attachments);
 
@@ -86,6 +93,27 @@ class Rope : public Component {
   std::vector<glm::vec3> _positions;
   std::vector<glm::vec3> _previous;
   std::vector<float> _inverseMass;  // 0 while pinned
+
+  // The colliders a substep tests, in the system's order: those whose bounds come within
+  // `radius` of a box around every particle's position and previous position, so a rope's
+  // cost does not grow with colliders far from it (a tall building's other floors). The
+  // distance solver keeps particles inside that box (each correction moves a particle
+  // towards its neighbour), so only a push can take one out; one that does switches the
+  // rest of the substep to every collider. Either way the results are those of testing all.
+  struct NearCollider {
+    const RopeCollider* collider;
+    // Its world bounds grown by the rope's radius: a point or segment wholly outside them
+    // cannot touch it (the collider's own first test, made here without a call).
+    glm::vec3 low, high;
+    std::size_t index;  // in _colliders
+  };
+  std::span<RopeCollider* const> _colliders;  // every collider, this substep
+  std::vector<NearCollider> _near;
+  glm::vec3 _nearLow{0.0f}, _nearHigh{0.0f};    // the box they were chosen for
+  glm::vec3 _reachLow{0.0f}, _reachHigh{0.0f};  // the union of their grown bounds
+  std::vector<std::uint8_t> _sides;             // Collide's scratch: each particle's faces of the reach
+
+  void AddNear(std::size_t index);
 };
 
 }  // namespace Engine

@@ -26,12 +26,13 @@ void RopeCollider::Refresh() {
       glm::abs(axes[0]) * _half.x + glm::abs(axes[1]) * _half.y + glm::abs(axes[2]) * _half.z;
   _boundsMin = _origin - reach;
   _boundsMax = _origin + reach;
+  // Rotating by the identity quaternion gives back the very same floats, so skipping it
+  // changes no result.
+  _unrotated = _rotation.w == 1.0f && _rotation.x == 0.0f && _rotation.y == 0.0f && _rotation.z == 0.0f;
 }
 
-bool RopeCollider::Push(const glm::vec3& point, float margin, glm::vec3& push) const {
-  for (int i = 0; i < 3; ++i)
-    if (point[i] <= _boundsMin[i] - margin || point[i] >= _boundsMax[i] + margin) return false;
-  const glm::vec3 local = _inverse * (point - _origin);
+bool RopeCollider::PushWithinBounds(const glm::vec3& point, float margin, glm::vec3& push) const {
+  const glm::vec3 local = ToLocal(point);
   const glm::vec3 half = _half + margin;
   int axis = -1;
   float depth = 0.0f;
@@ -45,17 +46,14 @@ bool RopeCollider::Push(const glm::vec3& point, float margin, glm::vec3& push) c
   }
   glm::vec3 localPush(0.0f);
   localPush[axis] = local[axis] >= 0.0f ? depth : -depth;
-  push = _rotation * localPush;
+  push = ToWorldDirection(localPush);
   return true;
 }
 
-bool RopeCollider::Sweep(const glm::vec3& from, const glm::vec3& to, float margin, glm::vec3& entry) const {
-  for (int i = 0; i < 3; ++i) {
-    if (std::max(from[i], to[i]) <= _boundsMin[i] - margin) return false;
-    if (std::min(from[i], to[i]) >= _boundsMax[i] + margin) return false;
-  }
-  const glm::vec3 a = _inverse * (from - _origin);
-  const glm::vec3 b = _inverse * (to - _origin);
+bool RopeCollider::SweepWithinBounds(const glm::vec3& from, const glm::vec3& to, float margin,
+                                     glm::vec3& entry) const {
+  const glm::vec3 a = ToLocal(from);
+  const glm::vec3 b = ToLocal(to);
   const glm::vec3 half = _half + margin;
   const glm::vec3 d = b - a;
   float enter = 0.0f, leave = 1.0f;
@@ -78,7 +76,7 @@ bool RopeCollider::Sweep(const glm::vec3& from, const glm::vec3& to, float margi
   if (enterAxis < 0) return false;  // started inside: the push-out handles it
   glm::vec3 local = a + d * enter;
   local[enterAxis] = (a[enterAxis] >= 0.0f ? 1.0f : -1.0f) * (half[enterAxis] + 1e-4f);
-  entry = _origin + _rotation * local;
+  entry = _origin + ToWorldDirection(local);
   return true;
 }
 

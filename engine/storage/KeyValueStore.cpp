@@ -1,10 +1,8 @@
 #include "engine/storage/KeyValueStore.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -13,13 +11,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
+#include "engine/storage/SaveFileSystem.h"
+#include "engine/storage/SaveFolderLock.h"
 
 namespace Engine {
 
 namespace {
 
-std::string ErrnoText(int error) { return std::strerror(error); }
+std::string ErrnoText(int error) { return error == 0 ? "no reason given" : std::strerror(error); }
 
 std::string UtcStamp() {
   std::time_t now = std::time(nullptr);
@@ -30,44 +31,80 @@ std::string UtcStamp() {
   return text;
 }
 
-// Writes all of `data` to a new file and flushes it to the disk.
-bool WriteDurably(const std::filesystem::path& path, const std::string& data, std::string& error) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    error = ErrnoText(errno);
-    return false;
-  }
-  bool ok = std::fwrite(data.data(), 1, data.size(), file) == data.size();
-  ok = ok && std::fflush(file) == 0;
-  ok = ok && ::fsync(::fileno(file)) == 0;
-  if (!ok) error = ErrnoText(errno);
-  if (std::fclose(file) != 0 && ok) {
-    error = ErrnoText(errno);
-    ok = false;
-  }
-  return ok;
+std::filesystem::path WithSuffix(const std::filesystem::path& file, std::string_view suffix) {
+  std::filesystem::path path = file;
+  path += std::string(suffix);
+  return path;
 }
 
-// The rename is only durable once the folder's entry is on disk too.
-void SyncFolder(const std::filesystem::path& folder) {
-  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
+// Temporary files are "<file>.tmp-<pid>": two processes never write the same one. Older
+// builds used "<file>.tmp", which the stale-file sweep removes too.
+constexpr std::string_view kTemporarySuffix = ".tmp";
 
 }  // namespace
 
-KeyValueStore::KeyValueStore(std::filesystem::path file) : _file(std::move(file)) { LoadFile(); }
+KeyValueStore::KeyValueStore(std::filesystem::path file)
+    : KeyValueStore(std::move(file), SaveFileSystem::Real()) {}
+
+KeyValueStore::KeyValueStore(std::filesystem::path file, SaveFileSystem& files)
+    : _file(std::move(file)), _files(files) {
+  LoadFile();
+}
+
+KeyValueStore::~KeyValueStore() = default;
+
+bool KeyValueStore::Lock() {
+  if (!_lock) {
+    _lock = std::make_unique<SaveFolderLock>(WithSuffix(_file, ".lock"));
+    switch (_lock->GetState()) {
+      case SaveFolderLock::State::Held:
+        break;
+      case SaveFolderLock::State::HeldElsewhere:
+        _inUseElsewhere = true;
+        Log::Error("Save folder " + _file.parent_path().string() +
+                   " is in use by another copy of the game (" + _lock->Detail() +
+                   "): this copy runs without saving its progress");
+        break;
+      case SaveFolderLock::State::Unavailable:
+        // A folder nobody can write: saves will fail and say why; no other copy can write either.
+        Log::Warning("Save file " + _file.string() + ": cannot lock its folder (" + _lock->Detail() + ")");
+        break;
+    }
+  }
+  return !_inUseElsewhere;
+}
+
+void KeyValueStore::RemoveStaleTemporaries() const {
+  // Only the lock's owner may: another copy's temporary file may be in the middle of a save.
+  if (!_lock || _lock->GetState() != SaveFolderLock::State::Held) return;
+  const std::string prefix = _file.filename().string() + std::string(kTemporarySuffix);
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(_file.parent_path().empty() ? "." : _file.parent_path(), ec),
+       end;
+       !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind(prefix, 0) != 0 || (name.size() > prefix.size() && name[prefix.size()] != '-')) continue;
+    std::error_code typeError;
+    if (it->is_directory(typeError)) continue;
+    std::error_code removeError;
+    if (std::filesystem::remove(it->path(), removeError))
+      Log::Info("Save file " + _file.string() + ": removed " + name + ", left by an interrupted save");
+  }
+}
 
 void KeyValueStore::LoadFile() {
   std::error_code ec;
+  const std::filesystem::path folder = _file.parent_path().empty() ? "." : _file.parent_path();
+  if (std::filesystem::is_directory(folder, ec) && Lock()) RemoveStaleTemporaries();
   if (!std::filesystem::exists(_file, ec)) return;
-  std::ifstream in(_file, std::ios::binary);
-  if (!in || !std::filesystem::is_regular_file(_file, ec)) {
+  // Checked before opening: opening a pipe in its place would wait for ever.
+  const bool regular = std::filesystem::is_regular_file(_file, ec);
+  std::ifstream in;
+  if (regular) in.open(_file, std::ios::binary);
+  if (!regular || !in) {
     // Present but not readable (permissions, a folder in its place): keep it where it is, as
     // moving it might fail the same way; Save() will report the problem.
-    const std::string why = in ? std::string("not a regular file") : ErrnoText(errno);
+    const std::string why = regular ? ErrnoText(errno) : std::string("not a regular file");
     Log::Error("Save file " + _file.string() + ": cannot be read: " + why +
                ". Starting empty; the file will not be overwritten.");
     _saveBlocked = true;
@@ -81,39 +118,51 @@ void KeyValueStore::LoadFile() {
     _saveBlocked = true;
     return;
   }
-  const std::string text = buffer.str();
+  std::string text = buffer.str();
 
-  nlohmann::json json;
-  try {
-    json = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::exception& e) {
-    MoveAside(std::string("not valid JSON (") + e.what() + ")");
+  std::string reason;
+  std::optional<Entries> entries = Parse(text, reason);
+  if (!entries) {
+    MoveAside(reason);
     return;
   }
-  if (!json.is_object()) {
-    MoveAside(std::string("expected a JSON object of strings, found ") + json.type_name());
-    return;
+  _entries = std::move(*entries);
+  _onDisk = std::move(text);
+}
+
+std::optional<KeyValueStore::Entries> KeyValueStore::Parse(std::string_view text, std::string& reason) {
+  JsonSyntaxError syntax;
+  const std::optional<nlohmann::json> json = JsonReader::Parse(text, syntax);
+  if (!json) {
+    reason = (syntax.jsonPath.empty() ? "" : syntax.jsonPath + ": ") + syntax.Describe();
+    return std::nullopt;
   }
-  std::map<std::string, std::string, std::less<>> entries;
-  for (auto it = json.begin(); it != json.end(); ++it) {
+  if (!json->is_object()) {
+    reason = std::string("expected a JSON object of strings, found ") + json->type_name();
+    return std::nullopt;
+  }
+  Entries entries;
+  for (auto it = json->begin(); it != json->end(); ++it) {
     if (!it->is_string()) {
-      MoveAside("the value of key \"" + it.key() + "\" is a " + it->type_name() + ", expected a string");
-      return;
+      reason = "the value of key \"" + it.key() + "\" is a " + it->type_name() + ", expected a string";
+      return std::nullopt;
     }
     entries.emplace(it.key(), it->get<std::string>());
   }
-  _entries = std::move(entries);
+  return entries;
 }
 
 void KeyValueStore::MoveAside(std::string_view reason) {
-  std::filesystem::path aside = _file;
-  aside += ".unreadable-" + UtcStamp();
+  if (_inUseElsewhere) {
+    // Its owner decides what happens to it.
+    Log::Error("Save file " + _file.string() + ": unreadable (" + std::string(reason) + "); starting empty");
+    return;
+  }
+  std::filesystem::path aside = WithSuffix(_file, ".unreadable-" + UtcStamp());
   // Never overwrite an earlier copy put aside in the same second.
   std::error_code ec;
-  for (int n = 1; std::filesystem::exists(aside, ec); ++n) {
-    aside = _file;
-    aside += ".unreadable-" + UtcStamp() + "-" + std::to_string(n);
-  }
+  for (int n = 1; std::filesystem::exists(aside, ec); ++n)
+    aside = WithSuffix(_file, ".unreadable-" + UtcStamp() + "-" + std::to_string(n));
   std::filesystem::rename(_file, aside, ec);
   if (ec) {
     Log::Error("Save file " + _file.string() + ": unreadable (" + std::string(reason) +
@@ -153,42 +202,93 @@ void KeyValueStore::DeleteKey(std::string_view key) {
 
 void KeyValueStore::DeleteAll() { _entries.clear(); }
 
+bool KeyValueStore::Fail(std::string message) {
+  _lastSaveError = "Save file " + _file.string() + ": " + std::move(message);
+  Log::Error(_lastSaveError);
+  saveFailed.Raise(_lastSaveError);
+  return false;
+}
+
 bool KeyValueStore::Save() {
-  if (_saveBlocked) {
-    Log::Error("Save file " + _file.string() + ": not saved, the unreadable file there was left in place");
-    return false;
-  }
+  if (_inUseElsewhere)
+    return Fail("not saved: another copy of the game (" + _lock->Detail() + ") owns the save folder");
+  if (_saveBlocked) return Fail("not saved, the unreadable file there was left in place");
   nlohmann::json json = nlohmann::json::object();
   for (const auto& [key, value] : _entries) json[key] = value;
   // Invalid UTF-8 in a value is replaced rather than failing the whole save.
-  const std::string text = json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  std::string text = json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  if (_onDisk && *_onDisk == text) {
+    _lastSaveError.clear();
+    return true;
+  }
 
   const std::filesystem::path folder = _file.parent_path();
   std::error_code ec;
   if (!folder.empty()) {
     std::filesystem::create_directories(folder, ec);
-    if (ec) {
-      Log::Error("Save file " + _file.string() + ": cannot create folder " + folder.string() + ": " +
-                 ec.message());
-      return false;
-    }
+    if (ec) return Fail("cannot create folder " + folder.string() + ": " + ec.message());
   }
-  std::filesystem::path temp = _file;
-  temp += ".tmp";
+  if (!Lock())
+    return Fail("not saved: another copy of the game (" + _lock->Detail() + ") owns the save folder");
+  // Whatever happens now, the bytes on disk are no longer known until a save succeeds.
+  _onDisk.reset();
   std::string error;
-  if (!WriteDurably(temp, text, error)) {
-    Log::Error("Save file " + _file.string() + ": cannot write " + temp.string() + ": " + error);
+  if (!Replace(text, error)) return Fail(std::move(error));
+  _onDisk = std::move(text);
+  _lastSaveError.clear();
+  onSaved.Raise();
+  return true;
+}
+
+bool KeyValueStore::Replace(const std::string& text, std::string& error) {
+  const std::filesystem::path temp =
+      WithSuffix(_file, std::string(kTemporarySuffix) + "-" + std::to_string(::getpid()));
+  std::error_code ec;
+  errno = 0;
+  std::FILE* out = _files.Open(temp);
+  if (!out) {
+    error = "cannot create " + temp.string() + ": " + ErrnoText(errno);
+    return false;
+  }
+  std::string problem;  // the first step that failed
+  const auto note = [&problem](std::string step) {
+    if (problem.empty()) problem = std::move(step) + ": " + ErrnoText(errno);
+  };
+  errno = 0;
+  if (const std::size_t written = _files.Write(out, text.data(), text.size()); written != text.size())
+    note("wrote " + std::to_string(written) + " of " + std::to_string(text.size()) + " bytes");
+  else if (_files.Flush(out) != 0)
+    note("flush failed");
+  else if (_files.Sync(out) != 0)
+    note("fsync failed");
+  if (_files.Close(out) != 0) note("close failed");
+  if (!problem.empty()) {
+    error = "cannot write " + temp.string() + ": " + problem;
     std::filesystem::remove(temp, ec);
     return false;
   }
-  if (std::rename(temp.c_str(), _file.c_str()) != 0) {
-    const int renameError = errno;
-    Log::Error("Save file " + _file.string() + ": cannot replace it with " + temp.string() + ": " +
-               ErrnoText(renameError));
+  if (_files.Rename(temp, _file) != 0) {
+    error = "cannot replace it with " + temp.string() + ": " + ErrnoText(errno);
     std::filesystem::remove(temp, ec);
     return false;
   }
-  SyncFolder(folder);
+  // The file holds the new bytes now; only whether they survive a power cut is in doubt.
+  const std::filesystem::path folder = _file.parent_path().empty() ? "." : _file.parent_path();
+  const int folderFd = _files.OpenFolder(folder);
+  if (folderFd < 0) {
+    error = "written, but the folder " + folder.string() +
+            " could not be opened to make it durable: " + ErrnoText(errno);
+    return false;
+  }
+  errno = 0;
+  const int synced = _files.SyncFolder(folderFd);
+  const int syncError = errno;
+  _files.CloseFolder(folderFd);
+  // EINVAL: a file system that cannot sync folders at all; the rename is as durable as it gets.
+  if (synced != 0 && syncError != EINVAL) {
+    error = "written, but fsync of the folder " + folder.string() + " failed: " + ErrnoText(syncError);
+    return false;
+  }
   return true;
 }
 

@@ -164,6 +164,8 @@ float Font::Kerning(char32_t left, char32_t right) const {
 }
 
 void Font::SetFontPath(std::string path) {
+  // Every session sets its font; baking the same atlas again would slow each one down.
+  if (path == ConfiguredPath()) return;
   ConfiguredPath() = std::move(path);
   ResetDefault();
 }

@@ -2,9 +2,10 @@
 // A font atlas baked with stb_truetype: the glyphs of Latin text at one pixel size in an
 // RGBA texture (white, coverage in alpha), scaled by Text to any size.
 //
-// The UI's font is DejaVu Sans Bold, looked up at run time in the usual font folders, or the
-// file set with SetFontPath (the --font option). A missing or broken font is logged once as
-// an error naming every path tried; the UI then draws no text but keeps working.
+// The UI's font is the file set with SetFontPath (the game's own copy of DejaVu Sans Bold in
+// assets/fonts, or the --font option); without one, DejaVu Sans Bold is looked up in the
+// usual font folders. A missing or broken font is logged once as an error naming every path
+// tried; the UI then draws no text but keeps working.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -48,7 +49,8 @@ class Font {
   const std::string& Path() const { return _path; }
 
   // --- the UI's font ----------------------------------------------------------------------
-  // Another font file for the UI; takes effect at the next Default() (which reloads).
+  // Another font file for the UI (empty: search the font folders); takes effect at the next
+  // Default(), which reloads when the path changed.
   static void SetFontPath(std::string path);
   // The folders and files searched when no path is set, in order.
   static std::vector<std::string> SearchPaths();

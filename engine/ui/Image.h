@@ -13,6 +13,8 @@ enum class ImageIcon : std::uint8_t {
   SoundOff,
   VibrationOn,
   VibrationOff,
+  MusicOn,
+  MusicOff,
   Gear,
   Play,
   Pause,

@@ -12,6 +12,8 @@ struct Engine::Assets::EnumNames<Engine::ImageIcon> {
       {"SoundOff", Engine::ImageIcon::SoundOff},
       {"VibrationOn", Engine::ImageIcon::VibrationOn},
       {"VibrationOff", Engine::ImageIcon::VibrationOff},
+      {"MusicOn", Engine::ImageIcon::MusicOn},
+      {"MusicOff", Engine::ImageIcon::MusicOff},
       {"Gear", Engine::ImageIcon::Gear},
       {"Play", Engine::ImageIcon::Play},
       {"Pause", Engine::ImageIcon::Pause},

@@ -56,6 +56,37 @@ void Gear(UiPainter& painter, const Affine2D& t, std::uint32_t color) {
   }
 }
 
+// A tilted oval note head.
+void NoteHead(UiPainter& painter, const Affine2D& t, glm::vec2 center, std::uint32_t color) {
+  constexpr float kRadiusX = 0.29f, kRadiusY = 0.2f, kTilt = 25.0f * kDegrees;
+  const int count = std::clamp(ArcSegments(t, kRadiusX, 2.0f * kPi), 12, kMaxPolygonPoints);
+  const glm::vec2 along(std::cos(kTilt), std::sin(kTilt)), across(-along.y, along.x);
+  glm::vec2 outline[kMaxPolygonPoints];
+  for (int i = 0; i < count; ++i) {
+    const float a = 2.0f * kPi * static_cast<float>(i) / static_cast<float>(count);
+    outline[i] = center + along * (kRadiusX * std::cos(a)) + across * (kRadiusY * std::sin(a));
+  }
+  painter.Polygon(t, outline, count, color);
+}
+
+// Two eighth notes joined by a beam. Stems and beam are thick enough to stay two pixels
+// wide or more on a 52-pixel icon.
+void Notes(UiPainter& painter, const Affine2D& t, std::uint32_t color) {
+  const glm::vec2 leftHead{-0.46f, -0.6f}, rightHead{0.42f, -0.44f};
+  // Stems rise from the right of each head into the beam.
+  constexpr float kStemX = 0.22f, kStemWidth = 0.13f;
+  const float leftStem = leftHead.x + kStemX, rightStem = rightHead.x + kStemX;
+  NoteHead(painter, t, leftHead, color);
+  NoteHead(painter, t, rightHead, color);
+  painter.Bar(t, {leftStem, leftHead.y + 0.05f}, {leftStem, 0.62f}, kStemWidth, color);
+  painter.Bar(t, {rightStem, rightHead.y + 0.05f}, {rightStem, 0.78f}, kStemWidth, color);
+  // The beam climbs to the right, as the heads do, and covers the stems' tops.
+  const float half = kStemWidth * 0.5f;
+  const glm::vec2 beam[4] = {
+      {leftStem - half, 0.5f}, {rightStem + half, 0.66f}, {rightStem + half, 0.9f}, {leftStem - half, 0.74f}};
+  painter.Polygon(t, beam, 4, color);
+}
+
 }  // namespace
 
 void BuildIcon(UiPainter& painter, const Affine2D& t, ImageIcon icon, std::uint32_t color) {
@@ -77,6 +108,13 @@ void BuildIcon(UiPainter& painter, const Affine2D& t, ImageIcon icon, std::uint3
       break;
     case ImageIcon::VibrationOff:
       Phone(painter, t, color);
+      painter.Bar(t, {-0.82f, 0.82f}, {0.82f, -0.82f}, 0.14f, color);
+      break;
+    case ImageIcon::MusicOn:
+      Notes(painter, t, color);
+      break;
+    case ImageIcon::MusicOff:
+      Notes(painter, t, color);
       painter.Bar(t, {-0.82f, 0.82f}, {0.82f, -0.82f}, 0.14f, color);
       break;
     case ImageIcon::Gear:

@@ -5,12 +5,15 @@
 #include "engine/assets/FieldReader.h"
 #include "engine/assets/RecordLoader.h"
 #include "game/presentation/AudioController.h"
+#include "game/presentation/CompleteEffectEvent.h"
 #include "game/presentation/EffectsManager.h"
 #include "game/presentation/LootEffect.h"
 #include "game/presentation/PoolEffect.h"
+#include "game/presentation/SaveNotice.h"
 #include "game/presentation/camera/CameraController.h"
 #include "game/presentation/camera/CameraFollow.h"
 #include "game/presentation/camera/CameraPerspectiveFitter.h"
+#include "game/presentation/feedback/GameFeedback.h"
 #include "game/presentation/panels/CompletePanel.h"
 #include "game/presentation/panels/FadeButton.h"
 #include "game/presentation/panels/FillBar.h"
@@ -21,10 +24,12 @@
 #include "game/presentation/panels/SharedPanel.h"
 #include "game/presentation/panels/StartGameButton.h"
 #include "game/presentation/panels/TransitionFadePanel.h"
+#include "game/presentation/preview/LevelPreview.h"
 #include "game/presentation/settings/PressAnimation.h"
 #include "game/presentation/settings/PressButton.h"
 #include "game/presentation/settings/SettingsSwitches.h"
 #include "game/presentation/settings/SettingsUi.h"
+#include "game/presentation/sky/SkyBySet.h"
 
 namespace Game {
 
@@ -32,6 +37,7 @@ void RegisterPresentationComponents(Engine::Assets::ComponentRegistry& component
   components.Register<Controllers::AudioController>("AudioController");
   components.Register<Pool::PoolEffect>("PoolEffect");
   components.Register<Pool::LootEffect>("LootEffect");
+  components.Register<Presentation::CompleteEffectEvent>("CompleteEffectEvent");
   components.Register<Packages::Cam::Scripts::CameraController>("CameraController");
   components.Register<Packages::Cam::Scripts::CameraFollow>("CameraFollow");
   components.Register<Packages::UI::SettingsUi>("SettingsUi");
@@ -48,6 +54,10 @@ void RegisterPresentationComponents(Engine::Assets::ComponentRegistry& component
   components.Register<Ui::Components::StartGameButton>("StartGameButton");
   components.Register<Ui::Components::FadeButton>("FadeButton");
   components.Register<Ui::Components::GameOverProgress>("GameOverProgress");
+  components.Register<Presentation::LevelPreview>("LevelPreview");
+  components.Register<Presentation::GameFeedback>("GameFeedback");
+  components.Register<Presentation::SkyBySet>("SkyBySet");
+  components.Register<Packages::UI::SaveNotice>("SaveNotice");
 }
 
 void RegisterPresentationAssetLoaders(Engine::Assets::AssetDatabase& database) {

@@ -8,7 +8,7 @@ class ComponentRegistry;
 
 namespace Game {
 
-// Components: "AudioController", "PoolEffect", "LootEffect", "CameraController", "CameraFollow",
+// Components: "AudioController", "PoolEffect", "LootEffect", "CompleteEffectEvent", "CameraController", "CameraFollow",
 // "SettingsUi", "SettingsSwitches", "PressButton", "EffectsManager"; the panels "MenuPanel",
 // "GamePanel", "SharedPanel", "CompletePanel", "GameOverPanel", "TransitionFadePanel",
 // "FillBar"; and the UI glue "StartGameButton", "FadeButton", "GameOverProgress".

@@ -136,3 +136,19 @@ TEST_F(RunnerTest, UnreadableScriptsAndMissingFoldersAreBadData) {
   EXPECT_EQ(App::Run(missing), App::kExitBadData);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("nowhere"), std::string::npos);
 }
+
+// The desktop keys the README lists: Space holds to play, an arrow steers, and the first
+// level is won to the car without touching the mouse.
+TEST_F(RunnerTest, TheGameIsWonWithTheKeysAlone) {
+  Write(root / "keys.json", R"({ "events": [
+    {"frame": 30, "keyDown": "Space"}, {"frame": 300, "keyDown": "Left"}, {"frame": 310, "keyUp": "Left"},
+    {"frame": 1000, "keyUp": "Space"} ] })");
+  App::Options options = Headless(1100);
+  options.scene.clear();  // the game
+  options.script = (root / "keys.json").string();
+  ASSERT_EQ(App::Run(options), App::kExitOk);
+  std::ifstream analytics(root / "save" / "analytics.jsonl");
+  std::string line;
+  ASSERT_TRUE(std::getline(analytics, line));
+  EXPECT_EQ(nlohmann::json::parse(line)["event"], "level_completed");
+}

@@ -4,9 +4,12 @@
 
 #include <filesystem>
 
+#include <nlohmann/json.hpp>
+
 #include "app/Session.h"
 #include "engine/animation/AnimationClip.h"
 #include "engine/animation/AnimatorController.h"
+#include "engine/assets/AssetDatabase.h"
 #include "engine/assets/AssetError.h"
 #include "engine/assets/Prefab.h"
 #include "engine/assets/SceneAsset.h"
@@ -14,6 +17,7 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/Node.h"
 #include "engine/render/Material.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/Image.h"
 #include "game/foundation/DataSaver.h"
 #include "game/level/LevelsManager.h"
@@ -61,6 +65,34 @@ TEST_F(SessionTest, SwitchIconsShowTheSavedStateAtStart) {
 }
 
 #if !defined(__SANITIZE_ADDRESS__)
+// The game brings its own font, so no system font folder is needed (the browser has none);
+// --font still wins.
+TEST_F(SessionTest, TheUiFontIsTheOneShippedWithTheAssetsUnlessOneIsGiven) {
+  const fs::path shipped = fs::path(RAPPEL_SOURCE_DIR) / "assets/fonts/DejaVuSans-Bold.ttf";
+  {
+    auto session = Open();
+    ASSERT_TRUE(session);
+    ASSERT_NE(Engine::Font::Default(), nullptr);
+    EXPECT_EQ(fs::path(Engine::Font::Default()->Path()), shipped);
+  }
+  fs::create_directories(saveDir);
+  const fs::path other = saveDir / "Other.ttf";
+  fs::copy_file(shipped, other);
+  App::Options options;
+  options.headless = true;
+  options.saveDir = saveDir.string();
+  options.font = other.string();
+  int status = 0;
+  std::string error;
+  auto session = App::Session::Open(options, status, error);
+  ASSERT_TRUE(session) << error;
+  ASSERT_NE(Engine::Font::Default(), nullptr);
+  EXPECT_EQ(fs::path(Engine::Font::Default()->Path()), other);
+  session.reset();
+  auto again = Open();  // the next run without --font goes back to the shipped font
+  EXPECT_EQ(fs::path(Engine::Font::Default()->Path()), shipped);
+}
+
 TEST_F(SessionTest, SteadyHeadlessFramesAllocateNothing) {
   auto session = Open();
   ASSERT_TRUE(session);
@@ -77,12 +109,21 @@ TEST_F(SessionTest, ShippedLevelDataAndBuildingPrefabsLoadWithEveryComponentKnow
   ASSERT_TRUE(session);
   auto settings = session->Database().Load<Level::LevelsManager::Settings>("settings/levels");
   ASSERT_FALSE(settings->sets.empty());
-  for (const char* part : {"prefabs/building/roof", "prefabs/building/floor", "prefabs/building/basement"}) {
-    auto prefab = session->Database().Load<Engine::Assets::Prefab>(part);
-    Engine::Node& clone =
-        prefab->Instantiate(session->GetScene(), session->Components(), {0, 0, 0}, {1, 0, 0, 0});
-    EXPECT_TRUE(clone.ActiveInHierarchy()) << part;
+  const fs::path styles = session->Database().Root() / "levels/buildings";
+  int checked = 0;
+  for (const auto& entry : fs::directory_iterator(styles)) {
+    const std::string style = "levels/buildings/" + entry.path().stem().string();
+    const nlohmann::json& json = session->Database().LoadJson(style);
+    for (const char* key : {"roof", "floor", "basement"}) {
+      const std::string part = json.at(key).get<std::string>();
+      auto prefab = session->Database().Load<Engine::Assets::Prefab>(part);
+      Engine::Node& clone =
+          prefab->Instantiate(session->GetScene(), session->Components(), {0, 0, 0}, {1, 0, 0, 0});
+      EXPECT_TRUE(clone.ActiveInHierarchy()) << part;
+    }
+    ++checked;
   }
+  EXPECT_GE(checked, 3) << "three building styles or more";
 }
 
 // Every authored file the game ships loads with the game's full vocabulary, so a typo in

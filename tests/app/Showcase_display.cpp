@@ -2,6 +2,8 @@
 // button reaching it through the whole stack (SDL-free script → input → UI routing).
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -81,5 +83,30 @@ TEST_F(ShowcaseDisplayTest, DrawsTheSceneAndTheUiAndDeliversAScriptedTap) {
   // The sky above the roof, blue at the top of the screen between the title and the buttons.
   const Pixel sky = At(60, 950);
   EXPECT_GT(sky.b, sky.r);
+  EXPECT_EQ(session->Finish(error), 0) << error;
+}
+
+// A window that lost the focus pauses the game; with nobody to give it back (Xvfb, no window
+// manager) a run with --frames must still end after that many frames.
+TEST_F(ShowcaseDisplayTest, FramesEndTheRunWhileTheWindowIsPaused) {
+  App::Options options;
+  options.saveDir = (root / "save").string();
+  options.frames = 6;
+  int status = 0;
+  std::string error;
+  auto session = App::Session::Open(options, status, error);
+  ASSERT_TRUE(session) << error;
+  ASSERT_TRUE(session->Step());
+  ASSERT_TRUE(session->Step());
+  SDL_Event focusLost{};
+  focusLost.type = SDL_WINDOWEVENT;
+  focusLost.window.windowID = SDL_GetWindowID(session->GetPlatform().window->Handle());
+  focusLost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  SDL_PushEvent(&focusLost);
+  int steps = 2;
+  while (session->Step() && steps < 100) ++steps;
+  EXPECT_EQ(steps, 6);
+  EXPECT_TRUE(session->GetPlatform().window->IsPaused());
+  EXPECT_EQ(session->FramesRun(), 2) << "paused ticks run no frame";
   EXPECT_EQ(session->Finish(error), 0) << error;
 }

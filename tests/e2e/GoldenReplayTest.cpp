@@ -110,12 +110,12 @@ void WriteFile(const fs::path& path, const std::string& text) {
 // The level data as the game reads it: layout and spacing of the file do not count.
 std::string LevelHash(const nlohmann::json& levelSet) { return Hex(Fnv64(levelSet.dump()), 16); }
 
-// Every authored file a replay's run depends on besides its own level: all of assets/ but the
-// sounds and the shipped level list and sets, which the replays replace with their own.
+// Every authored file a replay's run depends on besides its own level: all the JSON of assets/
+// but the sounds and the shipped level list and sets, which the replays replace with their own.
 std::map<std::string, std::string> GameDataHashes() {
   std::map<std::string, std::string> hashes;
   for (const auto& entry : fs::recursive_directory_iterator(kAssets)) {
-    if (!entry.is_regular_file()) continue;
+    if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
     const std::string path = fs::relative(entry.path(), kAssets).generic_string();
     const bool shippedSet = path.rfind("levels/", 0) == 0 && path.find('/', 7) == std::string::npos;
     if (path.rfind("audio/", 0) == 0 || shippedSet || path == "settings/levels.json") continue;
@@ -206,14 +206,19 @@ long FirstDifference(const std::string& expected, const std::string& actual) {
   return -1;
 }
 
+// The data files that differ from the recording's, the first few by name.
 std::string ChangedData(const nlohmann::json& recorded) {
   const std::map<std::string, std::string> now = GameDataHashes();
-  std::string changed;
+  std::vector<std::string> changed;
   for (const auto& [path, hash] : now)
-    if (!recorded.contains(path) || recorded[path] != hash) changed += (changed.empty() ? "" : ", ") + path;
+    if (!recorded.contains(path) || recorded[path] != hash) changed.push_back(path);
   for (const auto& [path, hash] : recorded.items())
-    if (!now.count(path)) changed += (changed.empty() ? "" : ", ") + path + " (gone)";
-  return changed;
+    if (!now.count(path)) changed.push_back(path + " (gone)");
+  constexpr std::size_t kNamed = 6;
+  std::string text;
+  for (std::size_t i = 0; i < changed.size() && i < kNamed; ++i) text += (i ? ", " : "") + changed[i];
+  if (changed.size() > kNamed) text += " and " + std::to_string(changed.size() - kNamed) + " more";
+  return text;
 }
 
 struct GoldenReplay : testing::TestWithParam<ReplaySpec> {

@@ -180,6 +180,7 @@ class PhysicsWorldImpl {
   std::unique_ptr<btCollisionObject> _queryObject;
 
   std::vector<std::unique_ptr<ColliderState>> _colliders;
+  std::vector<std::unique_ptr<ColliderState>> _spareColliderStates;  // of unregistered colliders, reused
   std::vector<std::unique_ptr<BodyState>> _bodies;  // parents before children
   std::vector<std::unique_ptr<JointState>> _joints;
   std::uint32_t _nextSerial = 1;

@@ -38,6 +38,12 @@ float CharacterAnimationController::CurrentStateLength() const {
   return animator ? animator->GetCurrentStateInfo(0).length : 0.0f;
 }
 
+float CharacterAnimationController::EnteringStateLength() const {
+  if (!animator) return 0.0f;
+  return (animator->IsInTransition(0) ? animator->GetNextStateInfo(0) : animator->GetCurrentStateInfo(0))
+      .length;
+}
+
 void CharacterAnimationController::SetTrigger(std::int32_t hash) {
   if (animator) animator->SetTrigger(hash);
 }

@@ -47,6 +47,9 @@ class CharacterAnimationController : public Engine::Component {
   // Seconds of one pass of the model machine's current state on its first layer (the source
   // state while a cross-fade runs); 0 for a state without a clip.
   float CurrentStateLength() const;
+  // Seconds of the state being entered on the first layer: during a cross-fade the one faded
+  // in, otherwise the current one (what a wait "for the animation just triggered" must use).
+  float EnteringStateLength() const;
 
   void SetTrigger(std::int32_t hash);
   // With `resetAll`, every trigger of the model machine is cleared first.

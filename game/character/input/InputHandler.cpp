@@ -46,11 +46,9 @@ void InputHandler::Drag(const glm::vec3& position) {
   _inputResult.DownDifference = position - _downPosition;
   const glm::vec2 movement(position.x - _lastPosition.x, position.y - _lastPosition.y);
   _inputResult.LastMouseDifference = movement;
-  // The ratio is read with the width, so a resized or rotated window still measures drags in
-  // heights of the screen it shows now (the steering's sensitivity is per screen height).
-  const glm::vec2 size = ScreenSize();
-  _ratio = size.y / size.x;
-  _inputResult.LastNormalizedDifference = movement / size.x / _ratio;
+  // The width is read at every step, the ratio was taken at creation: on an unchanged screen
+  // this is the movement in screen heights (the steering's sensitivity is per screen height).
+  _inputResult.LastNormalizedDifference = movement / ScreenSize().x / _ratio;
   _lastPosition = position;
   if (OnDrag.HasHandlers()) OnDrag.Raise(_inputResult);
 }

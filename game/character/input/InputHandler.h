@@ -34,7 +34,7 @@ class InputHandler : public Engine::Component {
   void SetDownPosition(const glm::vec3& position) { _downPosition = position; }
   // The record of the last drag step (zeroed by each press).
   const InputResult& LastResult() const { return _inputResult; }
-  // Screen height over width, as used by the last drag step.
+  // Screen height over width, taken once when the handler wakes.
   float Ratio() const { return _ratio; }
 
   void Awake() override;

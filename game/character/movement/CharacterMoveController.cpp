@@ -39,6 +39,11 @@ void CharacterMoveController::MoveDown(float frameSpeed) {
     OnMoveDown.Raise(y, 1.0f - InverseLerp(_buildingHeightBounds.min.y, _buildingHeightBounds.max.y, y));
 }
 
+bool CharacterMoveController::ReachedBottom() const {
+  return _buildingHeightBounds.min.y < _buildingHeightBounds.max.y &&
+         Moved().Position().y <= _buildingHeightBounds.min.y;
+}
+
 void CharacterMoveController::MoveWidth(float targetX, float speed) {
   Engine::Node& node = Moved();
   const float step = Engine::Time::Delta() * std::max(speed, 0.0f);

@@ -64,6 +64,9 @@ class CharacterMoveController : public Engine::Component {
   void SetPushOffSequence(const Engine::Sequence& sequence) { _pushOffSequence = sequence; }
 
   const Others::Vector3Bounds& BuildingHeightBounds() const { return _buildingHeightBounds; }
+  // At or below the bottom of the building's height range: no descent goes further, whatever
+  // contacts were missed on the way. A range without height (never reset) has no bottom.
+  bool ReachedBottom() const;
   // Push-offs started and not yet ended (completed or killed).
   int RunningPushOffCount() const;
 

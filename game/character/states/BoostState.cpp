@@ -45,8 +45,13 @@ void BoostState::OnStateEnter(Engine::Animator&, const Engine::AnimatorStateInfo
 void BoostState::OnStateUpdate(Engine::Animator&, const Engine::AnimatorStateInfo&, int) {
   const float step = downSpeed * Engine::Time::Delta();
   _targetDistance -= step;
-  if (_controller && _controller->Move()) _controller->Move()->MoveDown(step);
-  if (Machine()) Machine()->SetFloat(_distanceHash, _targetDistance);
+  CharacterMoveController* move = _controller ? _controller->Move() : nullptr;
+  if (move) move->MoveDown(step);
+  if (Machine()) {
+    Machine()->SetFloat(_distanceHash, _targetDistance);
+    // The bottom of the building ends a boost in the victory, finish volume touched or not.
+    if (move && move->ReachedBottom()) Machine()->SetTrigger(FinishHash);
+  }
 }
 
 void BoostState::OnStateExit(Engine::Animator&, const Engine::AnimatorStateInfo&, int) {

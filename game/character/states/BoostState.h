@@ -3,7 +3,8 @@
 // without steering, for `downDistance`, kicking every further active officer whose booster
 // volume he enters (each kick restarts the boost) and passing obstacles and loot untouched.
 // The logic machine leaves the state on its float "Distance" (counted down here, below zero
-// once the boost is spent) or on "Finish"; the state never sets a trigger to leave.
+// once the boost is spent) or on "Finish", which a finish volume or reaching the bottom of
+// the building's height range sets; the state sets no other trigger to leave.
 //
 // Authored (all optional):
 //   { "type": "BoostState", "downSpeed": 14, "downDistance": 10,

@@ -55,17 +55,17 @@ void MoveState::ReadFields(Engine::Assets::FieldReader& fields) {
   }
 }
 
+void MoveState::Initialize(Engine::Animator& machine) {
+  StateMachineState::Initialize(machine);
+  _controller = GetOnMachineNode<CharacterController>();
+}
+
 MoveState::~MoveState() {
   for (; _visits > 0; --_visits) {
     InputHandler::OnDown.Unsubscribe(this, &MoveState::StartMove);
     InputHandler::OnDrag.Unsubscribe(this, &MoveState::Move);
     InputHandler::OnUp.Unsubscribe(this, &MoveState::StopMove);
   }
-}
-
-void MoveState::Initialize(Engine::Animator& machine) {
-  StateMachineState::Initialize(machine);
-  _controller = GetOnMachineNode<CharacterController>();
 }
 
 void MoveState::OnStateEnter(Engine::Animator&, const Engine::AnimatorStateInfo&, int) {
@@ -128,6 +128,7 @@ void MoveState::Move(InputResult result) {
   _targetWidthPosition += result.LastNormalizedDifference.x * widthSensitivity;
   _targetWidthPosition = Extensions::Bounds::Clamp(widthBounds, _targetWidthPosition);
   move->MoveWidth(_targetWidthPosition, widthSpeed);
+  if (move->ReachedBottom()) Leave(kFinish);
 }
 
 void MoveState::CollisionHandler(const Engine::Collision& collision) {
@@ -137,8 +138,17 @@ void MoveState::CollisionHandler(const Engine::Collision& collision) {
 }
 
 void MoveState::TriggerHandler(Engine::Collider& other) {
-  if (_leaving) return;
   const Engine::Node& node = other.GetNode();
+  // The finish is never dropped: touched in the step of a kick or a pick, its trigger waits
+  // in the machine and the boost or the pick hands over to the victory.
+  if (node.CompareTag(Constants::Tag::Finish)) {
+    if (Engine::Animator* machine = Machine(); machine && !machine->IsTriggerSet(kFinish)) {
+      _leaving = true;
+      machine->SetTrigger(kFinish);
+    }
+    return;
+  }
+  if (_leaving) return;
   if (node.CompareTag(Constants::Tag::Obstacle)) {
     // One capture is reported once, however long the overlap lasts.
     UnsubscribeTriggers();
@@ -148,8 +158,6 @@ void MoveState::TriggerHandler(Engine::Collider& other) {
     TryBoost(other.GetInParent<Gameplay::Obstacles::Police>());
   } else if (node.CompareTag(Constants::Tag::Bonus)) {
     PickBonus(other.GetInParent<Gameplay::Obstacles::Bonus>());
-  } else if (node.CompareTag(Constants::Tag::Finish)) {
-    Leave(kFinish);
   }
 }
 
@@ -168,6 +176,7 @@ void MoveState::PickBonus(Gameplay::Obstacles::Bonus* bonus) {
 void MoveState::Leave(std::int32_t trigger) {
   // Only the first outcome of a visit counts: a second trigger set in the same physics step
   // (a kick and a capture, a break and a pick) would stay pending and fire from a later state.
+  // The finish alone is kept (TriggerHandler): firing from the next state is what it needs.
   _leaving = true;
   if (Engine::Animator* machine = Machine()) machine->SetTrigger(trigger);
 }

@@ -4,7 +4,10 @@
 // drag, and push-offs follow each other back to back. The state also judges contacts: an
 // "Obstacle" volume catches him (OnCaught), a solid "Obstacle" breaks the descent (OnBreak,
 // then "Lose"), an active officer's "Booster" starts a boost, a "Bonus" a pick, "Finish" the
-// victory. Input and contacts reach it only while its state is current.
+// victory. The first outcome of a visit counts, except that "Finish" is never dropped (it
+// waits in the machine for the boost or pick to hand over), and a drag step that takes him to
+// the bottom of the building's height range wins too. Input and contacts reach it only while
+// its state is current.
 //
 // Attached to the "Move" state of animators/robber/logic. Authored (every field optional;
 // `pushOffAnimation` is a record inline or the path of a push-off asset):
@@ -65,8 +68,11 @@ class MoveState : public FSM::StateMachineState {
   // Refuses non-finite values, negative speeds and a `widthBounds` whose min exceeds its max.
   void ReadFields(Engine::Assets::FieldReader& fields);
 
-  // A machine torn down mid-visit (the scene closed during a descent) never exits the state:
-  // the input events are static and outlive it, so the visits still open leave them here.
+  MoveState() = default;
+  MoveState(const MoveState&) = default;
+  MoveState& operator=(const MoveState&) = default;
+  // A robber destroyed while moving (the end of a scene, a session closed mid-run) never
+  // exits the state: the input events, which outlive every scene, are left here.
   ~MoveState() override;
 
   void Initialize(Engine::Animator& machine) override;

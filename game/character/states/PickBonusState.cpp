@@ -60,7 +60,8 @@ Engine::Routine PickBonusState::PickWaiter(Engine::Weak<CharacterController> con
                                            std::int32_t pickState) {
   co_await Engine::NextFrame{};
   if (!controller) co_return;
-  float length = controller->Animation() ? controller->Animation()->CurrentStateLength() : 0.0f;
+  // The pick being faded in, also when "PickLoot" landed during an authored cross-fade.
+  float length = controller->Animation() ? controller->Animation()->EnteringStateLength() : 0.0f;
   co_await Engine::Seconds{length < 1.0f ? length : 0.25f};
   CharacterController* character = controller.Get();
   if (!character || !StillPicking(*character, pickState)) co_return;

@@ -14,23 +14,19 @@ void GameOverProgress::ReadFields(Engine::Assets::FieldReader& fields) { fields.
 
 void GameOverProgress::Inject(Engine::Di::Container& container) {
   if (!_levelsManager) _levelsManager = container.TryResolve<Level::LevelsManager>();
-  // Now, not at Awake: the panel is hidden through the whole run it has to hear.
-  Subscribe();
+}
+
+// At creation, not at Awake: the panel is hidden through the whole run it has to hear.
+GameOverProgress::GameOverProgress() {
+  CharacterController::OnMoveDown.Subscribe(this, &GameOverProgress::OnMoveDown);
 }
 
 GameOverProgress::~GameOverProgress() {
-  if (_subscribed) CharacterController::OnMoveDown.Unsubscribe(this, &GameOverProgress::OnMoveDown);
+  CharacterController::OnMoveDown.Unsubscribe(this, &GameOverProgress::OnMoveDown);
 }
 
 void GameOverProgress::Awake() {
   if (!_panel) _panel = Get<Panels::GameOverPanel>();
-  Subscribe();
-}
-
-void GameOverProgress::Subscribe() {
-  if (_subscribed) return;
-  CharacterController::OnMoveDown.Subscribe(this, &GameOverProgress::OnMoveDown);
-  _subscribed = true;
 }
 
 void GameOverProgress::OnMoveDown(float, float percent) { _progression = percent; }

@@ -1,8 +1,8 @@
 #pragma once
 // Fills the game-over panel in when it is shown: the current level and how far down the
 // robber got in this attempt ("COMPLETED: 57%"), from the last descent report
-// (CharacterController::OnMoveDown's percent). It listens from the moment it is injected, so
-// it hears the run even though the panel stays hidden until the loss.
+// (CharacterController::OnMoveDown's percent). It listens from the moment it is created, so
+// it hears the run even though the panel stays hidden (and the helper asleep) until the loss.
 //
 // Authored on the game-over panel's node:
 //   { "type": "GameOverProgress", "panel": "@Path:GameOverPanel" } (optional: the
@@ -23,7 +23,7 @@ namespace Ui::Components {
 
 class GameOverProgress : public Engine::Component {
  public:
-  GameOverProgress() = default;
+  GameOverProgress();
   // Leaves the descent reports (a panel never shown never woke, so OnDestroy would miss it).
   ~GameOverProgress() override;
 
@@ -41,13 +41,11 @@ class GameOverProgress : public Engine::Component {
   void SetLevelsManager(Level::LevelsManager* levels) { _levelsManager = levels; }
 
  private:
-  void Subscribe();
   void OnMoveDown(float y, float percent);
 
   Panels::GameOverPanel* _panel = nullptr;
   Level::LevelsManager* _levelsManager = nullptr;
   float _progression = 0.0f;
-  bool _subscribed = false;
 };
 
 }  // namespace Ui::Components

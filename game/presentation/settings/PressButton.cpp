@@ -14,9 +14,9 @@ void PressButton::ReadFields(Engine::Assets::FieldReader& fields) {
 }
 
 void PressButton::OnEnable() {
-  // Shown again: at rest, whatever was going on when it was hidden.
+  // Shown again: the face at rest, whatever move was running when it was hidden. A press
+  // still held stays held, so its release still raises the button and upHandler.
   _move.Kill();
-  _isPressed = false;
   if (button) button->SetAnchoredPosition({0.0f, 0.0f});
 }
 

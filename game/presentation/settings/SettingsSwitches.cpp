@@ -23,10 +23,13 @@ void SettingsSwitches::Start() {
   }
   _soundButton = _settings->SoundButtonInfo().Button;
   _vibrationButton = _settings->VibrationButtonInfo().Button;
+  _musicButton = _settings->MusicButtonInfo().Button;
   if (Engine::Button* button = _soundButton.Get())
     button->onClick.Subscribe(this, &SettingsSwitches::ClickSound);
   if (Engine::Button* button = _vibrationButton.Get())
     button->onClick.Subscribe(this, &SettingsSwitches::ClickVibration);
+  if (Engine::Button* button = _musicButton.Get())
+    button->onClick.Subscribe(this, &SettingsSwitches::ClickMusic);
   _infoChanged =
       _controller->OnInfoChanged.Subscribe([this](const Controllers::AudioController::Info&) { Refresh(); });
   Refresh();
@@ -51,12 +54,20 @@ void SettingsSwitches::ClickVibration() {
   controller->TapticImpact(Engine::Services::ImpactStyle::Medium);
 }
 
+void SettingsSwitches::ClickMusic() {
+  Controllers::AudioController* controller = _controller.Get();
+  if (!controller) return;
+  controller->UpdateMusic(!controller->GetInfo().MusicOn);
+  controller->TapticImpact(Engine::Services::ImpactStyle::Light);
+}
+
 void SettingsSwitches::Refresh() {
   Controllers::AudioController* controller = _controller.Get();
   SettingsUi* settings = _settings.Get();
   if (!controller || !settings) return;
   settings->UpdateSound(controller->GetInfo().SoundOn);
   settings->UpdateTaptic(controller->GetInfo().TapticOn);
+  settings->UpdateMusic(controller->GetInfo().MusicOn);
 }
 
 void SettingsSwitches::OnDestroy() { Unsubscribe(); }
@@ -68,6 +79,8 @@ void SettingsSwitches::Unsubscribe() {
     button->onClick.Unsubscribe(this, &SettingsSwitches::ClickSound);
   if (Engine::Button* button = _vibrationButton.Get())
     button->onClick.Unsubscribe(this, &SettingsSwitches::ClickVibration);
+  if (Engine::Button* button = _musicButton.Get())
+    button->onClick.Unsubscribe(this, &SettingsSwitches::ClickMusic);
   if (Controllers::AudioController* controller = _controller.Get())
     controller->OnInfoChanged.Unsubscribe(_infoChanged);
   _controller.Reset();

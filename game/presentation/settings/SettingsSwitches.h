@@ -1,7 +1,8 @@
 #pragma once
 // Wires the settings menu to the player's switches: the gear opens and closes the menu, the
-// sound and vibration buttons flip their switch on the scene's AudioController (which saves
-// it), and the menu's icons show the switches from the saved state at start onwards.
+// sound, vibration and (where the menu has one) music buttons flip their switch on the
+// scene's AudioController (which saves it), and the menu's icons show the switches from the
+// saved state at start onwards.
 //
 // A scene component beside SettingsUi. The AudioController publishes itself in the
 // container's initialize pass, before any Start; without one the gear still works and the
@@ -36,6 +37,7 @@ class SettingsSwitches : public Engine::Component {
   void ClickGear();
   void ClickSound();
   void ClickVibration();
+  void ClickMusic();
   void Refresh();
   void Unsubscribe();
 
@@ -44,6 +46,7 @@ class SettingsSwitches : public Engine::Component {
   Engine::Weak<Engine::Button> _gearButton;
   Engine::Weak<Engine::Button> _soundButton;
   Engine::Weak<Engine::Button> _vibrationButton;
+  Engine::Weak<Engine::Button> _musicButton;
   Engine::Weak<Controllers::AudioController> _controller;
   Engine::EventToken _infoChanged;
 };

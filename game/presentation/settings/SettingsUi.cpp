@@ -24,6 +24,7 @@ void SettingsUi::ButtonInfo::ReadFields(Engine::Assets::FieldReader& fields) {
 void SettingsUi::ReadFields(Engine::Assets::FieldReader& fields) {
   fields.Require("soundButtonInfo", _soundButtonInfo);
   fields.Require("vibrationButtonInfo", _vibrationButtonInfo);
+  fields.Read("musicButtonInfo", _musicButtonInfo);
   fields.Require("openClip", openClip);
   fields.Require("closeClip", closeClip);
 }
@@ -61,27 +62,31 @@ void SettingsUi::SettingsClick() {
 }
 
 void SettingsUi::ActivateButtons(bool activate) {
-  for (ButtonInfo* info : {&_soundButtonInfo, &_vibrationButtonInfo})
+  for (ButtonInfo* info : {&_soundButtonInfo, &_vibrationButtonInfo, &_musicButtonInfo})
     if (info->Button) info->Button->SetInteractable(activate);
 }
 
 void SettingsUi::ToMenu() {
   _isActive = false;
-  for (ButtonInfo* info : {&_vibrationButtonInfo, &_soundButtonInfo})
+  for (ButtonInfo* info : {&_musicButtonInfo, &_vibrationButtonInfo, &_soundButtonInfo})
     if (info->Image) info->Image->GetNode().SetActive(false);
   // The animator would otherwise hold the open pose and show the switches again; the end of
   // the close state is the closed pose.
   if (_animator) _animator->Play(closeSettingsHash, 0, 1.0f);
 }
 
-void SettingsUi::UpdateSound(bool active) {
-  if (Engine::Image* image = _soundButtonInfo.Image)
-    image->SetIcon(active ? _soundButtonInfo.Icons.On : _soundButtonInfo.Icons.Off);
+namespace {
+
+void ShowSwitch(const SettingsUi::ButtonInfo& info, bool active) {
+  if (Engine::Image* image = info.Image) image->SetIcon(active ? info.Icons.On : info.Icons.Off);
 }
 
-void SettingsUi::UpdateTaptic(bool active) {
-  if (Engine::Image* image = _vibrationButtonInfo.Image)
-    image->SetIcon(active ? _vibrationButtonInfo.Icons.On : _vibrationButtonInfo.Icons.Off);
-}
+}  // namespace
+
+void SettingsUi::UpdateSound(bool active) { ShowSwitch(_soundButtonInfo, active); }
+
+void SettingsUi::UpdateTaptic(bool active) { ShowSwitch(_vibrationButtonInfo, active); }
+
+void SettingsUi::UpdateMusic(bool active) { ShowSwitch(_musicButtonInfo, active); }
 
 }  // namespace Packages::UI

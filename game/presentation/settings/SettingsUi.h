@@ -1,7 +1,8 @@
 #pragma once
 // The small settings menu beside the gear: opens and closes through its own animator (states
 // "OpenSettings" and "CloseSettings" on the base layer), reversing mid-way from the matching
-// point, and shows the on/off icons of its sound and vibration switches.
+// point, and shows the on/off icons of its sound and vibration switches and, where the menu
+// has one, of its music switch.
 //
 // The menu's node carries the Animator. The open and close clips are authored 1 second long
 // (play them faster with the state's speed): a reversal starts the other state at one minus
@@ -12,7 +13,8 @@
 //
 // Authored: "soundButtonInfo", "vibrationButtonInfo" (each { "image": "@Path:Image",
 // "button": "@Path:Button", "icons": { "on": "SoundOn", "off": "SoundOff" } }), "openClip",
-// "closeClip" (clip assets, required).
+// "closeClip" (clip assets, required); "musicButtonInfo" (the same shape, optional: a menu
+// without it has the two switches alone).
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -63,6 +65,7 @@ class SettingsUi : public Engine::Component {
   // Which icon the switches show.
   void UpdateSound(bool active);
   void UpdateTaptic(bool active);
+  void UpdateMusic(bool active);
 
   // Seconds played of the clip of the state on `layer`: the clip's length times the state's
   // normalized time; 0 when the state is neither of the menu's.
@@ -74,6 +77,8 @@ class SettingsUi : public Engine::Component {
   bool IsActive() const { return _isActive; }
   const ButtonInfo& SoundButtonInfo() const { return _soundButtonInfo; }
   const ButtonInfo& VibrationButtonInfo() const { return _vibrationButtonInfo; }
+  // Image and Button are null when the menu has no music switch.
+  const ButtonInfo& MusicButtonInfo() const { return _musicButtonInfo; }
 
   void Awake() override;
   void ReadFields(Engine::Assets::FieldReader& fields);
@@ -81,6 +86,7 @@ class SettingsUi : public Engine::Component {
  private:
   ButtonInfo _soundButtonInfo;
   ButtonInfo _vibrationButtonInfo;
+  ButtonInfo _musicButtonInfo;
   Engine::Animator* _animator = nullptr;  // on the same node
   bool _isActive = false;
   std::shared_ptr<const Engine::AnimationClip> openClip;

@@ -24,6 +24,9 @@ void DialogueCloud::ReadFields(Engine::Assets::FieldReader& fields) {
 void DialogueCloud::Awake() {
   _camera = Engine::Weak<Engine::Camera>(Engine::Camera::Main());
   if (background) _minSize = background->sizeDelta;
+  // Room for any line a bubble shows (they are one short line each), so lines of new levels
+  // never allocate mid-run.
+  if (text) text->text.reserve(kLineCapacity);
 }
 
 void DialogueCloud::OnPop() {
@@ -31,17 +34,19 @@ void DialogueCloud::OnPop() {
   PoolObject::OnPop();
 }
 
-void DialogueCloud::Show(Engine::Node& value, std::string line) {
+void DialogueCloud::Show(Engine::Node& value, std::string_view line) {
   target = Engine::Weak<Engine::Node>(&value);
-  if (text) text->SetText(std::move(line));
+  // Assigned in place: a pooled bubble keeps the room of its longest line, so showing lines
+  // allocates nothing once the bubbles have been used.
+  if (text) text->text.assign(line);
   FitBackground();
   GetNode().SetActive(true);
   // Over the speaker from the first drawn frame, not one update later.
   Follow();
 }
 
-Engine::Routine DialogueCloud::ShowWaiter(Engine::Node& value, std::string line) {
-  Show(value, std::move(line));
+Engine::Routine DialogueCloud::ShowWaiter(Engine::Node& value, std::string_view line) {
+  Show(value, line);
   return ShowWaiter(Engine::Weak<DialogueCloud>(this));
 }
 

@@ -6,8 +6,10 @@
 // Off (in the pool) -> Showing (Show) -> Shown (show animation done) -> Hiding (Hide) -> Off.
 // The timed sequences hold a weak handle to the bubble, not `this`: they run on someone else's
 // runner and end quietly if the bubble goes away.
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include <glm/vec2.hpp>
 
@@ -30,6 +32,8 @@ namespace Gameplay {
 
 class DialogueCloud : public Pool::PoolObject {
  public:
+  // Characters a bubble keeps room for; longer lines still show (and allocate).
+  static constexpr std::size_t kLineCapacity = 96;
   // The name this component is registered under (templates are checked for it).
   static constexpr const char* kTypeName = "DialogueCloud";
 
@@ -41,10 +45,10 @@ class DialogueCloud : public Pool::PoolObject {
 
   // Follows `target` from now on, shows `value` and switches the bubble on (its animator
   // starts over in the show state).
-  void Show(Engine::Node& target, std::string value);
+  void Show(Engine::Node& target, std::string_view value);
   // Show, then one frame (the animator has switched on), then the length of the state the
   // animator's first layer is in: the show animation.
-  Engine::Routine ShowWaiter(Engine::Node& target, std::string value);
+  Engine::Routine ShowWaiter(Engine::Node& target, std::string_view value);
   // "HideDialogue" from its beginning, one frame, its length, then back to the pool. A bubble
   // shown again meanwhile (a new visit) is left alone.
   Engine::Routine Hide();

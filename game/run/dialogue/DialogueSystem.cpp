@@ -9,9 +9,11 @@
 #include "engine/assets/Prefab.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/di/Container.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "game/foundation/PoolManager.h"
+#include "game/level/LevelsManager.h"
 #include "game/run/dialogue/DialogueCloud.h"
 #include "game/run/dialogue/ISpeakable.h"
 
@@ -37,7 +39,35 @@ void ReadSeconds(Engine::Assets::FieldReader& fields, std::string_view key, floa
 
 void DialogueSystem::Phrase::ReadFields(Engine::Assets::FieldReader& fields) {
   fields.Read("speaker", speaker);
-  fields.Require("text", text);
+  const bool one = fields.Has("text");
+  const bool several = fields.Has("texts");
+  if (one && several) fields.Fail("texts", "expected either \"text\" or \"texts\", not both");
+  if (several) {
+    fields.Read("texts", texts);
+    if (texts.empty()) fields.Fail("texts", "expected at least one line");
+  } else {
+    fields.Require("text", text);
+    texts = {text};
+  }
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    if (texts[i].empty()) fields.Fail(several ? "texts" : "text", "expected a line, found an empty text");
+  text = texts.front();
+}
+
+const std::string& DialogueSystem::Phrase::Text(int level) const {
+  if (texts.empty()) return text;
+  const int count = static_cast<int>(texts.size());
+  const int index = ((level - 1) % count + count) % count;  // levels below 1 wrap backwards
+  return texts[static_cast<std::size_t>(index)];
+}
+
+void DialogueSystem::Inject(Engine::Di::Container& container) {
+  if (const auto* levels = container.TryResolve<Level::LevelsManager>()) _levels = levels;
+}
+
+int DialogueSystem::CurrentLevel() const {
+  if (_level > 0) return _level;
+  return _levels ? _levels->Level() : 1;
 }
 
 void DialogueSystem::ReadFields(Engine::Assets::FieldReader& fields) {
@@ -100,14 +130,16 @@ Engine::Routine DialogueSystem::Say(Engine::Weak<DialogueSystem> self, Engine::W
   Engine::Node* anchor = point.Get();
   if (!anchor) {
     Engine::Log::Error("DialogueSystem: a speaker without a dialogue point; the line \"" +
-                       phrases[index].text + "\" is skipped");
+                       phrases[index].Text(self->CurrentLevel()) + "\" is skipped");
     co_return;
   }
   DialogueCloud* cloud = self->Spawn(*anchor);
   if (!cloud) co_return;
   const Engine::Weak<DialogueCloud> shown(cloud);
   const std::uint32_t visit = cloud->Visit();
-  co_await cloud->ShowWaiter(*anchor, phrases[index].text);
+  // The bubble takes its own copy of the line at once (into room it keeps), so the phrase
+  // lists may change while it shows.
+  co_await cloud->ShowWaiter(*anchor, phrases[index].Text(self->CurrentLevel()));
   if (!self || !shown) co_return;
   if (!finish && self->showDelay > 0.0f) {
     co_await Engine::Seconds{self->showDelay};

@@ -29,6 +29,9 @@ namespace Engine::Assets {
 class FieldReader;
 class Prefab;
 }  // namespace Engine::Assets
+namespace Level {
+class LevelsManager;
+}
 
 namespace Gameplay {
 
@@ -42,8 +45,16 @@ class DialogueSystem : public Engine::Component {
 
   struct Phrase {
     Speaker speaker = Speaker::Player;
+    // The first (or only) line.
     std::string text;
-    // Authored: "text" (required), "speaker": "Player" or "Police" (default "Player").
+    // Every line this phrase may say, `text` first; one level says one of them.
+    std::vector<std::string> texts;
+    // The line for a level number: texts[(level - 1) mod count], so level 1 says the first
+    // and consecutive levels say consecutive lines. Lists of equal length pair up: on one
+    // level, line k of the officer is answered by line k of the robber.
+    const std::string& Text(int level) const;
+    // Authored: "text" (one line) or "texts" (several, at least one), not both; every line
+    // non-empty. "speaker": "Player" or "Police" (default "Player").
     void ReadFields(Engine::Assets::FieldReader& fields);
   };
 
@@ -69,6 +80,12 @@ class DialogueSystem : public Engine::Component {
   std::vector<Phrase> caught;
   std::vector<Phrase> roof;
   std::vector<Phrase> win;
+
+  // The level whose lines are said: set by whoever loads the level; 0 (the default) asks the
+  // LevelsManager the container holds, and without one level 1 is taken.
+  void SetLevel(int level) { _level = level; }
+  int CurrentLevel() const;
+  void Inject(Engine::Di::Container& container) override;
 
   Engine::Node* Container() const { return container; }
   // For code-built systems (tests, tools).
@@ -98,6 +115,8 @@ class DialogueSystem : public Engine::Component {
   std::shared_ptr<const Engine::Assets::Prefab> templ;
   Engine::Node* _transform = nullptr;
   Engine::Weak<Engine::Camera> _camera;
+  int _level = 0;
+  const Level::LevelsManager* _levels = nullptr;
 };
 
 }  // namespace Gameplay

@@ -1,4 +1,9 @@
 // Bad authored data: every kind fails at load with the file, the JSON path and what was wrong.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
 #include "AssetsFixture.h"
 #include "engine/assets/Prefab.h"
 #include "engine/assets/SceneAsset.h"
@@ -49,6 +54,15 @@ const BadCase kBadPrefabs[] = {
      "prefabs/bad.json: /rotation/1", "expected a number"},
     {"bad scale", R"({"name": "R", "scale": "big"})", "prefabs/bad.json: /scale",
      "expected a number or an array of 3"},
+    // A float field given more than a float holds would be infinite: the object vanishes.
+    {"uniform scale beyond a float", R"({"name": "R", "scale": 1e39})", "prefabs/bad.json: /scale",
+     "expected a number from -3.4e38 to 3.4e38, found the number 1e+39"},
+    {"position beyond a float", R"({"name": "R", "position": [0, -1e39, 0]})",
+     "prefabs/bad.json: /position/1", "expected a number from -3.4e38 to 3.4e38"},
+    {"float field beyond a float", R"({"name": "R", "components": [{"type": "Sample", "speed": 4e38}]})",
+     "prefabs/bad.json: /components/0/speed", "expected a number from -3.4e38 to 3.4e38"},
+    {"huge number for an integer", R"({"name": "R", "components": [{"type": "Sample", "count": 1e300}]})",
+     "prefabs/bad.json: /components/0/count", "expected an integer"},
     {"unknown layer", R"({"name": "R", "layer": "Ghost"})", "prefabs/bad.json: /layer",
      "unknown layer \"Ghost\" (known: \"Default\""},
     {"active not a bool", R"({"name": "R", "active": 1})", "prefabs/bad.json: /active",
@@ -138,7 +152,7 @@ TEST_F(AssetErrorsTest, ATwoLevelPrefabCycleIsAnErrorNotAStackOverflow) {
 TEST_F(AssetErrorsTest, FileProblemsNameTheFile) {
   EXPECT_EQ(ErrorOf([&] {
               database.Load<Prefab>("prefabs/broken");
-            }).rfind("prefabs/broken.json: not valid JSON at line 3, column 24: ", 0),
+            }).rfind("prefabs/broken.json: /position/3: not valid JSON at line 3, column 24: ", 0),
             0u)
       << ErrorOf([&] { database.Load<Prefab>("prefabs/broken"); });
   EXPECT_EQ(
@@ -149,6 +163,89 @@ TEST_F(AssetErrorsTest, FileProblemsNameTheFile) {
       "../secret.json: asset path \"../secret\" must stay inside the assets folder (no \"..\" or \"//\")");
   struct Unregistered {};
   EXPECT_NE(ErrorOf([&] { database.Load<Unregistered>("blobs/coin"); }).find("no loader is registered"),
+            std::string::npos);
+}
+
+// Files written to a scratch assets folder, for what only a real file can show.
+class AssetFilesTest : public AssetsFixture {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "rappel-assets-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root = pattern;
+    std::filesystem::create_directories(root / "prefabs");
+    std::filesystem::create_directories(root / "scenes");
+  }
+  void TearDown() override { std::filesystem::remove_all(root); }
+  void Write(const std::string& path, const std::string& text) {
+    std::ofstream(root / path, std::ios::binary) << text;
+  }
+  std::string LoadScene(const std::string& text) {
+    Write("scenes/s.json", text);
+    Engine::Assets::AssetDatabase db(root, &registry);
+    return ErrorOf([&] { db.Load<SceneAsset>("scenes/s"); });
+  }
+
+  std::filesystem::path root;
+};
+
+TEST_F(AssetFilesTest, ANumberBeyondADoubleNamesItsOwnFileAndPath) {
+  EXPECT_EQ(
+      LoadScene(R"({"nodes":[{"name":"A","position":[0,1e400,0]}]})"),
+      "scenes/s.json: /nodes/0/position/1: not valid JSON at line 1, column 41: the number 1e400 is too "
+      "large");
+  // Inside a prefab the scene uses: the prefab's file and path, not the scene's.
+  Write("prefabs/p.json", "{\"name\": \"P\",\n \"children\": [{\"name\": \"C\", \"scale\": [1, 1, 1e400]}]}");
+  EXPECT_EQ(
+      LoadScene(R"({"nodes":[{"prefab":"prefabs/p"}]})"),
+      "prefabs/p.json: /children/0/scale/2: not valid JSON at line 2, column 49: the number 1e400 is too "
+      "large");
+}
+
+TEST_F(AssetFilesTest, WhatStandsInPlaceOfAFileIsNamed) {
+  namespace fs = std::filesystem;
+  fs::create_directories(root / "prefabs/folder.json");
+  fs::create_symlink("loop.json", root / "prefabs/loop.json");
+  fs::create_symlink("gone.json", root / "prefabs/dangling.json");
+  ASSERT_EQ(mkfifo((root / "prefabs/pipe.json").c_str(), 0600), 0);
+  struct Case {
+    const char* prefab;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"prefabs/folder", "prefabs/folder.json is a folder, not a file"},
+      {"prefabs/loop", "prefabs/loop.json is a symbolic link that loops"},
+      {"prefabs/dangling", "prefabs/dangling.json is a symbolic link to gone.json, which does not exist"},
+      {"prefabs/pipe", "prefabs/pipe.json is not a regular file"},  // and reading it would hang
+      {"prefabs/absent", "prefabs/absent.json is not in the assets folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.prefab);
+    const std::string message = LoadScene(std::string(R"({"nodes":[{"prefab":")") + c.prefab + "\"}]}");
+    EXPECT_EQ(
+        message.rfind("scenes/s.json: /nodes/0/prefab: no asset \"" + std::string(c.prefab) + "\" (", 0), 0u)
+        << message;
+    EXPECT_NE(message.find(c.problem), std::string::npos) << message;
+  }
+  // Opened directly, as the scene named on the command line is.
+  Engine::Assets::AssetDatabase db(root, &registry);
+  EXPECT_NE(ErrorOf([&] { db.Load<SceneAsset>("prefabs/folder"); }).find(": it is a folder, not a file"),
+            std::string::npos);
+  EXPECT_NE(ErrorOf([&] { db.Load<SceneAsset>("prefabs/pipe"); }).find(": it is not a regular file"),
+            std::string::npos);
+}
+
+TEST_F(AssetErrorsTest, NamesOfAMegabyteAreReportedAsPromptlyAsShortOnes) {
+  // The "did you mean" hints compare names; a broken file may hold a name of any length.
+  const std::string huge(1 << 20, 'x');
+  database.SetJson("prefabs/type", nlohmann::json{{"name", "R"}, {"components", {{{"type", huge}}}}});
+  EXPECT_NE(ErrorOf([&] { database.Load<Prefab>("prefabs/type"); }).find("unknown component type"),
+            std::string::npos);
+  database.SetJson("prefabs/key", nlohmann::json{{"name", "R"}, {huge, 1}});
+  EXPECT_NE(ErrorOf([&] { database.Load<Prefab>("prefabs/key"); }).find("unknown field"), std::string::npos);
+  // Short typos still get their hint.
+  database.SetJson("prefabs/typo", nlohmann::json{{"name", "R"}, {"components", {{{"type", "Smaple"}}}}});
+  EXPECT_NE(ErrorOf([&] { database.Load<Prefab>("prefabs/typo"); }).find("(known: Sample"),
             std::string::npos);
 }
 

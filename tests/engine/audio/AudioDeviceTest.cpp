@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "AudioTestSupport.h"
+
 #include "engine/audio/AudioDevice.h"
+#include "engine/audio/PendingSamples.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/loop/FrameLoop.h"
@@ -195,6 +197,58 @@ TEST(SdlAudioDeviceTest, PlaysThroughSdlMixerWhenADriverIsThere) {
   const AudioClip next = AudioTest::Tone("next", 0.5f);
   EXPECT_TRUE(device.Play(next, "Sound", 1.0f, false).IsValid());
   EXPECT_EQ(log.Count(LogLevel::Error), 0);
+}
+
+// A long clip still rendering (the music at start-up) is not waited for: its voice starts
+// once the samples are there. A short one (an effect) is made on the spot, so it is on time.
+TEST(SdlAudioDeviceTest, ClipsPlayedBeforeTheirSamplesAreReady) {
+  AudioDevice device;
+  if (device.IsNull()) GTEST_SKIP() << "no audio driver here";
+  const int rate = 22050;
+  auto pendingTone = [&](float seconds) {
+    const std::size_t count = std::size_t(seconds * rate);
+    return std::make_shared<PendingSamples>(count, [count] { return std::vector<float>(count, 0.1f); });
+  };
+  auto musicSamples = pendingTone(AudioDevice::kLongestWait + 1.0f);
+  auto clickSamples = pendingTone(0.1f);
+  AudioClip music("music", rate, 1, musicSamples);
+  const AudioClip click("click", rate, 1, clickSamples);
+
+  const VoiceHandle loop = device.Play(music, "", 1.0f, true);
+  EXPECT_TRUE(device.IsPlaying(loop));
+  EXPECT_TRUE(device.IsWaitingForSamples(loop));
+  EXPECT_FALSE(musicSamples->IsReady()) << "Play did not wait for the music";
+  device.Update();
+  EXPECT_TRUE(device.IsWaitingForSamples(loop)) << "still rendering";
+
+  const VoiceHandle shot = device.Play(click, "", 1.0f, false);
+  EXPECT_TRUE(clickSamples->IsReady()) << "the click was made when it was played";
+  EXPECT_FALSE(device.IsWaitingForSamples(shot));
+  EXPECT_TRUE(device.IsPlaying(shot));
+
+  musicSamples->MakeIfNobodyHas();
+  device.Update();
+  EXPECT_FALSE(device.IsWaitingForSamples(loop)) << "the music started once ready";
+  EXPECT_TRUE(device.IsPlaying(loop));
+  EXPECT_EQ(device.PlayingCount(), 2);
+  device.Stop(shot);
+  device.Stop(loop);
+
+  // Stopped, or its clip gone, while waiting: it never starts.
+  auto stopped = pendingTone(AudioDevice::kLongestWait + 1.0f);
+  const AudioClip stoppedClip("stopped", rate, 1, stopped);
+  device.Stop(device.Play(stoppedClip, "", 1.0f, true));
+  VoiceHandle orphan;
+  auto gone = pendingTone(AudioDevice::kLongestWait + 1.0f);
+  {
+    const AudioClip goneClip("gone", rate, 1, gone);
+    orphan = device.Play(goneClip, "", 1.0f, true);
+  }
+  stopped->MakeIfNobodyHas();
+  gone->MakeIfNobodyHas();
+  device.Update();
+  EXPECT_FALSE(device.IsPlaying(orphan));
+  EXPECT_EQ(device.PlayingCount(), 0);
 }
 
 TEST(SdlAudioDeviceTest, ReplayingAConvertedClipAllocatesNothing) {

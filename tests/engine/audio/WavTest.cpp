@@ -37,9 +37,9 @@ void WriteWav(const std::filesystem::path& path, int rate, int channels, int bit
 
 struct WavTest : testing::Test {
   // One folder per test: ctest runs the tests of this file as parallel processes.
-  std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                              (std::string("rappel_wav_test_") +
-                               testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() /
+      (std::string("rappel_wav_test_") + testing::UnitTest::GetInstance()->current_test_info()->name());
   void SetUp() override { std::filesystem::create_directories(dir); }
   void TearDown() override { std::filesystem::remove_all(dir); }
 };

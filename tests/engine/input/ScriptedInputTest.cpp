@@ -58,23 +58,27 @@ TEST_F(ScriptedInputTest, ErrorsNameTheSourceAndThePath) {
     const char* fragment;
   };
   const Case cases[] = {
-      {"{ \"events\": [ ", "s.json: not valid JSON"},
-      {"[1]", "s.json: (root): expected an object"},
-      {"{}", "s.json: events: expected an array"},
-      {R"({"events": [], "frametime": 1})", "s.json: frametime: unknown field"},
-      {R"({"frameTime": -1, "events": []})", "s.json: frameTime: expected a number"},
-      {R"({"events": [ 5 ]})", "s.json: events[0]: expected an object"},
-      {R"({"events": [ {"down": [1, 2]} ]})", "s.json: events[0].frame: expected a frame number"},
-      {R"({"events": [ {"frame": 0, "down": [1, 2]} ]})", "events[0].frame"},
-      {R"({"events": [ {"frame": 1.5, "down": [1, 2]} ]})", "events[0].frame"},
-      {R"({"events": [ {"frame": 1, "down": [1]} ]})", "s.json: events[0].down: expected [x, y]"},
-      {R"({"events": [ {"frame": 1, "up": "here"} ]})", "events[0].up: expected [x, y]"},
-      {R"({"events": [ {"frame": 1, "key": "Q"} ]})", "events[0].key: unknown key \"Q\""},
-      {R"({"events": [ {"frame": 1, "key": 3} ]})", "events[0].key: expected a key name"},
-      {R"({"events": [ {"frame": 1, "tap": [1, 2]} ]})", "events[0].tap: unknown field"},
-      {R"({"events": [ {"frame": 1} ]})", "events[0]: expected exactly one action"},
+      {"{ \"events\": [ ", "s.json: /events/0: not valid JSON at line 1, column 15"},
+      {"[1]", "s.json: /: expected an object"},
+      {"{}", "s.json: /events: expected an array"},
+      {R"({"events": [], "frametime": 1})", "s.json: /frametime: unknown field"},
+      {R"({"frameTime": -1, "events": []})", "s.json: /frameTime: expected a number"},
+      {R"({"events": [ 5 ]})", "s.json: /events/0: expected an object"},
+      {R"({"events": [ {"down": [1, 2]} ]})", "s.json: /events/0/frame: expected a frame number"},
+      {R"({"events": [ {"frame": 0, "down": [1, 2]} ]})", "/events/0/frame"},
+      {R"({"events": [ {"frame": 1.5, "down": [1, 2]} ]})", "/events/0/frame"},
+      {R"({"events": [ {"frame": 1, "down": [1]} ]})", "s.json: /events/0/down: expected [x, y]"},
+      {R"({"events": [ {"frame": 1, "up": "here"} ]})", "/events/0/up: expected [x, y]"},
+      // Numbers beyond a double end the parse; beyond a float they would be infinite pixels.
+      {R"({"events": [ {"frame": 1e400, "key": "A"} ]})",
+       "s.json: /events/0/frame: not valid JSON at line 1, column 28: the number 1e400 is too large"},
+      {R"({"events": [ {"frame": 1, "down": [1e39, 2]} ]})", "s.json: /events/0/down: expected [x, y]"},
+      {R"({"events": [ {"frame": 1, "key": "Q"} ]})", "/events/0/key: unknown key \"Q\""},
+      {R"({"events": [ {"frame": 1, "key": 3} ]})", "/events/0/key: expected a key name"},
+      {R"({"events": [ {"frame": 1, "tap": [1, 2]} ]})", "/events/0/tap: unknown field"},
+      {R"({"events": [ {"frame": 1} ]})", "/events/0: expected exactly one action"},
       {R"({"events": [ {"frame": 1, "down": [1, 2]}, {"frame": 2, "down": [1, 2], "up": [1, 2]} ]})",
-       "events[1]: expected exactly one action"},
+       "/events/1: expected exactly one action"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

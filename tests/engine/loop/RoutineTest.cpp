@@ -7,6 +7,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/loop/FrameLoop.h"
+#include "engine/loop/RoutineFramePool.h"
 #include "support/AllocationCounter.h"
 
 using namespace Engine;
@@ -67,8 +68,8 @@ TEST_F(RoutineTest, ARoutineThatNeverWaitsEndsInsideStart) {
 TEST_F(RoutineTest, NestedRoutinesContinueTheCallerWithoutLosingAFrame) {
   host.StartRoutine(Outer());
   loop.Run(4);
-  EXPECT_EQ(journal, (std::vector<std::string>{"outer-begin", "instant", "after-instant@0", "step0@0", "step1@1",
-                                               "end@2", "outer-end@2"}));
+  EXPECT_EQ(journal, (std::vector<std::string>{"outer-begin", "instant", "after-instant@0", "step0@0",
+                                               "step1@1", "end@2", "outer-end@2"}));
 }
 
 TEST_F(RoutineTest, SecondsWaitInScaledTimeFromTheWait) {
@@ -168,4 +169,39 @@ TEST_F(RoutineTest, WaitingRoutinesAllocateNothingPerFrame) {
   loop.Run(100);
   EXPECT_EQ(counter.Count(), 0u);
 }
+
+TEST_F(RoutineTest, StartingRoutinesAgainReusesTheirFramesInsteadOfAllocating) {
+  auto brief = [](int frames) -> Routine {
+    for (int i = 0; i < frames; ++i) co_await NextFrame{};
+  };
+  // Warm: the most routines of each size alive at once.
+  for (int i = 0; i < 8; ++i) host.StartRoutine(brief(2));
+  host.StartRoutine(Outer());
+  loop.Run(5);
+  ::Test::AllocationCounter counter;
+  for (int round = 0; round < 10; ++round) {
+    for (int i = 0; i < 8; ++i) host.StartRoutine(brief(2));
+    loop.Run(3);
+  }
+  EXPECT_EQ(counter.Count(), 0u);
+}
 #endif
+
+TEST(RoutineFramePool, FramesOfOneSizeClassAreHandedOutAgainAndLargeOnesBypassThePool) {
+  using Pool = Engine::detail::RoutineFramePool;
+  void* a = Pool::Allocate(100);
+  const std::size_t idle = Pool::IdleFrames();
+  Pool::Free(a, 100);
+  EXPECT_EQ(Pool::IdleFrames(), idle + 1);
+  void* b = Pool::Allocate(120);  // the same 64-byte class (65..128): the frame just freed
+  EXPECT_EQ(b, a);
+  EXPECT_EQ(Pool::IdleFrames(), idle);
+  void* c = Pool::Allocate(129);  // the next class
+  EXPECT_NE(c, a);
+  Pool::Free(c, 129);
+  Pool::Free(b, 120);
+  const std::size_t before = Pool::IdleFrames();
+  void* large = Pool::Allocate(Pool::kLargestPooled + 1);
+  Pool::Free(large, Pool::kLargestPooled + 1);
+  EXPECT_EQ(Pool::IdleFrames(), before);
+}

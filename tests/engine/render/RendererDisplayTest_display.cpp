@@ -146,6 +146,57 @@ TEST_F(RenderDisplay, ObjectsAppearWhereTheCameraProjectsThem) {
   EXPECT_GT(between.b, between.r);
 }
 
+// A target the window's size is drawn straight into the window; any other size goes
+// through an off-screen target. Both must show the same picture: objects in front, the sky
+// only where nothing is, blending over both.
+TEST_F(RenderDisplay, TheWindowAndAnOffScreenTargetShowTheSamePicture) {
+  AddObject("Box", "box", {-1.0f, 0.0f, 0.0f}, MakeMaterial({1.0f, 0.0f, 0.0f, 1.0f}));
+  AddObject("Glass", "quad", {0.25f, 0.0f, -1.0f},
+            MakeMaterial({0.0f, 1.0f, 0.0f, 0.5f}, BlendMode::Transparent, false), glm::vec3(2.0f));
+  const glm::vec3 probes[] = {{-1.3f, 0.0f, -0.5f},   // box
+                              {-0.65f, 0.0f, -1.0f},  // glass over the box
+                              {1.0f, 0.0f, -1.0f},    // glass over the sky
+                              {1.5f, -2.5f, 0.0f}};   // sky
+  struct Shot {
+    glm::ivec2 target;
+    bool toWindow;
+    std::vector<Rgba> colours;
+  };
+  const glm::ivec2 window = s_window->DrawableSize();
+  std::vector<Shot> shots = {{window, true, {}}, {window - glm::ivec2(20, 40), false, {}}};
+  for (Shot& shot : shots) {
+    renderer->SetTargetSize(shot.target);
+    EXPECT_EQ(renderer->DrawsToWindow(), shot.toWindow);
+    DrawFrame();
+    ASSERT_EQ(size, shot.target);
+    for (const glm::vec3& probe : probes) shot.colours.push_back(PixelAtWorld(probe));
+  }
+  renderer->SetTargetSize(window);
+  for (std::size_t i = 0; i < std::size(probes); ++i)
+    ExpectNear(shots[1].colours[i], shots[0].colours[i], 2, "probe");
+  EXPECT_GT(shots[0].colours[0].r, 200) << "the box";
+  EXPECT_GT(shots[0].colours[1].g, 100) << "glass over the box";
+  EXPECT_GT(shots[0].colours[1].r, 90) << "glass over the box";
+  EXPECT_LT(shots[0].colours[3].r, 140) << "sky";
+}
+
+// Presenting leaves the window's back buffer undefined; a kept frame stays readable until
+// the next frame is drawn.
+TEST_F(RenderDisplay, AKeptFrameIsReadAfterTheWindowPresentedIt) {
+  MeshRenderer& box = AddObject("Box", "box", {0.0f, 0.0f, 0.0f},
+                                MakeMaterial({1, 0, 0, 1}, BlendMode::Opaque, false), glm::vec3(3.0f));
+  DrawFrame();
+  const std::vector<std::uint8_t> drawn = pixels;
+  ASSERT_TRUE(renderer->KeepFrame());
+  s_window->SwapBuffers();
+  ASSERT_TRUE(renderer->ReadPixels(pixels, size));
+  EXPECT_EQ(pixels, drawn);
+
+  box.SetColor({0, 0, 1, 1});
+  DrawFrame();
+  EXPECT_GT(PixelAtWorld({0.0f, 0.0f, -1.5f}).b, 240) << "a new frame, not the kept one";
+}
+
 TEST_F(RenderDisplay, InactiveNodesAndDisabledRenderersAreNotDrawn) {
   MeshRenderer& hidden =
       AddObject("Hidden", "box", {-1.0f, 0.0f, 0.0f}, MakeMaterial({1, 0, 0, 1}, BlendMode::Opaque, false));
@@ -343,6 +394,29 @@ TEST(RenderDisplayGles, ShadersCompileAsGlslEs300AndDraw) {
   EXPECT_EQ(centre[0], 255);
   EXPECT_EQ(centre[1], 0);
   renderer.DetachContext();
+  {
+    // Every kind of surface under every fog builds its own program: all must be ES-valid.
+    Scene variants;
+    FrameLoop variantLoop(variants);
+    Renderer& variantRenderer = variants.GetOrAddSystem<Renderer>();
+    ASSERT_TRUE(variantRenderer.AttachContext(window->DrawableSize()));
+    variants.CreateNode("Camera").AddComponent<Camera>().GetNode().SetPosition({0.0f, 0.0f, -5.0f});
+    RenderSettings& fog = variants.CreateNode("Fog").AddComponent<RenderSettings>();
+    for (BlendMode mode : {BlendMode::Opaque, BlendMode::Transparent, BlendMode::Additive})
+      for (bool lit : {true, false}) {
+        auto m = std::make_shared<Material>();
+        m->mode = mode;
+        m->lit = lit;
+        variants.CreateNode("Surface").AddComponent<MeshRenderer>(Mesh::Primitive("sphere"), m);
+      }
+    for (FogMode mode : {FogMode::None, FogMode::Linear, FogMode::Exponential}) {
+      fog.environment.fogMode = mode;
+      fog.environment.fogStart = 0.0f;
+      variantLoop.Step(1.0f / 60.0f);
+    }
+    EXPECT_EQ(log.Count(LogLevel::Error), 0) << (log.Entries().empty() ? "" : log.Entries()[0].message);
+    variantRenderer.DetachContext();
+  }
 }
 
 TEST_F(RenderDisplay, FogFadesDistantObjectsToTheFogColour) {
@@ -365,6 +439,34 @@ TEST_F(RenderDisplay, FogFadesDistantObjectsToTheFogColour) {
   settings->environment.fogDensity = 0.05f;
   DrawFrame();
   EXPECT_NEAR(PixelAtWorld(face).r, static_cast<int>(255.0f * (1.0f - std::exp(-0.05f * d))), 8);
+}
+
+// Objects wholly nearer than the fog's start skip the fog arithmetic; one that reaches
+// into the fog must still be fogged where it does, and additive light fades to nothing.
+TEST_F(RenderDisplay, FogStartsWithinAnObjectThatReachesIntoIt) {
+  settings->environment.fogMode = FogMode::Linear;
+  settings->environment.fogColor = {1.0f, 1.0f, 1.0f};
+  settings->environment.fogStart = 5.0f;
+  settings->environment.fogEnd = 6.0f;
+  // Its middle 4.9 units away; the corners of the screen show it 5.3 away.
+  AddObject("Wall", "quad", {0.0f, 0.0f, -5.1f}, MakeMaterial({0, 0, 0, 1}, BlendMode::Opaque, false),
+            glm::vec3(6.0f));
+  DrawFrame();
+  const glm::vec3 eye(0.0f, 0.0f, -10.0f);
+  EXPECT_LT(PixelAtWorld({0.0f, 0.0f, -5.1f}).r, 4) << "clear air in the middle";
+  for (const glm::vec3 point : {glm::vec3(0.9f, 1.7f, -5.1f), glm::vec3(-0.9f, -1.7f, -5.1f)}) {
+    const float d = glm::distance(point, eye);
+    EXPECT_NEAR(PixelAtWorld(point).r, static_cast<int>(255.0f * (d - 5.0f)), 8) << "fog at " << d;
+  }
+
+  settings->environment.fogStart = 1.0f;
+  settings->environment.fogEnd = 10.0f;
+  AddObject("Glow", "quad", {0.0f, 0.0f, -5.15f}, MakeMaterial({0.5f, 0, 0, 1}, BlendMode::Additive, false));
+  DrawFrame();
+  // Half red added at the fog's strength there, over the fogged black wall.
+  const Rgba glow = PixelAtWorld({0.0f, 0.0f, -5.15f});
+  EXPECT_NEAR(glow.g, static_cast<int>(255.0f * (1.0f - (10.0f - 4.9f) / 9.0f)), 6) << "the wall behind";
+  EXPECT_NEAR(glow.r - glow.g, static_cast<int>(127.5f * (10.0f - 4.85f) / 9.0f), 6) << "additive, faded";
 }
 
 TEST_F(RenderDisplay, WindowEventsSetQuitPauseAndResize) {

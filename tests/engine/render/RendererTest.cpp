@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -69,8 +70,37 @@ TEST_F(RendererTest, OpaqueItemsBatchByMaterialAndMesh) {
   renderer.PrepareFrame(camera);
   EXPECT_EQ(renderer.Stats().visibleOpaque, 60);
   EXPECT_EQ(renderer.Stats().opaqueBatches, 6) << "3 materials x 2 meshes";
+  // Each batch is one run of items: DrawOpaque instances runs.
   const auto& items = renderer.OpaqueItems();
-  for (std::size_t i = 1; i < items.size(); ++i) EXPECT_LE(items[i - 1].key, items[i].key);
+  std::set<std::uint64_t> finished;
+  for (std::size_t i = 1; i < items.size(); ++i)
+    if (items[i].key != items[i - 1].key) {
+      EXPECT_TRUE(finished.insert(items[i - 1].key).second) << "a batch split in two";
+      EXPECT_FALSE(finished.count(items[i].key)) << "a batch split in two";
+    }
+}
+
+TEST_F(RendererTest, OpaqueBatchesAndTheirInstancesGoFrontToBack) {
+  auto brick = MakeMaterial();
+  auto stone = MakeMaterial();
+  Add({0, 0, 10}, brick);
+  Add({0, 0, 6}, stone);
+  Add({0, 0, 2}, brick);
+  renderer.PrepareFrame(camera);
+  // The brick batch holds the nearest box, so it goes first, nearest instance first.
+  auto depths = [&] {
+    std::vector<std::pair<const Material*, float>> order;
+    for (const DrawItem& item : renderer.OpaqueItems()) order.emplace_back(item.material, item.model[3].z);
+    return order;
+  };
+  using Order = std::vector<std::pair<const Material*, float>>;
+  EXPECT_EQ(depths(), (Order{{brick.get(), 2.0f}, {brick.get(), 10.0f}, {stone.get(), 6.0f}}));
+
+  Add({0, 0, 0}, stone);
+  renderer.PrepareFrame(camera);
+  EXPECT_EQ(depths(),
+            (Order{{stone.get(), 0.0f}, {stone.get(), 6.0f}, {brick.get(), 2.0f}, {brick.get(), 10.0f}}));
+  EXPECT_EQ(renderer.Stats().opaqueBatches, 2);
 }
 
 TEST_F(RendererTest, OutOfViewInactiveAndDisabledRenderersAreLeftOut) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
@@ -160,6 +161,74 @@ TEST_F(RopeTest, RopeOverARoofDrapesWithoutPassingThrough) {
   int onTop = 0;
   for (const glm::vec3& p : rope.Positions()) onTop += p.y > 0.5f && p.x < 2.0f;
   EXPECT_GE(onTop, 7) << "the part between anchor and edge lies on the roof";
+}
+
+// A rope tests only the colliders near it; the others (the floors of a tall building below)
+// must change nothing.
+TEST_F(RopeTest, CollidersFarFromTheRopeChangeNothing) {
+  auto drape = [](Scene& scene, bool tallBuilding, bool nearOnly = true) {
+    FrameLoop loop(scene);
+    scene.CreateNode("Roof").AddComponent<RopeCollider>().size = {4, 1, 4};
+    if (tallBuilding)
+      for (int floor = 0; floor < 120; ++floor) {
+        Node& ledge = scene.CreateNode("Ledge");
+        ledge.SetPosition({2.2f, -10.0f - 3.0f * floor, 0.0f});
+        ledge.SetEulerAngles({0.0f, 15.0f * floor, 0.0f});
+        ledge.AddComponent<RopeCollider>().size = {0.5f, 0.3f, 4.0f};
+      }
+    Node& anchor = scene.CreateNode("Anchor");
+    anchor.SetPosition({0, 0.6f, 0});
+    Node& ropeNode = scene.CreateNode("Rope");
+    Rope& rope = ropeNode.AddComponent<Rope>();
+    rope.nearCollidersOnly = nearOnly;
+    auto& pin = ropeNode.AddComponent<RopeAttachment>();
+    pin.SetTarget(&anchor);
+    pin.particle = RopeParticle::First;
+    ropeNode.AddComponent<RopeCursor>().ChangeLength(6.0f);
+    std::vector<glm::vec3> path;
+    for (int frame = 0; frame < 240; ++frame) {
+      anchor.SetPosition({1.5f * std::sin(frame * 0.05f), 0.6f, 0.3f * std::cos(frame * 0.07f)});
+      loop.Step(frame % 50 == 0 ? 0.1f : kFrame);
+      path.insert(path.end(), rope.Positions().begin(), rope.Positions().end());
+    }
+    return path;
+  };
+  Scene alone, amongMany, everyTested;
+  const std::vector<glm::vec3> expected = drape(alone, false);
+  EXPECT_EQ(drape(amongMany, true), expected);
+  EXPECT_EQ(drape(everyTested, true, false), expected);
+}
+
+// A push can carry a particle out of the region the near colliders were chosen for, into
+// one that was not near: it must meet that one in the same pass, as if every collider were
+// tested.
+TEST_F(RopeTest, APushIntoAColliderThatWasNotNearMeetsItAsIfAllWereTested) {
+  auto run = [](bool nearOnly) {
+    Scene scene;
+    FrameLoop loop(scene);
+    Node& anchor = scene.CreateNode("Anchor");
+    Node& ropeNode = scene.CreateNode("Rope");
+    Rope& rope = ropeNode.AddComponent<Rope>();
+    rope.nearCollidersOnly = nearOnly;
+    auto& pin = ropeNode.AddComponent<RopeAttachment>();
+    pin.SetTarget(&anchor);
+    pin.particle = RopeParticle::First;
+    ropeNode.AddComponent<RopeCursor>().ChangeLength(4.0f);
+    loop.Run(120, kFrame);  // hangs straight down along x = 0
+    Node& deep = scene.CreateNode("Deep");
+    deep.SetPosition({0.9f, -3.0f, 0.0f});
+    deep.AddComponent<RopeCollider>().size = {3, 3, 3};  // pushes particles 0.63 m to -x...
+    Node& beside = scene.CreateNode("Beside");
+    beside.SetPosition({-1.03f, -3.0f, 0.0f});
+    beside.AddComponent<RopeCollider>().size = {0.94f, 3, 3};  // ...into this one, 0.53 m from the rope
+    loop.Run(1, kFrame);
+    return std::vector<glm::vec3>(rope.Positions().begin(), rope.Positions().end());
+  };
+  const std::vector<glm::vec3> reference = run(false);
+  EXPECT_EQ(run(true), reference);
+  int pushedFar = 0;
+  for (const glm::vec3& p : reference) pushedFar += p.x < -0.55f;
+  EXPECT_GE(pushedFar, 4) << "the case shows nothing unless particles land beside";
 }
 
 TEST_F(RopeTest, FastRopeDoesNotTunnelThroughAThinPlank) {

@@ -1,15 +1,21 @@
 #include "engine/storage/KeyValueStore.h"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "StoreFolderFixture.h"
 #include "engine/core/Log.h"
+#include "engine/storage/SaveFileSystem.h"
 #include "engine/storage/SavePaths.h"
 
 namespace {
@@ -19,39 +25,7 @@ using Engine::KeyValueStore;
 using Engine::LogCapture;
 using Engine::LogLevel;
 
-// A fresh folder per test, removed afterwards.
-class KeyValueStoreTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "rappel-store-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    _folder = pattern;
-    _file = Engine::SavePaths::SaveFile(_folder);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(_folder, ec);
-  }
-
-  static std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-  }
-  static void WriteAll(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-  }
-  std::vector<fs::path> FilesInFolder() const {
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(_folder)) files.push_back(entry.path());
-    return files;
-  }
-
-  fs::path _folder;
-  fs::path _file;
-};
+using KeyValueStoreTest = StoreTest::StoreFolderFixture;
 
 TEST_F(KeyValueStoreTest, KeepsSetsOverwritesAndDeletesInMemory) {
   KeyValueStore store(_file);
@@ -170,33 +144,234 @@ TEST_F(KeyValueStoreTest, UnreadableFileIsMovedAsideNeverOverwrittenAndTheStoreS
 TEST_F(KeyValueStoreTest, TwoUnreadableFilesInOneSecondBothSurvive) {
   WriteAll(_file, "garbage one");
   LogCapture log;
-  KeyValueStore first(_file);
+  const fs::path first = KeyValueStore(_file).MovedAsideFile();
   WriteAll(_file, "garbage two");
-  KeyValueStore second(_file);
-  ASSERT_NE(first.MovedAsideFile(), second.MovedAsideFile());
-  EXPECT_EQ(ReadAll(first.MovedAsideFile()), "garbage one");
-  EXPECT_EQ(ReadAll(second.MovedAsideFile()), "garbage two");
+  const fs::path second = KeyValueStore(_file).MovedAsideFile();
+  ASSERT_NE(first, second);
+  EXPECT_EQ(ReadAll(first), "garbage one");
+  EXPECT_EQ(ReadAll(second), "garbage two");
 }
 
-TEST_F(KeyValueStoreTest, FailedSaveReportsFalseAndKeepsTheOldFile) {
+// Fails one chosen step of a save, the way a full disk or a failing device would, and counts
+// the saves that reached the disk.
+class FaultyFiles : public Engine::SaveFileSystem {
+ public:
+  enum class Step { None, Open, Write, ShortWrite, Flush, Sync, Close, Rename, OpenFolder, SyncFolder };
+  Step failing = Step::None;
+  int opens = 0;
+
+  std::FILE* Open(const fs::path& path) override {
+    if (failing == Step::Open) return Refuse<std::FILE*>(EACCES, nullptr);
+    ++opens;
+    return SaveFileSystem::Open(path);
+  }
+  std::size_t Write(std::FILE* file, const void* data, std::size_t size) override {
+    if (failing == Step::Write) return Refuse<std::size_t>(ENOSPC, 0);
+    if (failing == Step::ShortWrite) {
+      const std::size_t half = SaveFileSystem::Write(file, data, size / 2);
+      errno = ENOSPC;
+      return half;
+    }
+    return SaveFileSystem::Write(file, data, size);
+  }
+  int Flush(std::FILE* file) override {
+    return failing == Step::Flush ? Refuse(EIO, EOF) : SaveFileSystem::Flush(file);
+  }
+  int Sync(std::FILE* file) override {
+    return failing == Step::Sync ? Refuse(EIO, -1) : SaveFileSystem::Sync(file);
+  }
+  int Close(std::FILE* file) override {
+    const int closed = SaveFileSystem::Close(file);
+    return failing == Step::Close ? Refuse(EIO, EOF) : closed;
+  }
+  int Rename(const fs::path& from, const fs::path& to) override {
+    return failing == Step::Rename ? Refuse(EXDEV, -1) : SaveFileSystem::Rename(from, to);
+  }
+  int OpenFolder(const fs::path& folder) override {
+    return failing == Step::OpenFolder ? Refuse(EMFILE, -1) : SaveFileSystem::OpenFolder(folder);
+  }
+  int SyncFolder(int folder) override {
+    return failing == Step::SyncFolder ? Refuse(EIO, -1) : SaveFileSystem::SyncFolder(folder);
+  }
+
+ private:
+  template <typename T = int>
+  static T Refuse(int error, T result) {
+    errno = error;
+    return result;
+  }
+};
+
+TEST_F(KeyValueStoreTest, AFailureAtAnyStepOfASaveIsReportedLosesNothingAndTheNextSaveSucceeds) {
+  using Step = FaultyFiles::Step;
+  struct Case {
+    Step step;
+    const char* reason;  // a fragment of the reported error
+    bool renameDone;     // the new file is already in place, whole
+  };
+  const Case cases[] = {
+      {Step::Open, "cannot create", false},
+      {Step::Write, "wrote 0 of", false},
+      {Step::ShortWrite, "No space left on device", false},
+      {Step::Flush, "flush failed: Input/output error", false},
+      {Step::Sync, "fsync failed: Input/output error", false},
+      {Step::Close, "close failed: Input/output error", false},
+      {Step::Rename, "cannot replace it", false},
+      {Step::OpenFolder, "could not be opened to make it durable: Too many open files", true},
+      {Step::SyncFolder, "fsync of the folder", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    std::filesystem::remove_all(_folder);
+    FaultyFiles files;
+    KeyValueStore store(_file, files);
+    store.SetString("level", "1");
+    ASSERT_TRUE(store.Save());
+    const std::string before = ReadAll(_file);
+
+    std::vector<std::string> raised;
+    const Engine::EventToken token =
+        store.saveFailed.Subscribe([&raised](const std::string& error) { raised.push_back(error); });
+    files.failing = c.step;
+    store.SetString("level", "2");
+    LogCapture log;
+    EXPECT_FALSE(store.Save());
+    EXPECT_NE(store.LastSaveError().find(_file.string()), std::string::npos) << store.LastSaveError();
+    EXPECT_NE(store.LastSaveError().find(c.reason), std::string::npos) << store.LastSaveError();
+    EXPECT_TRUE(log.Contains(LogLevel::Error, store.LastSaveError()));
+    EXPECT_EQ(raised, std::vector<std::string>{store.LastSaveError()});
+    // The old save, or once renamed the new one, whole; no temporary file stays behind.
+    if (c.renameDone)
+      EXPECT_EQ(ReadAll(_file), R"({"level":"2"})");
+    else
+      EXPECT_EQ(ReadAll(_file), before);
+    EXPECT_EQ(FileNames(), (std::vector<std::string>{"save.json", "save.json.lock"}));
+
+    // The next save writes again, even with nothing changed since.
+    files.failing = Step::None;
+    const int opens = files.opens;
+    EXPECT_TRUE(store.Save());
+    EXPECT_EQ(files.opens, opens + 1);
+    EXPECT_EQ(store.LastSaveError(), "");
+    EXPECT_EQ(ReadAll(_file), R"({"level":"2"})");
+    store.saveFailed.Unsubscribe(token);
+  }
+}
+
+TEST_F(KeyValueStoreTest, ASaveOfTheBytesTheFileHoldsWritesNothing) {
+  FaultyFiles files;
+  {
+    KeyValueStore first(_file, files);
+    first.SetString("level", "3");
+    ASSERT_TRUE(first.Save());
+    ASSERT_TRUE(first.Save());
+    EXPECT_EQ(files.opens, 1);
+    first.SetString("level", "4");
+    ASSERT_TRUE(first.Save());
+    EXPECT_EQ(files.opens, 2);
+  }
+  // A fresh launch knows what the file holds: saving what it loaded is free.
+  std::optional<KeyValueStore> store;
+  store.emplace(_file, files);
+  ASSERT_TRUE(store->Save());
+  EXPECT_EQ(files.opens, 2);
+  // A file written by hand (other spacing) is rewritten in the store's own form once.
+  store.reset();
+  WriteAll(_file, "{ \"level\": \"4\" }");
+  store.emplace(_file, files);
+  ASSERT_TRUE(store->Save());
+  EXPECT_EQ(files.opens, 3);
+  EXPECT_EQ(ReadAll(_file), R"({"level":"4"})");
+}
+
+TEST_F(KeyValueStoreTest, ASecondCopyOnTheSameFolderReadsButNeverWrites) {
+  KeyValueStore owner(_file);
+  owner.SetString("level", "7");
+  ASSERT_TRUE(owner.Save());
+
+  // Another process: the lock belongs to open files, so a child sees it as another copy would.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    LogCapture log;
+    KeyValueStore second(_file);
+    const bool reads = second.GetString("level") == "7";
+    const bool said = log.Contains(LogLevel::Error, "is in use by another copy of the game (process " +
+                                                        std::to_string(getppid()) + ")") &&
+                      log.Contains(LogLevel::Error, "this copy runs without saving");
+    second.SetString("level", "1");
+    const bool refused = !second.Save() && second.InUseElsewhere() &&
+                         second.LastSaveError().find("another copy of the game") != std::string::npos;
+    _exit(reads && said && refused ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadAll(_file), R"({"level":"7"})");
+  owner.SetString("level", "8");
+  EXPECT_TRUE(owner.Save());
+  EXPECT_EQ(ReadAll(_file), R"({"level":"8"})");
+}
+
+TEST_F(KeyValueStoreTest, TheFolderIsLockedAtTheFirstSaveWhenItDidNotExistAtLoad) {
+  const fs::path file = _folder / "new" / "save.json";
+  KeyValueStore first(file);
+  LogCapture log;
+  KeyValueStore second(file);  // the folder does not exist yet: neither has the lock
+  first.SetString("level", "2");
+  ASSERT_TRUE(first.Save());
+  second.SetString("level", "9");
+  EXPECT_FALSE(second.Save());
+  EXPECT_TRUE(second.InUseElsewhere());
+  EXPECT_EQ(ReadAll(file), R"({"level":"2"})");
+}
+
+TEST_F(KeyValueStoreTest, TemporaryFilesOfInterruptedSavesAreRemovedAtLoad) {
+  WriteAll(_file, R"({"level":"5"})");
+  WriteAll(_folder / "save.json.tmp", "");  // the name older builds used
+  WriteAll(_folder / "save.json.tmp-4242", R"({"lev)");
+  WriteAll(_folder / "save.json.unreadable-20240101T000000Z", "kept");
+  WriteAll(_folder / "save.json.tmpfile", "not ours");
+  fs::create_directories(_folder / "save.json.tmp-9");  // not a file we would write: left alone
   {
     KeyValueStore store(_file);
-    store.SetString("level", "5");
-    ASSERT_TRUE(store.Save());
-  }
-  const std::string saved = ReadAll(_file);
+    EXPECT_EQ(store.GetString("level"), "5");
+    EXPECT_EQ(FileNames(),
+              (std::vector<std::string>{"save.json", "save.json.lock", "save.json.tmp-9", "save.json.tmpfile",
+                                        "save.json.unreadable-20240101T000000Z"}));
+    EXPECT_EQ(ReadAll(_file), R"({"level":"5"})");
 
-  // A folder where the temporary file must go: the write fails before the live file is touched.
-  const fs::path temp = _file.string() + ".tmp";
-  fs::create_directories(temp / "blocker");
-  KeyValueStore store(_file);
+    // Another copy never sweeps: the owner may be in the middle of a save.
+    WriteAll(_folder / "save.json.tmp-77", "in flight");
+    KeyValueStore second(_file);
+    EXPECT_TRUE(fs::exists(_folder / "save.json.tmp-77"));
+  }
+}
+
+// What a platform that carries the save elsewhere (the browser's IndexedDB) sees: one
+// notice per save that wrote, with the new file already in place; none for a failed save
+// or for one that had nothing new to write.
+TEST_F(KeyValueStoreTest, OnSavedIsRaisedOnceTheNewFileIsInPlaceAndNotWhenSavingFails) {
+  FaultyFiles files;
+  KeyValueStore store(_file, files);
+  std::vector<std::string> seen;  // the file as each notice found it
+  store.onSaved.Subscribe([this, &seen] { seen.push_back(ReadAll(_file)); });
+
+  store.SetString("level", "5");
+  ASSERT_TRUE(store.Save());
+  EXPECT_EQ(seen, std::vector<std::string>{R"({"level":"5"})"});
+  ASSERT_TRUE(store.Save());  // the same bytes: nothing written
+  EXPECT_EQ(seen.size(), 1u);
+
+  files.failing = FaultyFiles::Step::Write;
   store.SetString("level", "6");
   LogCapture log;
   EXPECT_FALSE(store.Save());
-  EXPECT_TRUE(log.Contains(LogLevel::Error, _file.string()));
-  EXPECT_TRUE(log.Contains(LogLevel::Error, "Is a directory"));
-  EXPECT_EQ(ReadAll(_file), saved);
-  EXPECT_EQ(KeyValueStore(_file).GetString("level"), "5");
+  EXPECT_EQ(seen.size(), 1u);
+  files.failing = FaultyFiles::Step::None;
+  ASSERT_TRUE(store.Save());
+  EXPECT_EQ(seen.back(), R"({"level":"6"})");
 }
 
 TEST_F(KeyValueStoreTest, SaveUnderARegularFileFailsWithTheReason) {
@@ -211,15 +386,23 @@ TEST_F(KeyValueStoreTest, SaveUnderARegularFileFailsWithTheReason) {
   EXPECT_EQ(ReadAll(_folder / "file"), "x");
 }
 
-TEST_F(KeyValueStoreTest, AFolderInPlaceOfTheFileIsNeitherReadNorReplaced) {
-  fs::create_directories(_file / "inside");
-  LogCapture log;
-  KeyValueStore store(_file);
-  EXPECT_EQ(store.Size(), 0u);
-  EXPECT_TRUE(log.Contains(LogLevel::Error, _file.string()));
-  store.SetString("a", "b");
-  EXPECT_FALSE(store.Save());
-  EXPECT_TRUE(fs::is_directory(_file / "inside"));
+TEST_F(KeyValueStoreTest, AFolderOrAPipeInPlaceOfTheFileIsNeitherReadNorReplaced) {
+  for (const bool pipe : {false, true}) {
+    SCOPED_TRACE(pipe ? "pipe" : "folder");
+    fs::remove_all(_file);
+    if (pipe)
+      ASSERT_EQ(mkfifo(_file.c_str(), 0600), 0);  // opening it to read would wait for a writer
+    else
+      fs::create_directories(_file / "inside");
+    LogCapture log;
+    KeyValueStore store(_file);
+    EXPECT_EQ(store.Size(), 0u);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, _file.string() + ": cannot be read: not a regular file"));
+    store.SetString("a", "b");
+    EXPECT_FALSE(store.Save());
+    EXPECT_EQ(fs::is_fifo(_file), pipe);
+    EXPECT_EQ(fs::is_directory(_file / "inside"), !pipe);
+  }
 }
 
 TEST(SavePathsTest, SaveFileIsInTheFolderAndTheDefaultFolderIsAbsolute) {

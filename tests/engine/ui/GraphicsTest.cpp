@@ -108,9 +108,9 @@ TEST_F(GraphicsTest, RoundedCornersStayInsideTheRect) {
 }
 
 TEST_F(GraphicsTest, EveryIconDrawsInsideItsSquare) {
-  for (ImageIcon icon :
-       {ImageIcon::SoundOn, ImageIcon::SoundOff, ImageIcon::VibrationOn, ImageIcon::VibrationOff,
-        ImageIcon::Gear, ImageIcon::Play, ImageIcon::Pause, ImageIcon::Close}) {
+  for (ImageIcon icon : {ImageIcon::SoundOn, ImageIcon::SoundOff, ImageIcon::VibrationOn,
+                         ImageIcon::VibrationOff, ImageIcon::MusicOn, ImageIcon::MusicOff, ImageIcon::Gear,
+                         ImageIcon::Play, ImageIcon::Pause, ImageIcon::Close}) {
     SCOPED_TRACE(static_cast<int>(icon));
     Image& image = AddImage({200, 100});  // icon square: 100 x 100 around the centre
     image.icon = icon;

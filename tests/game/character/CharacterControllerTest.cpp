@@ -9,6 +9,7 @@
 #include <algorithm>
 #include "CharacterFsmFixture.h"
 #include "engine/assets/AssetError.h"
+#include "engine/assets/SceneLoader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/di/Container.h"
@@ -461,6 +462,44 @@ TEST_F(CharacterControllerTest, AuthoredReferencesAreRequired) {
       EXPECT_NE(std::string(e.what()).find(c.field), std::string::npos) << e.what();
     }
   }
+}
+
+TEST_F(CharacterControllerTest, ASceneRopePinsItsEndToTheRobbersRopeEndAndLetsGoOnLose) {
+  // As the game scene holds them: the rope a scene object anchored at the roof, its last
+  // attachment pinned to the robber's "RopeEnd" by a path into the robber's instance.
+  database.SetJson("scenes/test_rope_scene", nlohmann::json::parse(R"({ "nodes": [
+    { "prefab": "prefabs/robber/robber", "name": "Robber", "position": [1, 20, -0.25] },
+    { "name": "Rope", "position": [1, 24, -0.2],
+      "components": [
+        { "type": "Rope", "restLength": 4, "spacing": 0.25 },
+        { "type": "RopeCursor" },
+        { "type": "RopeAttachment", "particle": "first" },
+        { "type": "RopeController", "rope": "@Rope:Rope", "cursor": "@Rope:RopeCursor",
+          "endAttachments": ["@Rope:RopeAttachment", "@Rope/End:RopeAttachment"] } ],
+      "children": [{ "name": "End", "components": [
+        { "type": "RopeAttachment", "rope": "@Rope:Rope", "particle": "last", "target": "@Robber/RopeEnd" }] }] } ] })"));
+  Engine::Assets::SceneLoader::Load(scene, database, components, "scenes/test_rope_scene");
+  Engine::Node& robberNode = *scene.Find("Robber");
+  Engine::Node& ropeNode = *scene.Find("Rope");
+  auto& character = *robberNode.Get<CharacterController>();
+  auto& ropeController = *ropeNode.Get<Controllers::RopeController>();
+  const std::vector<Engine::RopeAttachment*> ends = {
+      ropeNode.Get<Engine::RopeAttachment>(), ropeNode.FindChild("End")->Get<Engine::RopeAttachment>()};
+  Engine::Node* ropeEnd = robberNode.FindChild("RopeEnd");
+  ASSERT_NE(ropeEnd, nullptr);
+  EXPECT_EQ(ends[1]->Target(), ropeEnd);
+  character.SetRopeController(&ropeController);
+  character.Initialize();
+  character.Reset(Range({1, 0, -0.25f}, {1, 20, -0.25f}));
+
+  Frames(8);
+  const Engine::Rope& simulated = *ropeNode.Get<Engine::Rope>();
+  EXPECT_LT(glm::distance(simulated.Positions().back(), ropeEnd->Position()), 0.05f);
+  EXPECT_LT(glm::distance(simulated.Positions().front(), ropeNode.Position()), 0.05f);
+  EXPECT_GT(ropeEnd->Position().y, robberNode.Position().y + 1.8f) << "held above his head";
+
+  character.Lose();  // lets go of the rope: its end no longer follows him
+  EXPECT_FALSE(ends[1]->IsEnabled());
 }
 
 #if !defined(__SANITIZE_ADDRESS__)

@@ -21,6 +21,7 @@
 #include "engine/loop/FrameLoop.h"
 #include "game/GameComponents.h"
 #include "game/character/CharacterRegistration.h"
+#include "game/presentation/CompleteEffectEvent.h"
 #include "game/character/animation/CharacterAnimationController.h"
 #include "game/character/fsm/StateMachine.h"
 #include "game/character/fsm/StateMachineState.h"
@@ -111,6 +112,7 @@ struct RobberFixture : testing::Test {
   RobberFixture() {
     Game::RegisterCharacterComponents(components);
     components.Register<FakeController>("FakeController");
+    components.Register<Presentation::CompleteEffectEvent>("CompleteEffectEvent");
     behaviours.Register<Gameplay::Animations::StartAction>("StartAction");
     for (const char* name : kBehaviourNames) behaviours.Register<JournalState>(name);
     Engine::RegisterAnimationAssets(database, components, behaviours);
@@ -125,7 +127,8 @@ struct RobberFixture : testing::Test {
         { "name": "Model",
           "components": [
             { "type": "Animator", "controller": "animators/robber/model" },
-            { "type": "CharacterAnimationController", "animator": "@Model:Animator" }
+            { "type": "CharacterAnimationController", "animator": "@Model:Animator" },
+            { "type": "CompleteEffectEvent" }
           ],
           "children": [
             { "name": "Body", "position": [0, 1, 0], "children": [

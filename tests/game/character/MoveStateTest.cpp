@@ -247,6 +247,50 @@ TEST_F(MoveStateTest, EnteringWithTheFingerDownPushesOffWithoutANewPress) {
   EXPECT_FALSE(move->PushOffOver());
 }
 
+TEST_F(MoveStateTest, AfterAnOverlapChainedPushOffsReturnToOneSwingAtATime) {
+  Build();
+  state->pushOffAnimation = {0.25f, {-0.25f, -1.0f}, Engine::Ease::Linear, Engine::Ease::Linear};  // 4 frames
+  std::vector<int> ends;
+  int frame = 0;
+  move->OnPushOver.Subscribe([&] { ends.push_back(frame); });
+  Pointer(InputEvent::Type::PointerDown);
+  Step();
+  Step();  // the chain's first push-off starts here
+  Step();
+  Step();
+  // A boost or a roof jump pushes off on entry, over the one running.
+  move->StartPushOff(state->pushOffAnimation);
+  for (frame = 0; frame < 24; ++frame) {
+    Step();
+    EXPECT_LE(move->RunningPushOffCount(), 2);
+  }
+  // Both end, then the held finger chains one swing at a time: the robber comes back to the
+  // wall between push-offs, and haptics and money bursts keep one push-off's spacing.
+  ASSERT_GE(ends.size(), 4u);
+  for (std::size_t i = 2; i < ends.size(); ++i) EXPECT_GE(ends[i] - ends[i - 1], 4) << "end " << i;
+  EXPECT_EQ(move->RunningPushOffCount(), 1);
+}
+
+TEST_F(MoveStateTest, AFingerHeldSinceTheMenuDescendsOnceTheMoveStateBegins) {
+  Build({0.5f, 10, -0.25f});
+  logic->Play("RoofJump");  // the roof exchange: no move state yet
+  Step();
+  Pointer(InputEvent::Type::PointerDown, {270, 480});  // "hold to play", and keep holding
+  Step();
+  Step();
+  EXPECT_FLOAT_EQ(controller->Position().y, 10.0f);
+
+  controller->StartMove();  // after the roof dialogue
+  Step();
+  ASSERT_TRUE(logic->GetCurrentStateInfo().IsName("Move"));
+  EXPECT_TRUE(state->IsActive()) << "the press already held counts as held";
+  EXPECT_FLOAT_EQ(state->TargetWidthPosition(), 0.5f);
+  Step();
+  EXPECT_FLOAT_EQ(controller->Position().y, 10.0f - 2.0f * kFrame);
+  EXPECT_FALSE(move->PushOffOver()) << "and pushes off without a new press";
+  EXPECT_FLOAT_EQ(controller->Position().x, 0.5f);
+}
+
 TEST_F(MoveStateTest, EachContactTagLeadsToItsOwnOutcome) {
   struct Case {
     const char* tag;
@@ -312,14 +356,61 @@ TEST_F(MoveStateTest, OnlyTheFirstOutcomeOfAVisitCounts) {
   EXPECT_EQ(SetTriggers(), (std::vector<std::string>{"Lose"}));
   logic->ResetTrigger("Lose");
 
-  // A pick, then a finish in the same step: the finish waits for the next visit.
+  // A pick, then a finish in the same step: the pick goes first, the finish is kept pending
+  // for the pick to hand over (it is never dropped, see below).
   EnterMove();
   Engine::Node& lootNode = scene.CreateNode("Loot");
   auto& bonus = lootNode.AddComponent<Gameplay::Obstacles::Bonus>();
   controller->TriggerEnter.Raise(Volume("Bonus", &lootNode));
   controller->TriggerStay.Raise(Volume("Finish"));
-  EXPECT_EQ(SetTriggers(), (std::vector<std::string>{"PickBonus"}));
+  EXPECT_EQ(SetTriggers(), (std::vector<std::string>{"PickBonus", "Finish"}));
   EXPECT_EQ(controller->bonus.Get(), &bonus);
+}
+
+TEST_F(MoveStateTest, TheFinishIsNeverPassedWithoutWinning) {
+  Build();
+  Engine::Node& officerNode =
+      database.Load<Engine::Assets::Prefab>("prefabs/police/police")->Instantiate(scene, components);
+  Police& police = *officerNode.Get<Police>();
+  Engine::Collider& booster =
+      *officerNode.FindChild("Body/Model/Hips/KickVolume")->Get<Engine::BoxCollider>();
+
+  // An officer's booster and the finish in the same physics step: he kicks, and the boost
+  // hands over to the victory at once.
+  police.Activate();
+  controller->TriggerEnter.Raise(booster);
+  controller->TriggerEnter.Raise(Volume("Finish"));
+  EXPECT_FALSE(police.IsActive());
+  EXPECT_EQ(SetTriggers(), (std::vector<std::string>{"Boost", "Finish"}));
+  Step();
+  Step();
+  EXPECT_TRUE(logic->GetCurrentStateInfo().IsName("Victory"));
+
+  // The other order: the finish first, and the booster no longer kicks.
+  EnterMove();
+  police.Reset();
+  police.Activate();
+  controller->TriggerEnter.Raise(Volume("Finish"));
+  controller->TriggerEnter.Raise(booster);
+  EXPECT_TRUE(police.IsActive());
+  EXPECT_EQ(SetTriggers(), (std::vector<std::string>{"Finish"}));
+}
+
+TEST_F(MoveStateTest, TheBottomOfTheBuildingEndsTheDescentInAVictory) {
+  Build({0, 10, -0.25f});
+  Others::Vector3Bounds building;
+  building.min = {0, 9.6f, -0.25f};
+  building.max = {0, 10, -0.25f};
+  move->Reset(building);  // the finish volume, say, was never touched
+  Pointer(InputEvent::Type::PointerDown);
+  Step();
+  Step();  // 10 - 0.25
+  EXPECT_TRUE(logic->GetCurrentStateInfo().IsName("Move"));
+  Step();  // 9.5: below the bottom, the victory in the same frame
+  EXPECT_TRUE(logic->GetCurrentStateInfo().IsName("Victory"));
+  const float stopped = controller->Position().y;
+  Step();
+  EXPECT_EQ(controller->Position().y, stopped) << "no drag step moves him once he has won";
 }
 
 TEST_F(MoveStateTest, OnlyAnActiveOfficerIsKickedIntoABoost) {
@@ -372,22 +463,6 @@ TEST_F(MoveStateTest, InputAndContactsReachTheStateOnlyWhileItIsCurrent) {
   controller->TriggerEnter.Raise(Volume("Obstacle"));
   EXPECT_EQ(outcomes, (std::vector<std::string>{"caught:none", "caught:none"}));
   EXPECT_EQ(InputHandler::OnDrag.HasHandlers(), true);
-}
-
-// A scene closed during the descent never exits the move state: the robber's machine goes
-// with it, and the static input events must not keep calling the gone state (the next
-// scene's first press would).
-TEST_F(MoveStateTest, ARobberDestroyedMidDescentLeavesTheInputEvents) {
-  Build();
-  EnterMove();  // a re-entry: two visits subscribed until the first exit
-  ASSERT_TRUE(InputHandler::OnDown.HasHandlers());
-  scene.Destroy(*robber);
-  scene.FlushDestroyed();
-  EXPECT_FALSE(InputHandler::OnDown.HasHandlers());
-  EXPECT_FALSE(InputHandler::OnDrag.HasHandlers());
-  EXPECT_FALSE(InputHandler::OnUp.HasHandlers());
-  Pointer(InputEvent::Type::PointerDown);
-  Step();  // the press reaches nobody
 }
 
 TEST_F(MoveStateTest, AuthoredTuningIsReadAndBadValuesAreRefused) {

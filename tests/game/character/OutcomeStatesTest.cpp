@@ -3,6 +3,8 @@
 // animators with a one-body ragdoll and a rope.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <string>
 #include <vector>
 
@@ -40,6 +42,8 @@ namespace {
 struct OutcomeStatesTest : testing::Test {
   // Seconds of the model's pick clip for the next fixture built; 0 keeps the shipped one.
   static inline float pickLength = 0.0f;
+  // Seconds of an authored cross-fade from hanging into the pick, for the next fixture built.
+  static inline float pickFade = 0.0f;
 
   Engine::Assets::ComponentRegistry components;
   Engine::BehaviourRegistry behaviours;
@@ -74,6 +78,15 @@ struct OutcomeStatesTest : testing::Test {
       database.SetJson(
           "animators/robber/clips/pick_loot",
           nlohmann::json{{"length", pickLength}, {"loop", false}, {"curves", nlohmann::json::array()}});
+    if (pickFade > 0.0f) {
+      nlohmann::json machine = nlohmann::json::parse(
+          std::ifstream(std::string(RAPPEL_SOURCE_DIR) + "/assets/animators/robber/model.json"));
+      for (nlohmann::json& state : machine.at("states"))
+        if (state.at("name") == "Hang")
+          for (nlohmann::json& transition : state.at("transitions"))
+            if (transition.at("to") == "PickLoot") transition["duration"] = pickFade;
+      database.SetJson("animators/robber/model", machine);
+    }
     database.SetJson("prefabs/test_rope", nlohmann::json::parse(R"({
       "name": "Rope",
       "components": [
@@ -157,6 +170,24 @@ TEST_F(OutcomeStatesTest, BoostCountsDistanceDownAndTheMachineLeavesBelowZero) {
   Frames(1);
   EXPECT_EQ(LogicState(), "Move");
   EXPECT_FALSE(controller->TriggerEnter.HasHandlers());  // the exit left TriggerEnter
+}
+
+TEST_F(OutcomeStatesTest, ABoostThatReachesTheBottomOfTheBuildingWins) {
+  BoostState& boost = State<BoostState>();
+  boost.downDistance = 10.0f;
+  boost.downSpeed = 10.0f;
+  Others::Vector3Bounds building;
+  building.min = {0, 18.5f, 0};
+  building.max = {0, 20, 0};
+  controller->Move()->Reset(building);
+  logic->Play("Boost");
+  Frames(1);
+  ASSERT_EQ(LogicState(), "Boost");
+  Frames(1);  // 19
+  EXPECT_EQ(LogicState(), "Boost");
+  Frames(1);  // 18: below the bottom, with most of the boost left
+  EXPECT_EQ(LogicState(), "Victory");
+  EXPECT_GT(logic->GetFloat("Distance"), 0.0f);
 }
 
 TEST_F(OutcomeStatesTest, BoostHeedsOnlyTheFinishAmongContactsWithoutAnOfficer) {
@@ -353,6 +384,41 @@ TEST(OutcomePickWaitTest, WaitsTheModelsPickWhenShortAndAQuarterSecondOtherwise)
     EXPECT_GE(waited, c.wait - 1e-4f) << c.clip;
     EXPECT_LE(waited, c.wait + 2.0f * kStep) << c.clip;
   }
+}
+
+// Picked while the model cross-fades from hanging into the pick, the wait is the pick's
+// length, not the length of the hang being faded out.
+TEST(OutcomePickWaitTest, DuringACrossFadeWaitsThePickBeingFadedIn) {
+  struct Fixture : OutcomeStatesTest {
+    void TestBody() override {}
+  };
+  OutcomeStatesTest::pickLength = 0.5f;
+  OutcomeStatesTest::pickFade = 0.2f;
+  Fixture fixture;
+  OutcomeStatesTest::pickLength = 0.0f;
+  OutcomeStatesTest::pickFade = 0.0f;
+  constexpr float kStep = 0.0625f;
+  Engine::Node& loot = fixture.scene.CreateNode("Loot");
+  loot.SetPosition(fixture.robber->Position());
+  fixture.controller->bonus =
+      Engine::Weak<Gameplay::Obstacles::Bonus>(&loot.AddComponent<Gameplay::Obstacles::Bonus>());
+  int picked = -1;
+  int frame = 0;
+  PickBonusState::OnLootPicked.Subscribe([&](const Engine::Assets::Prefab*, glm::vec3) { picked = frame; });
+  Engine::Animator& model = *fixture.robber->FindChild("Model")->Get<Engine::Animator>();
+  model.Play("Hang");
+  fixture.Frames(1, kStep);
+  fixture.logic->Play("PickBonus");
+  bool faded = false;
+  for (; frame < 100 && picked < 0; ++frame) {
+    fixture.Frames(1, kStep);
+    faded = faded || model.IsInTransition();
+  }
+  ASSERT_TRUE(faded) << "the pick was entered through the authored cross-fade";
+  ASSERT_GE(picked, 0);
+  const float waited = static_cast<float>(picked) * kStep;
+  EXPECT_GE(waited, 0.5f) << "the 1.6 s hang would have given a quarter second";
+  EXPECT_LE(waited, 0.5f + 3.0f * kStep);
 }
 
 TEST_F(OutcomeStatesTest, AuthoredFieldsAreReadAndBadValuesNamed) {

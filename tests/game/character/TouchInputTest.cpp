@@ -127,16 +127,26 @@ TEST_F(TouchInputTest, QuickTapsWithinOneFrameKeepPressAndReleasePaired) {
   EXPECT_EQ(handler->DownPosition(), glm::vec3(20, 5, 0));
 }
 
-TEST_F(TouchInputTest, AResizedScreenStillMeasuresDragsInItsOwnHeights) {
+TEST_F(TouchInputTest, AResizedScreenKeepsTheFirstRatioAndReadsTheWidthAnew) {
   Queue(InputEvent::Type::PointerDown, {0, 0});
   Step();
   camera->SetPixelSize({1920, 1080});  // turned to landscape
   Queue(InputEvent::Type::PointerMove, {108, 54});
   Step();
-  ASSERT_EQ(drags.size(), 1u);
-  EXPECT_NEAR(drags[0].LastNormalizedDifference.x, 0.1f, 1e-6f);
-  EXPECT_NEAR(drags[0].LastNormalizedDifference.y, 0.05f, 1e-6f);
-  EXPECT_NEAR(handler->Ratio(), 1080.0f / 1920.0f, 1e-6f);
+  Queue(InputEvent::Type::PointerUp, {108, 54});
+  Step();
+  Queue(InputEvent::Type::PointerDown, {0, 0});  // a new touch on the resized screen
+  Step();
+  Queue(InputEvent::Type::PointerMove, {108, 54});
+  Step();
+  ASSERT_EQ(drags.size(), 2u);
+  // 108 px of a 1920 px width, over the 1920 / 1080 the handler was created with.
+  const float ratio = 1920.0f / 1080.0f;
+  for (const InputResult& drag : drags) {
+    EXPECT_NEAR(drag.LastNormalizedDifference.x, 108.0f / 1920.0f / ratio, 1e-6f);
+    EXPECT_NEAR(drag.LastNormalizedDifference.y, 54.0f / 1920.0f / ratio, 1e-6f);
+  }
+  EXPECT_NEAR(handler->Ratio(), ratio, 1e-6f);
 }
 
 }  // namespace

@@ -59,6 +59,8 @@ struct DataSaverTest : testing::Test {
   }
   // Reopens the file, as the next launch would.
   KeyValueStore& Reopen() {
+    DataSaver::SetStore(nullptr);
+    store.reset();  // the last launch ends before the next begins
     store = std::make_unique<KeyValueStore>(file);
     DataSaver::SetStore(store.get());
     return *store;
@@ -196,6 +198,9 @@ TEST_F(DataSaverTest, EveryWriteIsOnDiskBeforeTheCallReturns) {
 }
 
 TEST_F(DataSaverTest, ValueSavedByOneProcessIsReadByTheNext) {
+  // This process's launch is over: it no longer owns the save folder.
+  DataSaver::SetStore(nullptr);
+  store.reset();
   const pid_t child = ::fork();
   ASSERT_NE(child, -1);
   if (child == 0) {

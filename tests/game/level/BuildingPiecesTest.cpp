@@ -242,9 +242,15 @@ TEST_F(ShippedBuildingTest, ShippedColoursPaintTheBuilding) {
   colors.UpdateColors(builder.Renderers(), 2);
   for (const auto* renderer : builder.Renderers())
     EXPECT_EQ(renderer->GetSharedMaterial(), settings->buildingMaterials[1]);
-  // Only the facade is painted: panes and sills keep their own materials.
-  const Engine::Node* pane = builder.Floors()[0]->Windows()[0]->GetNode().FindChild("Closed");
-  ASSERT_TRUE(pane);
+  // Only the accents are painted: the style's own skin and the panes keep their materials.
+  const Engine::Node* closed = builder.Floors()[0]->Windows()[0]->GetNode().FindChild("Closed");
+  ASSERT_TRUE(closed);
+  const Engine::Node* pane = closed->FindChild("Pane");
+  ASSERT_TRUE(pane && pane->Get<Engine::MeshRenderer>());
   EXPECT_EQ(pane->Get<Engine::MeshRenderer>()->GetSharedMaterial(),
             database.Load<Engine::Material>("materials/window_dark"));
+  const Engine::Node* pier = builder.Floors()[0]->GetNode().FindChild("Pier 0");
+  ASSERT_TRUE(pier && pier->Get<Engine::MeshRenderer>());
+  EXPECT_EQ(pier->Get<Engine::MeshRenderer>()->GetSharedMaterial(),
+            database.Load<Engine::Material>("materials/brick"));
 }

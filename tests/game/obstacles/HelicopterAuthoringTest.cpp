@@ -5,6 +5,8 @@
 #include "HelicopterFixture.h"
 #include "engine/assets/AssetError.h"
 #include "engine/render/LineRenderer.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/foundation/Tag.h"
 
 using namespace HelicopterTest;
@@ -100,7 +102,13 @@ TEST_F(HelicopterPrefabTest, ShippedHelicopterArrivesSweepsAndCatchesTheRobber) 
   ASSERT_TRUE(model);
   ASSERT_EQ(helicopter->SpotLights().size(), 1u);
   Engine::Node& light = *helicopter->SpotLights()[0];
-  EXPECT_TRUE(light.GetInChildren<Engine::LineRenderer>(true)) << "the beam is drawn";
+  // The beam is drawn additively: a glow, whatever shape carries it.
+  const Engine::Node* beam = light.FindChild("Beam");
+  ASSERT_TRUE(beam) << "the beam is drawn";
+  if (const auto* cone = beam->Get<Engine::MeshRenderer>())
+    EXPECT_EQ(cone->GetSharedMaterial()->mode, Engine::BlendMode::Additive);
+  else
+    EXPECT_TRUE(beam->Get<Engine::LineRenderer>()) << "the beam is drawn";
 
   // The catch volume: a trigger tagged "Obstacle", off until a hit.
   Engine::Node& trigger = helicopter->Trigger();

@@ -110,16 +110,21 @@ TEST_F(PressButtonTest, LockedButtonIgnoresPressesAndALockedReleaseWaitsForUnloc
   EXPECT_EQ(ups, 1);
 }
 
-TEST_F(PressButtonTest, ShownAgainItIsAtRestAndStaysThere) {
+TEST_F(PressButtonTest, ShownAgainItsFaceIsAtRestAndAHeldPressStillEndsWithItsRelease) {
   button->OnPointerDown(pointer);
   Frames(2);
   button->GetNode().SetActive(false);
   Frames(1);
   button->GetNode().SetActive(true);
   EXPECT_EQ(face->AnchoredPosition(), glm::vec2(0.0f));
-  EXPECT_FALSE(button->IsPressed());
   Frames(6);  // the sink that was running does not come back
   EXPECT_EQ(face->AnchoredPosition(), glm::vec2(0.0f));
+
+  // The finger never left: the press is still held, and its release is heard.
+  EXPECT_TRUE(button->IsPressed());
+  button->OnPointerUp(pointer);
+  EXPECT_FALSE(button->IsPressed());
+  EXPECT_EQ(ups, 1);
 }
 
 TEST_F(PressButtonTest, FaceAnchoredAwayFromItsParentsPivotMovesInAnchoredPixels) {

@@ -69,14 +69,13 @@ struct SettingsMenuTest : testing::Test {
   }
 
   // Start-up: the controller is initialized (by the container) before the menu's Start.
-  void Start() {
+  void Start(const char* prefab = "prefabs/ui/settings_menu") {
     audio = &scene.CreateNode("Audio").AddComponent<AudioController>();
     audio->SetHaptics(&haptics);
     audio->Initialize();
     Engine::Node& canvas = scene.CreateNode("Canvas");
     canvas.AddComponent<Engine::Canvas>();
-    menuNode = &database.Load<Engine::Assets::Prefab>("prefabs/ui/settings_menu")
-                    ->Instantiate(scene, registry, &canvas);
+    menuNode = &database.Load<Engine::Assets::Prefab>(prefab)->Instantiate(scene, registry, &canvas);
     menu = menuNode->Get<SettingsUi>();
     loop.Step(1.0f / 60.0f);
   }
@@ -96,11 +95,27 @@ struct SettingsMenuTest : testing::Test {
     loop.Step(1.0f / 60.0f);
   }
   void Wait(float seconds) { loop.Run(static_cast<int>(seconds * 60.0f + 0.5f), 1.0f / 60.0f); }
+  static constexpr const char* kPanelParts[] = {"Panel", "Sound", "Vibration", "Music"};
   bool SwitchesShown() const {
-    return Child("Panel").ActiveSelf() && Child("Sound").ActiveSelf() && Child("Vibration").ActiveSelf();
+    for (const char* part : kPanelParts)
+      if (!Child(part).ActiveSelf()) return false;
+    return true;
   }
   bool SwitchesHidden() const {
-    return !Child("Panel").ActiveSelf() && !Child("Sound").ActiveSelf() && !Child("Vibration").ActiveSelf();
+    for (const char* part : kPanelParts)
+      if (Child(part).ActiveSelf()) return false;
+    return true;
+  }
+  // Screen rectangle of a node: min and max corners in pixels.
+  std::pair<glm::vec2, glm::vec2> ScreenRect(const char* path) const {
+    glm::vec2 corners[4];
+    Child(path).Get<Engine::RectTransform>()->ScreenCorners(corners);
+    glm::vec2 min = corners[0], max = corners[0];
+    for (const glm::vec2& c : corners) {
+      min = glm::min(min, c);
+      max = glm::max(max, c);
+    }
+    return {min, max};
   }
 };
 
@@ -135,10 +150,11 @@ TEST_F(SettingsMenuTest, GearTappedAgainMidOpeningClosesFromWhereItWas) {
 }
 
 TEST_F(SettingsMenuTest, IconsShowTheSavedSwitchesAndTapsFlipAndSaveThem) {
-  Others::DataSaver::Save(AudioController::Info(false, true, true));  // sound off
+  Others::DataSaver::Save(AudioController::Info(false, true, false));  // sound and music off
   Start();
   EXPECT_EQ(Icon("Sound").icon, Engine::ImageIcon::SoundOff);
   EXPECT_EQ(Icon("Vibration").icon, Engine::ImageIcon::VibrationOn);
+  EXPECT_EQ(Icon("Music").icon, Engine::ImageIcon::MusicOff);
 
   Tap("Gear");
   Wait(0.5f);
@@ -148,7 +164,15 @@ TEST_F(SettingsMenuTest, IconsShowTheSavedSwitchesAndTapsFlipAndSaveThem) {
   Tap("Vibration");
   EXPECT_FALSE(audio->GetInfo().TapticOn);
   EXPECT_EQ(Icon("Vibration").icon, Engine::ImageIcon::VibrationOff);
+  EXPECT_EQ(Others::DataSaver::Get<AudioController::Info>(), AudioController::Info(true, false, false));
+  Tap("Music");
+  EXPECT_TRUE(audio->GetInfo().MusicOn);
+  EXPECT_EQ(Icon("Music").icon, Engine::ImageIcon::MusicOn);
   EXPECT_EQ(Others::DataSaver::Get<AudioController::Info>(), AudioController::Info(true, false, true));
+  Tap("Music");
+  EXPECT_EQ(Icon("Music").icon, Engine::ImageIcon::MusicOff);
+  EXPECT_EQ(Icon("Sound").icon, Engine::ImageIcon::SoundOn);
+  EXPECT_EQ(Others::DataSaver::Get<AudioController::Info>(), AudioController::Info(true, false, false));
 }
 
 TEST_F(SettingsMenuTest, BackInTheMenuTheSwitchesStayHiddenUntilTheGearOpensThemAgain) {
@@ -157,7 +181,8 @@ TEST_F(SettingsMenuTest, BackInTheMenuTheSwitchesStayHiddenUntilTheGearOpensThem
   Wait(0.5f);
   menu->ToGame();
   Tap("Sound");  // locked: nothing changes
-  EXPECT_TRUE(audio->GetInfo().SoundOn);
+  Tap("Music");
+  EXPECT_EQ(audio->GetInfo(), AudioController::Info());
 
   menu->ToMenu();
   menu->ActivateButtons(true);
@@ -166,6 +191,51 @@ TEST_F(SettingsMenuTest, BackInTheMenuTheSwitchesStayHiddenUntilTheGearOpensThem
   Tap("Gear");
   Wait(0.5f);
   EXPECT_TRUE(SwitchesShown());
+}
+
+TEST_F(SettingsMenuTest, OpenMenuStacksItsSwitchesInsideThePanel) {
+  Start();
+  Tap("Gear");
+  Wait(0.5f);
+  const auto [panelMin, panelMax] = ScreenRect("Panel");
+  float above = panelMax.y;
+  for (const char* row : {"Sound", "Vibration", "Music"}) {
+    SCOPED_TRACE(row);
+    const auto [min, max] = ScreenRect(row);
+    EXPECT_GE(max.y - min.y, 44.0f);  // a finger's height
+    EXPECT_LE(max.y, above);          // under the row before, no overlap
+    above = min.y;
+    const std::string label = std::string(row) + "/Label";
+    const auto [labelMin, labelMax] = ScreenRect(label.c_str());
+    for (glm::vec2 corner : {min, max, labelMin, labelMax}) {
+      EXPECT_GE(corner.x, panelMin.x);
+      EXPECT_LE(corner.x, panelMax.x);
+      EXPECT_GE(corner.y, panelMin.y);
+      EXPECT_LE(corner.y, panelMax.y);
+    }
+  }
+}
+
+// Older menus name two switches: a music button the menu is not told of does nothing and
+// shows whatever it was authored with.
+TEST_F(SettingsMenuTest, WithoutTheMusicRecordTheTwoSwitchesWorkAsBefore) {
+  nlohmann::json prefab = database.LoadJson("prefabs/ui/settings_menu");
+  for (nlohmann::json& component : prefab["components"])
+    if (component["type"] == "SettingsUi") component.erase("musicButtonInfo");
+  database.SetJson("test/two_switches", prefab);
+  Others::DataSaver::Save(AudioController::Info(true, true, false));  // music off
+  Start("test/two_switches");
+  EXPECT_EQ(Icon("Music").icon, Engine::ImageIcon::MusicOn);
+
+  Tap("Gear");
+  Wait(0.5f);
+  Tap("Music");
+  EXPECT_FALSE(audio->GetInfo().MusicOn);
+  EXPECT_EQ(Icon("Music").icon, Engine::ImageIcon::MusicOn);
+  Tap("Sound");
+  EXPECT_FALSE(audio->GetInfo().SoundOn);
+  EXPECT_EQ(Icon("Sound").icon, Engine::ImageIcon::SoundOff);
+  EXPECT_EQ(Others::DataSaver::Get<AudioController::Info>(), AudioController::Info(false, true, false));
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ struct SettingsUiTest : testing::Test {
   Engine::FrameLoop loop{scene};
   SettingsUi* menu = nullptr;
   Engine::Animator* animator = nullptr;
+  Engine::Node* musicNode = nullptr;
   int builds = 0;
 
   SettingsUiTest() {
@@ -51,7 +52,9 @@ struct SettingsUiTest : testing::Test {
         { "name": "Sound", "components": [ { "type": "RectTransform" }, { "type": "Image", "icon": "SoundOn" },
                                            { "type": "Button" } ] },
         { "name": "Vibration", "components": [ { "type": "RectTransform" },
-                                               { "type": "Image", "icon": "VibrationOn" }, { "type": "Button" } ] } ] })";
+                                               { "type": "Image", "icon": "VibrationOn" }, { "type": "Button" } ] },
+        { "name": "Music", "components": [ { "type": "RectTransform" }, { "type": "Image", "icon": "MusicOn" },
+                                           { "type": "Button" } ] } ] })";
   }
   static constexpr const char* kFields = R"(
       "soundButtonInfo": { "image": "@Sound:Image", "button": "@Sound:Button",
@@ -59,9 +62,13 @@ struct SettingsUiTest : testing::Test {
       "vibrationButtonInfo": { "image": "@Vibration:Image", "button": "@Vibration:Button",
                                "icons": { "on": "VibrationOn", "off": "VibrationOff" } },
       "openClip": "test/open", "closeClip": "test/close")";
+  static constexpr const char* kMusicField = R"(
+      "musicButtonInfo": { "image": "@Music:Image", "button": "@Music:Button",
+                           "icons": { "on": "MusicOn", "off": "MusicOff" } }, )";
 
   // Each build its own asset paths: loaded assets are cached by path.
-  void Build(float openLength, float closeLength) {
+  // The menu always has a "Music" child; `withMusic` decides whether SettingsUi is told of it.
+  void Build(float openLength, float closeLength, bool withMusic = false) {
     const std::string id = std::to_string(builds++);
     database.SetJson("test/open" + id, nlohmann::json{{"length", openLength}});
     database.SetJson("test/close" + id, nlohmann::json{{"length", closeLength}});
@@ -69,7 +76,7 @@ struct SettingsUiTest : testing::Test {
         { "name": "Closed" },
         { "name": "OpenSettings", "clip": "test/open)" + id + R"(" },
         { "name": "CloseSettings", "clip": "test/close)" + id + R"(" } ] })"));
-    std::string fields = kFields;
+    std::string fields = std::string(withMusic ? kMusicField : "") + kFields;
     fields.replace(fields.find("test/open"), 9, "test/open" + id);
     fields.replace(fields.find("test/close"), 10, "test/close" + id);
     std::string menuJson = Menu(fields);
@@ -79,6 +86,7 @@ struct SettingsUiTest : testing::Test {
         database.Load<Engine::Assets::Prefab>("test/menu" + id)->Instantiate(scene, registry);
     menu = node.Get<SettingsUi>();
     animator = node.Get<Engine::Animator>();
+    musicNode = node.FindChild("Music");
   }
   // Applies the requests of this frame, as the frame's animation stage would.
   void Settle() { animator->Evaluate(0.0f); }
@@ -151,42 +159,69 @@ TEST_F(SettingsUiTest, ClipsAreFoundByStatePathHash) {
 }
 
 TEST_F(SettingsUiTest, ToGameLocksTheSwitchesAndToMenuClosesAtOnce) {
-  Build(1.0f, 1.0f);
-  menu->ToGame();
-  EXPECT_FALSE(menu->SoundButtonInfo().Button->IsInteractable());
-  EXPECT_FALSE(menu->VibrationButtonInfo().Button->IsInteractable());
-  menu->ActivateButtons(true);
-  EXPECT_TRUE(menu->SoundButtonInfo().Button->IsInteractable());
-  EXPECT_TRUE(menu->VibrationButtonInfo().Button->IsInteractable());
+  // Without its record the music switch is none of the menu's: it keeps taking taps and
+  // stays shown.
+  for (bool withMusic : {false, true}) {
+    SCOPED_TRACE(withMusic ? "with music" : "without music");
+    Build(1.0f, 1.0f, withMusic);
+    Engine::Button& music = *musicNode->Get<Engine::Button>();
+    EXPECT_EQ(menu->MusicButtonInfo().Button, withMusic ? &music : nullptr);
+    menu->ToGame();
+    EXPECT_FALSE(menu->SoundButtonInfo().Button->IsInteractable());
+    EXPECT_FALSE(menu->VibrationButtonInfo().Button->IsInteractable());
+    EXPECT_EQ(music.IsInteractable(), !withMusic);
+    menu->ActivateButtons(true);
+    EXPECT_TRUE(menu->SoundButtonInfo().Button->IsInteractable());
+    EXPECT_TRUE(menu->VibrationButtonInfo().Button->IsInteractable());
+    EXPECT_TRUE(music.IsInteractable());
 
-  menu->SettingsClick();
-  PlayAt("OpenSettings", 1.0f);
-  menu->ToMenu();
-  EXPECT_FALSE(menu->IsActive());
-  EXPECT_FALSE(menu->SoundButtonInfo().Image->GetNode().ActiveSelf());
-  EXPECT_FALSE(menu->VibrationButtonInfo().Image->GetNode().ActiveSelf());
-  Settle();
-  EXPECT_EQ(State().fullPathHash, menu->closeSettingsHash);  // held at its closed end
-  // The next click opens from the start again.
-  menu->SettingsClick();
-  Settle();
-  EXPECT_EQ(State().fullPathHash, menu->openSettingsHash);
-  EXPECT_FLOAT_EQ(State().normalizedTime, 0.0f);
+    menu->SettingsClick();
+    PlayAt("OpenSettings", 1.0f);
+    menu->ToMenu();
+    EXPECT_FALSE(menu->IsActive());
+    EXPECT_FALSE(menu->SoundButtonInfo().Image->GetNode().ActiveSelf());
+    EXPECT_FALSE(menu->VibrationButtonInfo().Image->GetNode().ActiveSelf());
+    EXPECT_EQ(musicNode->ActiveSelf(), !withMusic);
+    Settle();
+    EXPECT_EQ(State().fullPathHash, menu->closeSettingsHash);  // held at its closed end
+    // The next click opens from the start again.
+    menu->SettingsClick();
+    Settle();
+    EXPECT_EQ(State().fullPathHash, menu->openSettingsHash);
+    EXPECT_FLOAT_EQ(State().normalizedTime, 0.0f);
+  }
 }
 
 TEST_F(SettingsUiTest, SwitchIconsFollowTheirValues) {
-  Build(1.0f, 1.0f);
+  Build(1.0f, 1.0f, true);
   Engine::Image& sound = *menu->SoundButtonInfo().Image;
   Engine::Image& vibration = *menu->VibrationButtonInfo().Image;
+  Engine::Image& music = *menu->MusicButtonInfo().Image;
   menu->UpdateSound(false);
   EXPECT_EQ(sound.icon, Engine::ImageIcon::SoundOff);
   EXPECT_EQ(vibration.icon, Engine::ImageIcon::VibrationOn);
+  EXPECT_EQ(music.icon, Engine::ImageIcon::MusicOn);
   menu->UpdateTaptic(false);
   EXPECT_EQ(vibration.icon, Engine::ImageIcon::VibrationOff);
+  EXPECT_EQ(music.icon, Engine::ImageIcon::MusicOn);
+  menu->UpdateMusic(false);
+  EXPECT_EQ(music.icon, Engine::ImageIcon::MusicOff);
+  EXPECT_EQ(sound.icon, Engine::ImageIcon::SoundOff);
   menu->UpdateSound(true);
   menu->UpdateTaptic(true);
+  menu->UpdateMusic(true);
   EXPECT_EQ(sound.icon, Engine::ImageIcon::SoundOn);
   EXPECT_EQ(vibration.icon, Engine::ImageIcon::VibrationOn);
+  EXPECT_EQ(music.icon, Engine::ImageIcon::MusicOn);
+}
+
+TEST_F(SettingsUiTest, WithoutTheMusicRecordTheMusicSwitchIsLeftAlone) {
+  Build(1.0f, 1.0f);
+  EXPECT_EQ(menu->MusicButtonInfo().Image, nullptr);
+  menu->UpdateMusic(false);
+  EXPECT_EQ(musicNode->Get<Engine::Image>()->icon, Engine::ImageIcon::MusicOn);
+  EXPECT_EQ(menu->SoundButtonInfo().Image->icon, Engine::ImageIcon::SoundOn);
+  EXPECT_EQ(menu->VibrationButtonInfo().Image->icon, Engine::ImageIcon::VibrationOn);
 }
 
 TEST_F(SettingsUiTest, BadMenusAreRefusedAtLoad) {
@@ -214,6 +249,16 @@ TEST_F(SettingsUiTest, BadMenusAreRefusedAtLoad) {
            R"("vibrationButtonInfo": { "image": "@Vibration:Button", "button": "@Vibration:Button",
            "icons": { "on": "VibrationOn", "off": "VibrationOff" } }, "openClip": "test/open", "closeClip": "test/close")",
        "/vibrationButtonInfo/image"},
+      {"unknown music icon",
+       sound + vibration +
+           R"("musicButtonInfo": { "image": "@Music:Image", "button": "@Music:Button",
+           "icons": { "on": "MusicOn", "off": "Quiet" } }, "openClip": "test/open", "closeClip": "test/close")",
+       "/musicButtonInfo/icons/off"},
+      {"music without its button",
+       sound + vibration +
+           R"("musicButtonInfo": { "image": "@Music:Image", "icons": { "on": "MusicOn", "off": "MusicOff" } },
+           "openClip": "test/open", "closeClip": "test/close")",
+       "/musicButtonInfo"},
   };
   int index = 0;
   for (const Case& c : cases) {

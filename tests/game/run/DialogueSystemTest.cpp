@@ -1,16 +1,21 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "DialogueFixture.h"
 #include "engine/animation/Animator.h"
 #include "engine/assets/AssetError.h"
+#include "engine/di/Container.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/level/LevelsManager.h"
 #include "game/obstacles/ObstaclesRegistration.h"
 #include "game/obstacles/roof/RoofPolice.h"
 #include "support/AllocationCounter.h"
@@ -94,6 +99,58 @@ TEST_F(DialogueSystemTest, CallerGoesOnAndBubbleHidesOnTheTimeline) {
   // Both lines used one bubble, handed back and taken again.
   EXPECT_EQ(pool.CreatedCount(), 1u);
   EXPECT_EQ(pool.IdleCount("DialogueCloud"), 1u);
+}
+
+// Each moment says one of its alternatives per level; the officer's line and the robber's
+// answer come from the same place in their lists, so a joke and its punchline stay together.
+TEST_F(DialogueSystemTest, ShippedLinesVaryByLevelAndAnswerEachOther) {
+  const auto& officerLines = dialogue->roof[0].texts;
+  const auto& robberLines = dialogue->roof[1].texts;
+  ASSERT_GE(officerLines.size(), 3u);
+  ASSERT_EQ(officerLines.size(), robberLines.size());
+  for (const auto* list : {&dialogue->caught, &dialogue->win}) ASSERT_GE(list->at(0).texts.size(), 3u);
+  const int count = static_cast<int>(officerLines.size());
+  struct Case {
+    int level;
+    std::size_t line;
+  };
+  const Case cases[] = {
+      {1, 0}, {2, 1}, {count, static_cast<std::size_t>(count - 1)}, {count + 1, 0}, {2 * count + 3, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("level " + std::to_string(c.level));
+    dialogue->SetLevel(c.level);
+    caller->Run(dialogue->SayRoof(officer, 0, true));
+    Until([&] { return caller->done; });
+    caller->Run(dialogue->SayRoof(robber, 1, true));
+    Until([&] { return caller->done; });
+    std::vector<std::string> shown;
+    for (std::size_t i = 0; Cloud(i); ++i)
+      if (!Cloud(i)->IsInPool()) shown.push_back(Cloud(i)->Label()->text);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), officerLines[c.line]), shown.end());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), robberLines[c.line]), shown.end());
+    Until([&] { return Cloud(0)->IsInPool() && (!Cloud(1) || Cloud(1)->IsInPool()); });
+  }
+  // Every line of a list is different: the variety is real.
+  std::set<std::string> unique(officerLines.begin(), officerLines.end());
+  EXPECT_EQ(unique.size(), officerLines.size());
+}
+
+TEST_F(DialogueSystemTest, TheLevelComesFromTheLevelsManagerUnlessSomeoneSetsIt) {
+  EXPECT_EQ(dialogue->CurrentLevel(), 1);  // nobody told it anything
+  Level::LevelsManager::Settings settings;
+  Level::LevelsManager levels(settings);
+  levels.SetLevel(3);
+  Engine::Di::Container container;
+  container.BindInstance(levels);
+  dialogue->Inject(container);
+  EXPECT_EQ(dialogue->CurrentLevel(), 3);
+  caller->Run(dialogue->SayCaught(officer, 0, true));
+  EXPECT_EQ(Cloud()->Label()->text, dialogue->caught[0].Text(3));
+  EXPECT_EQ(dialogue->caught[0].Text(3), dialogue->caught[0].texts[2]);
+  levels.SetLevel(4);  // read at each line, not once
+  EXPECT_EQ(dialogue->CurrentLevel(), 4);
+  dialogue->SetLevel(7);  // the loader's word wins
+  EXPECT_EQ(dialogue->CurrentLevel(), 7);
 }
 
 TEST_F(DialogueSystemTest, MissingLinesShowNothingAndCostNoTime) {
@@ -274,6 +331,18 @@ TEST_F(DialogueAuthoringTest, BadFieldsNameTheFileAndThePath) {
       {"phrase without text",
        R"("roof": [ { "speaker": "Police" } ], "container": "@Bubbles", "template": "prefabs/cloud")",
        "/components/0/roof/0"},
+      {"text and texts",
+       R"("roof": [ { "text": "Hi", "texts": ["Hey"] } ], "container": "@Bubbles", "template": "prefabs/cloud")",
+       "/components/0/roof/0/texts"},
+      {"no alternatives",
+       R"("caught": [ { "texts": [] } ], "container": "@Bubbles", "template": "prefabs/cloud")",
+       "/components/0/caught/0/texts"},
+      {"an empty alternative",
+       R"("win": [ { "texts": ["Go!", ""] } ], "container": "@Bubbles", "template": "prefabs/cloud")",
+       "/components/0/win/0/texts"},
+      {"a number for a line",
+       R"("win": [ { "texts": ["Go!", 7] } ], "container": "@Bubbles", "template": "prefabs/cloud")",
+       "/components/0/win/0/texts/1"},
       {"unknown speaker",
        R"("win": [ { "speaker": "Driver", "text": "Go!" } ], "container": "@Bubbles", "template": "prefabs/cloud")",
        "/components/0/win/0/speaker"},

@@ -1,0 +1,151 @@
+// Frame and load cost of a whole scene run by the real session (every engine module, the
+// game's components, the audio device):
+//   BM_SceneHeadlessFrame  one headless frame: the game logic, no GL, no audio device;
+//   BM_SceneLoad           opening a headless session (platform, assets, scene);
+//   BM_SceneWindowFrame    one frame drawn by GL into a visible window and presented, waited
+//                          for with glFinish. Needs a display: run under scripts/with-xvfb.sh.
+//
+//   bench_scene_frame [--scene PATH] [--window WxH] [--callgrind-frames N] [benchmark flags]
+//
+// --scene picks the scene asset (default scenes/showcase), --window the window size in
+// points (default 540x960). --callgrind-frames N runs no benchmark: it warms a headless
+// session, then runs N frames inside MeasuredFrames, so that
+//   valgrind --tool=callgrind --toggle-collect='*MeasuredFrames*' bench_scene_frame --callgrind-frames N
+// counts the instructions of N steady frames and nothing else.
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/Session.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+
+namespace {
+
+constexpr int kWarmFrames = 120;  // starts, pools, buffers, the first synthesised sounds
+
+struct BenchSettings {
+  std::string scene;  // empty: the session's default
+  int windowWidth = 540;
+  int windowHeight = 960;
+  long callgrindFrames = 0;
+};
+BenchSettings g_settings;
+
+App::Options SessionOptions(bool headless) {
+  App::Options options;
+  options.headless = headless;
+  options.scene = g_settings.scene;
+  options.windowWidth = g_settings.windowWidth;
+  options.windowHeight = g_settings.windowHeight;
+  options.saveDir = (std::filesystem::temp_directory_path() / "rappel-bench-scene").string();
+  return options;
+}
+
+std::unique_ptr<App::Session> OpenWarm(bool headless, std::string& error) {
+  Engine::Log::SetInfoEnabled(false);
+  int status = 0;
+  auto session = App::Session::Open(SessionOptions(headless), status, error);
+  if (!session) return nullptr;
+  // Frames as fast as they come: the frame limiter would measure the sleep.
+  Engine::Time::targetFrameRate = 0;
+  for (int i = 0; i < kWarmFrames; ++i) session->Step();
+  return session;
+}
+
+void BM_SceneHeadlessFrame(benchmark::State& state) {
+  std::string error;
+  auto session = OpenWarm(true, error);
+  if (!session) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  for (auto _ : state) session->Step();
+}
+BENCHMARK(BM_SceneHeadlessFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_SceneLoad(benchmark::State& state) {
+  Engine::Log::SetInfoEnabled(false);
+  for (auto _ : state) {
+    int status = 0;
+    std::string error;
+    auto session = App::Session::Open(SessionOptions(true), status, error);
+    benchmark::DoNotOptimize(session.get());
+  }
+}
+BENCHMARK(BM_SceneLoad)->Unit(benchmark::kMillisecond);
+
+void BM_SceneWindowFrame(benchmark::State& state) {
+  std::string error;
+  auto session = OpenWarm(false, error);
+  if (!session) {
+    state.SkipWithError(("no window (run under scripts/with-xvfb.sh): " + error).c_str());
+    return;
+  }
+  for (auto _ : state) {
+    session->Step();
+    glFinish();
+  }
+}
+BENCHMARK(BM_SceneWindowFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// Not inlined, so callgrind can collect exactly these frames.
+[[gnu::noinline]] void MeasuredFrames(App::Session& session, long frames) {
+  for (long i = 0; i < frames; ++i) session.Step();
+}
+
+int RunCallgrindFrames() {
+  std::string error;
+  auto session = OpenWarm(true, error);
+  if (!session) {
+    std::fprintf(stderr, "bench_scene_frame: %s\n", error.c_str());
+    return 1;
+  }
+  MeasuredFrames(*session, g_settings.callgrindFrames);
+  std::printf("measured %ld frames\n", g_settings.callgrindFrames);
+  return 0;
+}
+
+// Takes this program's own flags out of argv, leaving Google Benchmark's.
+bool ParseOwnFlags(int& argc, char** argv) {
+  std::vector<char*> rest{argv[0]};
+  for (int i = 1; i < argc; ++i) {
+    const bool hasValue = i + 1 < argc;
+    if (!std::strcmp(argv[i], "--scene") && hasValue) {
+      g_settings.scene = argv[++i];
+    } else if (!std::strcmp(argv[i], "--window") && hasValue) {
+      if (std::sscanf(argv[++i], "%dx%d", &g_settings.windowWidth, &g_settings.windowHeight) != 2)
+        return false;
+    } else if (!std::strcmp(argv[i], "--callgrind-frames") && hasValue) {
+      g_settings.callgrindFrames = std::atol(argv[++i]);
+      if (g_settings.callgrindFrames <= 0) return false;
+    } else {
+      rest.push_back(argv[i]);
+    }
+  }
+  argc = static_cast<int>(rest.size());
+  for (int i = 0; i < argc; ++i) argv[i] = rest[i];
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!ParseOwnFlags(argc, argv)) {
+    std::fprintf(stderr, "usage: %s [--scene PATH] [--window WxH] [--callgrind-frames N] [benchmark flags]\n",
+                 argv[0]);
+    return 2;
+  }
+  if (g_settings.callgrindFrames > 0) return RunCallgrindFrames();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

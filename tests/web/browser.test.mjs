@@ -1,0 +1,257 @@
+// The browser build in headless Chromium at a phone's 540 x 960: the page loads and shows
+// the game, takes touch and mouse input, and keeps its saves in IndexedDB across a reload.
+// Needs build/web (scripts/build-web.sh); run by scripts/test-web.sh.
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import {
+  Finger,
+  frameStats,
+  imageStats,
+  launchChromium,
+  openGame,
+  pageDir,
+  repoRoot,
+  saveInIndexedDb,
+  savedFiles,
+  servePage,
+  tap,
+  viewport,
+  waitForFrames,
+} from './harness.mjs';
+
+// Screenshots are kept for people to look at.
+const shotsDir = process.env.RAPPEL_WEB_SHOTS || path.join(repoRoot, 'build/web-test');
+// The page's own background, shown by its loading cover: a frame that is mostly this colour
+// shows no game.
+const coverColour = '#10141c';
+// The menu's settings: a button top left opens the sound and vibration switches (CSS pixels).
+const settingsButton = [66, 66];
+const soundSwitch = [66, 163];
+const vibrationSwitch = [70, 255];
+// Where a finger holds to play (on the menu's hold button, then down the wall).
+const holdPoint = [270, 760];
+
+// The save in IndexedDB once it differs from `previous`; fails after `timeout`.
+async function saveChangedFrom(page, previous, timeout = 20_000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const now = await saveInIndexedDb(page);
+    if (now !== null && now !== previous) return now;
+    assert.ok(Date.now() < end, `no new save reached IndexedDB (still ${previous})`);
+    await page.waitForTimeout(100);
+  }
+}
+
+// The desktop build, for playing the same input on both (CTest names its own build).
+const desktop = process.env.RAPPEL_DESKTOP || path.join(repoRoot, 'build/debug/rappel');
+// The first level played to its end on the desktop, by script, and recorded: hold to play and
+// descend the whole wall into the car (pixels from the bottom-left of the 540 x 960 screen).
+const seed = '7';
+const script = { events: [{ frame: 30, down: [270, 200] }, { frame: 1000, up: [270, 200] }] };
+const scriptFrames = 1150;
+
+// Plays the script headless on the desktop, recording its input; returns the recording and
+// what the run left in its save folder, or why it cannot (no desktop build).
+function recordOnDesktop(dir) {
+  if (!fs.existsSync(desktop)) return { skip: `no desktop build at ${desktop}` };
+  const scriptFile = path.join(dir, 'script.json');
+  const recording = path.join(dir, 'run.rec');
+  const saveDir = path.join(dir, 'save');
+  fs.writeFileSync(scriptFile, JSON.stringify(script));
+  const run = spawnSync(
+    desktop,
+    ['--headless', '--seed', seed, '--frames', String(scriptFrames), '--script', scriptFile, '--record', recording,
+     '--save-dir', saveDir],
+    { encoding: 'utf8', env: { ...process.env, SDL_AUDIODRIVER: 'dummy' } },
+  );
+  assert.equal(run.status, 0, `desktop run failed:\n${run.stderr}`);
+  const files = {};
+  for (const name of fs.readdirSync(saveDir)) files[name] = fs.readFileSync(path.join(saveDir, name), 'utf8');
+  return { recording, outcome: outcome(files) };
+}
+
+// What a run left that says how it went: the save, and the analytics events without their
+// wall-clock times. (The folder's lock file names the process that held it.)
+function outcome(files) {
+  const events = (files['analytics.jsonl'] || '')
+    .split('\n')
+    .filter((line) => line)
+    .map((line) => {
+      const { time, ...event } = JSON.parse(line);
+      return event;
+    });
+  return { save: files['save.json'] ?? null, events };
+}
+
+function assertShowsTheGame(stats, what) {
+  assert.equal(stats.width, viewport.width, what);
+  assert.equal(stats.height, viewport.height, what);
+  // A drawn 3D scene with UI: many colours, light and dark, no one colour covering most of it.
+  assert.ok(stats.distinctColours > 500, `${what}: only ${stats.distinctColours} colours`);
+  assert.ok(stats.lumaDeviation > 15, `${what}: flat image (deviation ${stats.lumaDeviation})`);
+  assert.ok(stats.commonestShare < 0.5, `${what}: ${stats.commonest} covers ${stats.commonestShare}`);
+  assert.notEqual(stats.commonest, coverColour, `${what}: the loading cover is still up`);
+}
+
+describe('the browser build', () => {
+  let server;
+  let browser;
+  let desktopRun;
+  const workDir = fs.mkdtempSync(path.join(os.tmpdir(), 'rappel-web-test-'));
+
+  before(async () => {
+    assert.ok(fs.existsSync(path.join(pageDir, 'index.html')), `no page in ${pageDir}: run scripts/build-web.sh`);
+    fs.mkdirSync(shotsDir, { recursive: true });
+    desktopRun = recordOnDesktop(workDir);
+    server = await servePage(pageDir, desktopRun.recording ? { '/input/run.rec': desktopRun.recording } : {});
+    browser = await launchChromium();
+  });
+
+  after(async () => {
+    await browser?.close();
+    await server?.close();
+    fs.rmSync(workDir, { recursive: true, force: true });
+  });
+
+  test('shows the menu, keeps running through a hold-and-drag, and shows the game', async () => {
+    const context = await browser.newContext({ viewport, hasTouch: true });
+    try {
+      const page = await openGame(context, server.url);
+      await waitForFrames(page, 30);
+      assert.equal(await page.locator('#cover.gone').count(), 1, 'the loading cover is gone');
+      const menu = await page.screenshot({ path: path.join(shotsDir, 'menu.png') });
+      assertShowsTheGame(await imageStats(page, menu), 'menu');
+
+      // Hold to play, drag to the right, and look while still holding.
+      const before = await frameStats(page);
+      const finger = await Finger.down(page, holdPoint);
+      await page.waitForTimeout(3000);
+      await finger.slide(page, [holdPoint[0] + 80, holdPoint[1]]);
+      const run = await page.screenshot({ path: path.join(shotsDir, 'run.png') });
+      await finger.up();
+      assertShowsTheGame(await imageStats(page, run), 'run');
+      const afterDrag = await frameStats(page);
+      assert.ok(afterDrag.frames - before.frames >= 20, 'frames kept coming during the drag');
+      assert.deepEqual(page.errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('the canvas fills a portrait screen and stands as a 9:16 column on a wide one', async () => {
+    const context = await browser.newContext({ viewport, hasTouch: true });
+    try {
+      const page = await openGame(context, server.url);
+      const screens = [
+        { width: 390, height: 844, canvas: { x: 0, width: 390, height: 844 } }, // a phone
+        { width: 1280, height: 720, canvas: { x: 437.5, width: 405, height: 720 } }, // a laptop
+      ];
+      for (const screen of screens) {
+        await page.setViewportSize({ width: screen.width, height: screen.height });
+        const { frames } = await frameStats(page);
+        await waitForFrames(page, frames + 10);
+        const box = await page.locator('#canvas').boundingBox();
+        assert.deepEqual({ x: box.x, width: box.width, height: box.height }, screen.canvas, `${screen.width}x${screen.height}`);
+        // The game draws at the canvas's new size.
+        const drawn = await page.evaluate(() => {
+          const canvas = document.getElementById('canvas');
+          return [canvas.width, canvas.height];
+        });
+        assert.deepEqual(drawn, [Math.floor(screen.canvas.width), screen.canvas.height]);
+        const shot = await page.screenshot({ clip: { x: box.x, y: 0, width: box.width, height: box.height } });
+        const stats = await imageStats(page, shot);
+        assert.ok(stats.distinctColours > 500 && stats.commonestShare < 0.5, JSON.stringify(stats));
+      }
+      assert.deepEqual(page.errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('settings saved by touch and by mouse come back from IndexedDB after a reload', async () => {
+    const context = await browser.newContext({ viewport, hasTouch: true });
+    try {
+      const page = await openGame(context, server.url);
+      await waitForFrames(page, 30);
+      // The game may save its defaults at start; each switch must save again.
+      const initial = await saveInIndexedDb(page);
+      await tap(page, settingsButton); // a finger
+      await page.waitForTimeout(1000); // the panel slides in
+      await tap(page, soundSwitch);
+      const afterTouch = await saveChangedFrom(page, initial);
+      await page.mouse.click(...vibrationSwitch); // the mouse
+      const saved = await saveChangedFrom(page, afterTouch);
+      const entries = JSON.parse(saved);
+      assert.ok(Object.keys(entries).length > 0, saved);
+
+      await page.reload();
+      await waitForFrames(page, 1, 120_000);
+      // The game started from the saved file: every saved value is what it now holds.
+      for (const [key, value] of Object.entries(entries)) {
+        assert.equal(await page.evaluate((k) => Module.rappelSavedValue(k), key), value, key);
+      }
+      assert.equal(await saveInIndexedDb(page), saved, 'starting again does not change the save');
+      assert.deepEqual(page.errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('a level recorded on the desktop replays in the browser to the same outcome, and the reached level comes back after a reload', async (t) => {
+    if (desktopRun.skip) {
+      t.skip(desktopRun.skip);
+      return;
+    }
+    const context = await browser.newContext({ viewport });
+    try {
+      const page = await openGame(context, `${server.url}?replay=input/run.rec&seed=${seed}`);
+      await page.waitForFunction(() => Module.rappelStats.endedWith !== null, null, { timeout: 300_000, polling: 200 });
+      assert.equal(await page.evaluate(() => Module.rappelStats.endedWith), 0);
+      assert.equal(await page.evaluate(() => Module.rappelStats.frames), scriptFrames);
+      // The last save may still be on its way to IndexedDB.
+      let played;
+      for (const end = Date.now() + 10_000; Date.now() < end; await page.waitForTimeout(100)) {
+        played = outcome(await savedFiles(page));
+        if (JSON.stringify(played) === JSON.stringify(desktopRun.outcome)) break;
+      }
+      assert.deepEqual(played, desktopRun.outcome);
+      assert.ok(played.events.length > 0, 'the level ended with an outcome');
+
+      // A new visit starts where the replayed run left off.
+      await page.goto(server.url);
+      await waitForFrames(page, 1, 120_000);
+      for (const [key, value] of Object.entries(JSON.parse(played.save))) {
+        assert.equal(await page.evaluate((k) => Module.rappelSavedValue(k), key), value, key);
+      }
+      assert.deepEqual(page.errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('without WebGL 2 the page says so and downloads nothing more', async () => {
+    const context = await browser.newContext({ viewport });
+    try {
+      await context.addInitScript(() => {
+        const getContext = HTMLCanvasElement.prototype.getContext;
+        HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
+          return type === 'webgl2' ? null : getContext.call(this, type, ...rest);
+        };
+      });
+      const page = await context.newPage();
+      const requested = [];
+      page.on('request', (request) => requested.push(new URL(request.url()).pathname));
+      await page.goto(server.url);
+      await page.waitForSelector('#cover.failed #message', { state: 'visible' });
+      assert.match(await page.textContent('#message'), /WebGL 2/);
+      assert.deepEqual(requested, ['/']);
+    } finally {
+      await context.close();
+    }
+  });
+});
