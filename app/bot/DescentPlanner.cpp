@@ -15,8 +15,11 @@ constexpr float kHoldsBeforeWait[] = {0.2f, 0.45f, 0.8f};
 constexpr float kTargetSpacing = 0.2f;
 // Searchlights of unknown phase are taken to be anywhere in their swing, sampled this often.
 constexpr int kUnknownPhaseSamples = 7;
-// A touch needs real overlap: goals count only when the body is this far inside.
-constexpr float kGoalReach = 0.05f;
+// A touch needs real overlap: goals count only when the body is this far inside (an officer's
+// kick volume leans and turns, so it is only sure well inside).
+constexpr float kLootReach = 0.05f;
+constexpr float kKickReach = 0.2f;
+float Reach(const Goal& goal) { return goal.kind == Goal::Kind::Kick ? kKickReach : kLootReach; }
 // Seconds looked ahead past the skill's own look ahead, where trouble only counts against a
 // plan (kLateTroubleCost, world units of descent) instead of ruling it out.
 constexpr float kSoftLookahead = 1.5f;
@@ -110,81 +113,158 @@ PlanOutcome DescentPlanner::Evaluate(const FacadeWorld& world, const Plan& plan,
   return Play(world, plan, margin, horizon, previousTargetX, skill);
 }
 
-PlanOutcome DescentPlanner::Play(const FacadeWorld& world, const Plan& plan, float margin, float horizon,
-                                 float previousTargetX, const BotSkill& skill) {
-  const Moves& moves = world.moves;
-  PlanOutcome outcome;
-  glm::vec2 feet(world.robber.x, world.robber.y);
-  // Goals touched, by index (the first 64 are enough for a look ahead). One the robber touches
-  // already did nothing when touched (out of reach in depth, not worth anything any more).
+// One played-out plan from a given moment: where the robber is, what he is doing.
+struct DescentPlanner::Run {
+  int step = 0;
+  glm::vec2 feet{0.0f};
+  // Goals touched, by index (the first 64 are enough for a look ahead).
   std::uint64_t taken = 0;
-  {
-    const FacadeBox body = world.BodyAt(feet);
-    for (std::size_t g = 0; g < world.goals.size() && g < 64; ++g)
-      if (world.goals[g].box.Overlaps(body, -kGoalReach)) taken |= std::uint64_t{1} << g;
-  }
   float boostLeft = 0.0f;  // world units of boost still to drop
   float pickLeft = 0.0f;   // seconds of pick still to wait
-  const int steps = static_cast<int>(std::ceil(horizon / kStep));
-  const float firm = std::min(skill.lookahead, horizon);
-  float landed = -1.0f;  // when the last boost ended
-  bool failed = false;
+  float landed = -1.0f;    // when the last boost ended
   bool firmPassed = false;
-  float finishTime = horizon;
-  for (int k = 0; k < steps; ++k) {
+  bool failed = false;
+  float finishTime = 0.0f;
+  // Kicks that may happen along the way (each officer once): the runs that follow them are
+  // played out on their own.
+  struct Branch {
+    int step = 0;
+    glm::vec2 feet{0.0f};
+    std::uint64_t taken = 0;
+  };
+  static constexpr int kMaxBranches = 4;
+  bool mayBranch = false;
+  int branches = 0;
+  Branch branch[kMaxBranches];
+  std::uint64_t branchedOn = 0;  // goals (bits 0..31) and sleeping officers (bits 32..63) branched on
+};
+
+void DescentPlanner::Advance(const FacadeWorld& world, const Plan& plan, float margin, int steps, float firm,
+                             Run& run, PlanOutcome& outcome) const {
+  const Moves& moves = world.moves;
+  for (; run.step < steps; ++run.step) {
+    const int k = run.step;
     const float t = static_cast<float>(k) * kStep;
-    if (pickLeft > 0.0f) {
-      pickLeft -= kStep;
-    } else if (boostLeft > 0.0f) {
-      const float drop = std::min(boostLeft, moves.boostSpeed * kStep);
+    glm::vec2& feet = run.feet;
+    if (run.pickLeft > 0.0f) {
+      run.pickLeft -= kStep;
+    } else if (run.boostLeft > 0.0f) {
+      const float drop = std::min(run.boostLeft, moves.boostSpeed * kStep);
       feet.y -= drop;
-      boostLeft -= drop;
-      if (boostLeft <= 0.0f) landed = t + kStep;
+      run.boostLeft -= drop;
+      if (run.boostLeft <= 0.0f) run.landed = t + kStep;
     } else if (plan.Holds(t)) {
       feet.y -= moves.downSpeed * kStep;
       feet.x = MoveTowards(feet.x, plan.targetX, moves.widthSpeed * kStep);
     }
-    if (!firmPassed && t + kStep >= firm) {
-      firmPassed = true;
+    if (!run.firmPassed && t + kStep >= firm) {
+      run.firmPassed = true;
       outcome.descent = world.robber.y - feet.y;
     }
     if (feet.y <= world.finishY) {
       outcome.finishes = true;
-      finishTime = t + kStep;
-      break;
+      run.finishTime = t + kStep;
+      ++run.step;
+      return;
     }
     const FacadeBox body = world.BodyAt(feet);
     // A boost drops through everything but officers to kick and the finish.
-    if (boostLeft <= 0.0f && HitsHazard(world, body, k + 1, margin, outcome.failedOn)) {
-      failed = true;
+    if (run.boostLeft <= 0.0f && HitsHazard(world, body, k + 1, margin, outcome.failedOn)) {
+      run.failed = true;
       outcome.failTime = t + kStep;
-      break;
+      ++run.step;
+      return;
     }
-    if (pickLeft > 0.0f) continue;
+    if (run.pickLeft > 0.0f) continue;
+    // A kick that may or may not happen (an officer still behind his window who may lean out
+    // into the robber, the edge of a leaning one): the plan is played out both ways.
+    if (run.mayBranch && run.branches < Run::kMaxBranches) {
+      std::uint64_t maybe = 0;
+      for (std::size_t i = 0; i < world.sleepingKicks.size() && i < 32; ++i)
+        if (world.sleepingKicks[i].Overlaps(body)) maybe |= std::uint64_t{1} << (32 + i);
+      for (std::size_t g = 0; g < world.goals.size() && g < 32; ++g) {
+        const Goal& goal = world.goals[g];
+        if (goal.kind == Goal::Kind::Kick && !(run.taken & (std::uint64_t{1} << g)) &&
+            goal.maybe.Overlaps(body) && !goal.box.Overlaps(body, -Reach(goal)))
+          maybe |= std::uint64_t{1} << g;
+      }
+      maybe &= ~run.branchedOn;
+      if (maybe) {
+        run.branchedOn |= maybe;
+        run.branch[run.branches++] = {k + 1, feet, run.taken};
+      }
+    }
     for (std::size_t g = 0; g < world.goals.size() && g < 64; ++g) {
       const std::uint64_t bit = std::uint64_t{1} << g;
       const Goal& goal = world.goals[g];
-      if ((taken & bit) || !goal.box.Overlaps(body, -kGoalReach)) continue;
+      if ((run.taken & bit) || !goal.box.Overlaps(body, -Reach(goal))) continue;
       if (goal.kind == Goal::Kind::Loot) {
-        if (boostLeft > 0.0f) continue;  // a boost flies past loot
-        taken |= bit;
+        if (run.boostLeft > 0.0f) continue;  // a boost flies past loot
+        run.taken |= bit;
         ++outcome.loot;
         feet = goal.snap;
-        pickLeft = moves.pickTime;
+        run.pickLeft = moves.pickTime;
       } else {
-        taken |= bit;
+        run.taken |= bit;
         ++outcome.kicks;
-        boostLeft = moves.boostDistance;
+        run.boostLeft = moves.boostDistance;
       }
       break;
     }
   }
-  if (!firmPassed || outcome.finishes) outcome.descent = world.robber.y - feet.y;
+}
+
+// Trouble that rules a run out: within the skill's own look ahead, or where a boost lands,
+// since a boost is not steered and what it lands in cannot be turned away from later.
+static bool HardTrouble(const PlanOutcome& outcome, bool failed, float landed, float firm,
+                        float landingReaction) {
+  const bool onLanding = landed >= 0.0f && outcome.failTime <= landed + landingReaction;
+  return failed && (outcome.failTime <= firm || onLanding);
+}
+
+PlanOutcome DescentPlanner::Play(const FacadeWorld& world, const Plan& plan, float margin, float horizon,
+                                 float previousTargetX, const BotSkill& skill) {
+  const Moves& moves = world.moves;
+  PlanOutcome outcome;
+  Run run;
+  run.feet = {world.robber.x, world.robber.y};
+  run.mayBranch = true;
+  // A goal the robber touches already did nothing when touched (out of reach in depth, not
+  // worth anything any more).
+  {
+    const FacadeBox body = world.BodyAt(run.feet);
+    for (std::size_t g = 0; g < world.goals.size() && g < 64; ++g)
+      if (world.goals[g].box.Overlaps(body, -Reach(world.goals[g]))) run.taken |= std::uint64_t{1} << g;
+  }
+  const int steps = static_cast<int>(std::ceil(horizon / kStep));
+  const float firm = std::min(skill.lookahead, horizon);
+  run.finishTime = horizon;
+  Advance(world, plan, margin, steps, firm, run, outcome);
+  for (int b = 0; b < run.branches; ++b) {
+    // Each such kick is as likely as not: the plan must survive it too.
+    Run kicked;
+    kicked.step = run.branch[b].step;
+    kicked.feet = run.branch[b].feet;
+    kicked.taken = run.branch[b].taken;
+    kicked.boostLeft = moves.boostDistance;
+    kicked.finishTime = horizon;
+    PlanOutcome kickedOutcome;
+    Advance(world, plan, margin, steps, firm, kicked, kickedOutcome);
+    if (HardTrouble(kickedOutcome, kicked.failed, kicked.landed, firm, kLandingReaction)) {
+      outcome.safe = false;
+      outcome.failedOn = kickedOutcome.failedOn;
+      outcome.failTime = kickedOutcome.failTime;
+      outcome.score = -1000.0f + kickedOutcome.failTime;
+      return outcome;
+    }
+  }
+  const glm::vec2 feet = run.feet;
+  const bool failed = run.failed;
+  const float finishTime = run.finishTime;
+  if (!run.firmPassed || outcome.finishes) outcome.descent = world.robber.y - feet.y;
   // Only the near future binds: a plan that meets trouble later can still turn away at a
   // later look, so it only loses a little against one that stays clear.
-  // A boost is not steered, so trouble where it lands cannot be turned away from later.
-  const bool onLanding = landed >= 0.0f && outcome.failTime <= landed + kLandingReaction;
-  if (failed && (outcome.failTime <= firm || onLanding)) {
+  if (HardTrouble(outcome, failed, run.landed, firm, kLandingReaction)) {
     outcome.safe = false;
     outcome.score = -1000.0f + outcome.failTime;
     return outcome;
@@ -210,9 +290,9 @@ PlanOutcome DescentPlanner::Play(const FacadeWorld& world, const Plan& plan, flo
     attract = true;
   };
   for (std::size_t g = 0; g < world.goals.size(); ++g)
-    if (g >= 64 || !(taken & (std::uint64_t{1} << g)))
+    if (g >= 64 || !(run.taken & (std::uint64_t{1} << g)))
       consider({(world.goals[g].box.min.x + world.goals[g].box.max.x) * 0.5f, world.goals[g].box.max.y});
-  for (const glm::vec2& kick : world.futureKicks) consider(kick);
+  for (const FacadeBox& kick : world.sleepingKicks) consider({(kick.min.x + kick.max.x) * 0.5f, kick.max.y});
   if (attract) score -= 0.15f * std::min(std::abs(feet.x - attractX), 3.0f);
   score -= 0.02f * std::abs(feet.x);
   outcome.score = score;

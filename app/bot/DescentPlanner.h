@@ -58,6 +58,10 @@ class DescentPlanner {
   void Prepare(const FacadeWorld& world, float horizon);
   PlanOutcome Play(const FacadeWorld& world, const Plan& plan, float margin, float horizon,
                    float previousTargetX, const BotSkill& skill);
+  struct Run;
+  // Plays `run` on from its step to `steps`, or to the finish or the first trouble.
+  void Advance(const FacadeWorld& world, const Plan& plan, float margin, int steps, float firm, Run& run,
+               PlanOutcome& outcome) const;
   static float Horizon(const BotSkill& skill);
   bool HitsHazard(const FacadeWorld& world, const FacadeBox& body, int step, float margin,
                   HazardKind& kind) const;

@@ -75,7 +75,8 @@ struct Beam {
 struct Goal {
   enum class Kind : std::uint8_t { Loot, Kick };
   Kind kind = Kind::Loot;
-  FacadeBox box;
+  FacadeBox box;         // a touch surely lands here
+  FacadeBox maybe;       // kicks: a touch may land anywhere here (the officer leans and turns)
   glm::vec2 snap{0.0f};  // loot: where the pick pulls the robber to (feet)
 };
 
@@ -102,9 +103,9 @@ struct FacadeWorld {
   std::vector<BoxHazard> hazards;
   std::vector<Beam> beams;
   std::vector<Goal> goals;
-  // Officers still waiting behind their windows: where a kick will be possible once they lean
-  // out. The bot lines up over them early.
-  std::vector<glm::vec2> futureKicks;
+  // Officers still waiting behind their windows: where a kick may happen once they lean out
+  // (a boost that passes one may kick him too). The bot lines up over them early.
+  std::vector<FacadeBox> sleepingKicks;
   Moves moves;
 
   // The robber's body with his feet at `feet`.

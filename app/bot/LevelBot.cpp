@@ -29,7 +29,7 @@ LevelBot::LevelBot(Engine::Scene& scene, Engine::Di::Container& container, const
   _world.hazards.reserve(128);
   _world.beams.reserve(16);
   _world.goals.reserve(64);
-  _world.futureKicks.reserve(32);
+  _world.sleepingKicks.reserve(32);
   if (Ready()) _view.Observe(_world);
 }
 

@@ -216,7 +216,7 @@ void LevelView::Observe(FacadeWorld& world) {
   world.hazards.clear();
   world.beams.clear();
   world.goals.clear();
-  world.futureKicks.clear();
+  world.sleepingKicks.clear();
   world.robber = RobberPosition();
   ObserveMoves(world.moves);
   world.finishY = FinishHeight();
@@ -231,7 +231,7 @@ void LevelView::Observe(FacadeWorld& world) {
     } else if (const auto* bonus = node.Get<Bonus>()) {
       if (const Engine::Node* volume = FindTagged(node, Constants::Tag::Bonus)) {
         const glm::vec3 snap = bonus->SnapPosition();
-        world.goals.push_back({Goal::Kind::Loot, CoreBox(*volume), {snap.x, snap.y}});
+        world.goals.push_back({Goal::Kind::Loot, CoreBox(*volume), ColliderBox(*volume), {snap.x, snap.y}});
       }
     } else {
       CollectObstacles(node, world);
@@ -267,13 +267,14 @@ void LevelView::ObserveOfficer(const Engine::Node& node, FacadeWorld& world) con
   if (!kick) return;
   float zMin = 0.0f;
   float zMax = 0.0f;
-  ColliderBox(*kick, &zMin, &zMax);
+  const FacadeBox bounds = ColliderBox(*kick, &zMin, &zMax);
   const FacadeBox box = CoreBox(*kick);
   if (police.IsActive()) {
     if (zMin < world.moves.zFar && zMax > world.moves.zNear)
-      world.goals.push_back({Goal::Kind::Kick, box, {}});
+      world.goals.push_back({Goal::Kind::Kick, box, bounds.Grown(0.1f), {}});
   } else if (police.ComeTrigger() && police.ComeTrigger()->ActiveInHierarchy()) {
-    world.futureKicks.push_back({(box.min.x + box.max.x) * 0.5f, box.max.y});
+    // Leaning out, the kick volume comes forward and sideways by about its own size.
+    world.sleepingKicks.push_back(bounds.Grown(0.4f));
   }
 }
 
@@ -295,16 +296,22 @@ void LevelView::ObserveHelicopter(const Helicopter& helicopter, FacadeWorld& wor
   const glm::vec3 euler = light.LocalEulerAngles();
   beam.pitch = SignedDegrees(euler.x);
   beam.roll = SignedDegrees(euler.z);
-  const Engine::Node* model = light.Parent();
   if (phase == Helicopter::Phase::Sweeping) {
     beam.origin = light.Position();
-    beam.parentRotation = model ? model->Rotation() : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+    beam.parentRotation = light.Parent() ? light.Parent()->Rotation() : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
   } else {
-    // Still on its way in: where the light will hang once the helicopter has arrived over
-    // its floor (the body flies in to rest on the helicopter's own origin).
-    const glm::vec3 offset = model ? light.Position() - model->Position() : glm::vec3(0.0f);
-    beam.origin = helicopter.GetNode().Position() + offset;
-    beam.parentRotation = helicopter.GetNode().Rotation();
+    // Still on its way in: where the light will hang once the helicopter has arrived. The
+    // body that flies in (the helicopter's child the light hangs under) comes to rest on the
+    // helicopter's own origin, unturned.
+    const Engine::Node& root = helicopter.GetNode();
+    const Engine::Node* body = &light;
+    while (body->Parent() && body->Parent() != &root) body = body->Parent();
+    const glm::vec3 inBody = body->InverseTransformPoint(light.Position());
+    beam.origin = root.TransformPoint(inBody);
+    const glm::quat parentInBody =
+        glm::inverse(body->Rotation()) *
+        (light.Parent() ? light.Parent()->Rotation() : glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    beam.parentRotation = root.Rotation() * parentInBody;
   }
   const TrackedLight* tracked = Tracked(&helicopter);
   if (phase == Helicopter::Phase::Sweeping && tracked && tracked->seen >= 2 &&

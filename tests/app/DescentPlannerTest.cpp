@@ -153,7 +153,8 @@ TEST_F(DescentPlannerTest, UnseenSearchlightPhaseCountsAsTheWholeSwing) {
 }
 
 TEST_F(DescentPlannerTest, TakesLootOnlyWhereThePickIsSafe) {
-  const Goal loot{Goal::Kind::Loot, Box(-0.3f, 0.3f, 17.0f, 17.8f), {0.0f, 17.0f}};
+  const Goal loot{
+      Goal::Kind::Loot, Box(-0.3f, 0.3f, 17.0f, 17.8f), Box(-0.3f, 0.3f, 17.0f, 17.8f), {0.0f, 17.0f}};
   world.robber = {1.5f, 20.0f, -0.5f};
   world.goals = {loot};
   EXPECT_EQ(Outcome(planner.Choose(world, careful, 1.5f)).loot, 1);
@@ -172,7 +173,7 @@ TEST_F(DescentPlannerTest, TakesLootOnlyWhereThePickIsSafe) {
 }
 
 TEST_F(DescentPlannerTest, KicksAnOfficerUnlessTheBoostLandsInTrouble) {
-  const Goal kick{Goal::Kind::Kick, Box(-2.2f, -1.6f, 18.0f, 18.6f), {}};
+  const Goal kick{Goal::Kind::Kick, Box(-2.2f, -1.6f, 18.0f, 18.6f), Box(-2.5f, -1.3f, 17.8f, 18.8f), {}};
   world.robber = {-1.0f, 20.0f, -0.5f};
   world.goals = {kick};
   planner.Choose(world, careful, -1.0f);
@@ -184,6 +185,22 @@ TEST_F(DescentPlannerTest, KicksAnOfficerUnlessTheBoostLandsInTrouble) {
   EXPECT_EQ(planner.LastOutcome().kicks, 0);
   EXPECT_TRUE(planner.LastOutcome().safe);
   EXPECT_GT(plan.targetX, -1.0f);
+}
+
+// An officer still behind his window may lean out into a robber passing by and be kicked, or
+// may not: a way past him must be safe both ways, boost or none.
+TEST_F(DescentPlannerTest, AWayPastAnOfficerWhoMayBeKickedMustBeSafeEitherWay) {
+  world.robber = {-1.9f, 20.0f, -0.5f};
+  world.sleepingKicks = {Box(-2.6f, -1.2f, 17.6f, 18.8f)};
+  // Where a boost from there would land, an air conditioner.
+  world.hazards = {{Box(-2.5f, -1.5f, 9.0f, 10.6f), HazardKind::Conditioner}};
+  EXPECT_FALSE(Outcome({0.0f, 0.0f, -1.9f}).safe);
+  const Plan plan = planner.Choose(world, careful, -1.9f);
+  EXPECT_TRUE(planner.LastOutcome().safe);
+  EXPECT_TRUE(Outcome(plan).safe);
+  // Without the air conditioner, passing him is fine whichever way it goes.
+  world.hazards.clear();
+  EXPECT_TRUE(Outcome({0.0f, 0.0f, -1.9f}).safe);
 }
 
 TEST_F(DescentPlannerTest, LeavesItsRoomToSpareWhenOnlyATightWayIsLeft) {
