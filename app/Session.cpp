@@ -216,10 +216,10 @@ bool Session::Step() {
   if (window && window->TakeResized()) _renderer->SetTargetSize(window->DrawableSize());
   if (_watcher) _watcher->Poll();
   _loop->Step(delta);
-  // Presenting leaves the window's back buffer undefined: keep the frame a screenshot or a
-  // caller may read after the run.
-  const bool lastFrame = _options.frames >= 0 && _ticks >= _options.frames;
-  if (window && (lastFrame || (!_options.screenshot.empty() && _options.frames < 0))) _renderer->KeepFrame();
+  // Presenting leaves the window's back buffer undefined: keep the frame the screenshot is
+  // taken of (the last of a --frames run; with no end known, every one).
+  const bool lastFrame = _options.frames < 0 || _ticks >= _options.frames;
+  if (window && !_options.screenshot.empty() && lastFrame) _renderer->KeepFrame();
   if (window) {
     window->SwapBuffers();
     _platform.PaceFrame();

@@ -91,8 +91,6 @@ bool GlDevice::Init(glm::ivec2 size, std::string& error) {
                     kMeshUniforms, error, MeshShading{}.Defines()) ||
       !BuildProgram(_sky.id, _sky.uniforms, ShaderKind::SkyVertex, ShaderKind::SkyFragment, _es, kSkyUniforms,
                     error) ||
-      !BuildProgram(_particle.id, _particle.uniforms, ShaderKind::ParticleVertex,
-                    ShaderKind::ParticleFragment, _es, kParticleUniforms, error) ||
       !BuildProgram(_overlay.id, _overlay.uniforms, ShaderKind::OverlayVertex, ShaderKind::OverlayFragment,
                     _es, kOverlayUniforms, error))
     return false;
@@ -175,6 +173,23 @@ bool GlDevice::WindowFits(glm::ivec2 size) const {
                                           &depthBits);
   glGetError();  // a driver that refuses the query just means: no
   return depthBits >= 16;
+}
+
+// Particles are drawn only once something emits: their program is made then, not at start.
+bool GlDevice::UseParticleProgram() {
+  if (!_particle.id && !_particleFailed) {
+    std::string error;
+    if (!BuildProgram(_particle.id, _particle.uniforms, ShaderKind::ParticleVertex,
+                      ShaderKind::ParticleFragment, _es, kParticleUniforms, error)) {
+      Log::Error("render: the particle shader does not build: " + error);
+      if (_particle.id) glDeleteProgram(_particle.id);
+      _particle.id = 0;
+      _particleFailed = true;
+    }
+  }
+  if (!_particle.id) return false;
+  glUseProgram(_particle.id);
+  return true;
 }
 
 GlDevice::Program* GlDevice::UseMeshProgram(const Material& material, bool flatFaces, float farthest) {

@@ -102,6 +102,7 @@ class GlDevice {
   // units from the camera at most; bound, with this frame's uniforms. Null if it does not
   // compile (logged once).
   Program* UseMeshProgram(const Material& material, bool flatFaces, float farthest);
+  bool UseParticleProgram();  // made on first use; false (logged once) if it does not build
   MeshShading ShadingFor(const Material& material, bool flatFaces, float farthest) const;
   void UploadInstances(std::span<const DrawItem> items);
   void DrawBatch(Geometry& g, std::size_t firstInstance, std::size_t count);
@@ -112,6 +113,7 @@ class GlDevice {
   std::array<Program, MeshShading::kCount> _meshPrograms;  // compiled on first use
   std::array<bool, MeshShading::kCount> _meshFailed{};
   Program _sky, _particle, _overlay;
+  bool _particleFailed = false;
   std::uint64_t _frame = 0;
   std::uint32_t _emptyVao = 0;
   std::uint32_t _instanceBuffer = 0;

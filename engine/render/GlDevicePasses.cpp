@@ -115,7 +115,7 @@ void GlDevice::DrawTransparent(std::span<const DrawItem> items, RenderStats& sta
 
 void GlDevice::DrawParticles(const ParticleSystem& system, const Material& material, RenderStats& stats) {
   const auto particles = system.Particles();
-  if (particles.empty()) return;
+  if (particles.empty() || !UseParticleProgram()) return;
   const bool world = system.simulationSpace == SimulationSpace::World;
   const glm::mat4 toWorld = world ? glm::mat4(1.0f) : system.GetNode().LocalToWorld();
   _particleVertices.resize(particles.size() * 4 * sizeof(ParticleVertex));
@@ -134,7 +134,6 @@ void GlDevice::DrawParticles(const ParticleSystem& system, const Material& mater
     const auto b = static_cast<std::uint32_t>(i * 4);
     _particleIndices.insert(_particleIndices.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
   }
-  glUseProgram(_particle.id);
   glUniformMatrix4fv(_particle.uniforms[kParticleViewProj], 1, GL_FALSE, glm::value_ptr(_view.viewProj));
   glUniform4fv(_particle.uniforms[kTint], 1, glm::value_ptr(material.color));
   SetBlend(material.mode == BlendMode::Additive ? BlendMode::Additive : BlendMode::Transparent);

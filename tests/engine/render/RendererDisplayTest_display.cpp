@@ -438,12 +438,17 @@ TEST(RenderDisplayGles, ShadersCompileAsGlslEs300AndDraw) {
         m->lit = lit;
         variants.CreateNode("Surface").AddComponent<MeshRenderer>(Mesh::Primitive("sphere"), m);
       }
+    // And particles, whose program is made when they are first drawn.
+    auto& sparks = variants.CreateNode("Sparks").AddComponent<ParticleSystem>();
+    sparks.startSpeed = {0.0f, 0.0f};
+    sparks.Emit(3);
     for (FogMode mode : {FogMode::None, FogMode::Linear, FogMode::Exponential}) {
       fog.environment.fogMode = mode;
       fog.environment.fogStart = 0.0f;
       variantLoop.Step(1.0f / 60.0f);
     }
     EXPECT_EQ(log.Count(LogLevel::Error), 0) << (log.Entries().empty() ? "" : log.Entries()[0].message);
+    EXPECT_GT(variantRenderer.Stats().drawCalls, 6) << "the surfaces and the particles were drawn";
     variantRenderer.DetachContext();
   }
 }
