@@ -3,6 +3,8 @@
 // the shipped levels. Real time is 60 frames a second, so `realtime_factor` is the speed-up.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "app/bot/BotAttempt.h"
@@ -13,7 +15,8 @@ namespace {
 void PlayLevel(benchmark::State& state, const App::Bot::BotSkill& skill) {
   Engine::Log::SetInfoEnabled(false);
   App::Bot::AttemptOptions options;
-  options.base.saveDir = (std::filesystem::temp_directory_path() / "rappel-bench-bot").string();
+  options.base.saveDir =
+      (std::filesystem::temp_directory_path() / ("rappel-bench-bot-" + std::to_string(::getpid()))).string();
   options.level = static_cast<int>(state.range(0));
   options.skill = skill;
   long frames = 0;
@@ -39,8 +42,16 @@ void PlayLevel(benchmark::State& state, const App::Bot::BotSkill& skill) {
 void BM_CarefulBotPlaysLevel(benchmark::State& state) { PlayLevel(state, App::Bot::BotSkill::Careful()); }
 void BM_CarelessBotPlaysLevel(benchmark::State& state) { PlayLevel(state, App::Bot::BotSkill::Careless()); }
 
-BENCHMARK(BM_CarefulBotPlaysLevel)->Arg(1)->Arg(3)->Arg(8)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CarelessBotPlaysLevel)->Arg(8)->Unit(benchmark::kMillisecond);
+// Shipped levels: the first of the tutorial, one of each later set, and the slowest win of the
+// last set (many helicopters to wait out). Wall time, as a report run experiences it.
+BENCHMARK(BM_CarefulBotPlaysLevel)
+    ->Arg(1)
+    ->Arg(20)
+    ->Arg(40)
+    ->Arg(61)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CarelessBotPlaysLevel)->Arg(40)->Arg(61)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -47,6 +47,7 @@ FONT = {
     "(": "00010 00100 01000 01000 01000 00100 00010", ")": "01000 00100 00010 00010 00010 00100 01000",
     "/": "00001 00010 00010 00100 01000 01000 10000", ":": "00000 01100 01100 00000 01100 01100 00000",
     "#": "01010 01010 11111 01010 11111 01010 01010", ",": "00000 00000 00000 00000 01100 00100 01000",
+    "'": "00100 00100 01000 00000 00000 00000 00000",
 }
 
 
@@ -109,9 +110,9 @@ def set_name(path):
 
 def draw(levels, path):
     n = len(levels)
-    left, right, top, bottom = 90, 90, 80, 130
+    left, right, top, bottom = 90, 90, 100, 150
     width = max(900, left + right + n * 14)
-    height = 600
+    height = 640
     c = Canvas(width, height, (250, 250, 247))
     plot_w, plot_h = width - left - right, height - top - bottom
     x0, y0 = left, top + plot_h  # bottom-left of the plot
@@ -120,6 +121,7 @@ def draw(levels, path):
     max_time = (int(max_time / 10) + 1) * 10
 
     ink, grid = (40, 40, 48), (215, 215, 210)
+    means = []
     for i in range(0, 5):  # win rate grid, 0..100 %
         y = y0 - plot_h * i / 4
         c.line(x0, y, x0 + plot_w, y, grid, 1)
@@ -128,17 +130,24 @@ def draw(levels, path):
         t = f"{max_time * i // 4}S"
         c.text(x0 + plot_w + 10, y - 7, t, (200, 110, 30))
 
-    # Set boundaries and names.
+    # Set boundaries and names, with each set's mean careless win rate.
+    spans = []
     start = 0
     for i in range(1, n + 1):
         if i == n or levels[i]["set"] != levels[start]["set"]:
-            name = set_name(levels[start]["set"])
-            xa, xb = x0 + start * slot, x0 + i * slot
-            if start > 0:
-                c.line(xa, top - 10, xa, y0, (120, 120, 120), 2, dash=6)
-            if Canvas.text_width(name) < xb - xa:
-                c.text((xa + xb) / 2 - Canvas.text_width(name) / 2, top - 30, name, ink)
+            spans.append((start, i))
             start = i
+    for start, end in spans:
+        name = set_name(levels[start]["set"]).upper()
+        xa, xb = x0 + start * slot, x0 + end * slot
+        if start > 0:
+            c.line(xa, top - 30, xa, y0, (120, 120, 120), 2, dash=6)
+        mean = sum(l.get("carelessWinRate", 0) for l in levels[start:end]) / (end - start)
+        for label, y in ((name, top - 42), (f"{round(100 * mean)}%", top - 24)):
+            scale = 2 if Canvas.text_width(label, 2) < xb - xa - 4 else 1
+            if Canvas.text_width(label, scale) < xb - xa:
+                c.text((xa + xb) / 2 - Canvas.text_width(label, scale) / 2, y, label, ink, scale)
+        means.append((xa, xb, y0 - plot_h * mean))
 
     # Careless win rate: bars; a level the careful bot did not win is red.
     for i, level in enumerate(levels):
@@ -148,6 +157,8 @@ def draw(levels, path):
         color = (90, 140, 200) if level["careful"]["won"] else (210, 50, 50)
         h = plot_h * rate if level["careful"]["won"] else plot_h
         c.rect(xa, y0 - h, xb, y0, color)
+    for xa, xb, y in means:  # the set's mean, over its bars
+        c.line(xa + 2, y, xb - 2, y, (30, 60, 110), 3, dash=10)
     # Careful win time: a line through the wins.
     points = [(x0 + (i + 0.5) * slot, y0 - plot_h * l["careful"]["winTime"] / max_time)
               for i, l in enumerate(levels) if l["careful"]["won"]]
@@ -170,10 +181,11 @@ def draw(levels, path):
     c.text(width / 2 - Canvas.text_width(title, 3) / 2, 12, title, ink, 3)
     legend = [((90, 140, 200), "CARELESS BOT WIN RATE (LEFT AXIS)"),
               ((230, 130, 30), "CAREFUL BOT WIN TIME (RIGHT AXIS)"),
-              ((210, 50, 50), "LEVEL NOT WON BY THE CAREFUL BOT")]
+              ((210, 50, 50), "LEVEL NOT WON BY THE CAREFUL BOT"),
+              ((30, 60, 110), "DASHED: THE SET'S MEAN CARELESS WIN RATE (ALSO UNDER ITS NAME)")]
     for i, (color, label) in enumerate(legend):
         lx = x0
-        ly = height - 72 + i * 22
+        ly = height - 94 + i * 22
         c.rect(lx, ly + 1, lx + 14, ly + 13, color)
         c.text(lx + 22, ly, label, ink)
     c.save_png(path)

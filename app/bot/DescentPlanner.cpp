@@ -41,6 +41,8 @@ DescentPlanner::DescentPlanner() {
   _segmentBand.reserve(kSteps * 4 * kUnknownPhaseSamples);
   _stepStart.reserve(kSteps + 2);
   _hazards.reserve(64);
+  _nearGoals.reserve(64);
+  _nearSleeping.reserve(32);
   _candidates.reserve(64);
 }
 
@@ -61,6 +63,16 @@ void DescentPlanner::Prepare(const FacadeWorld& world, float horizon) {
   _hazards.clear();
   for (const BoxHazard& hazard : world.hazards)
     if (hazard.box.max.y > lowest && hazard.box.min.y < highest) _hazards.push_back(hazard);
+  // Goals by their index in the world (the first 64: a plan's taken goals are bits).
+  _nearGoals.clear();
+  for (std::size_t g = 0; g < world.goals.size() && g < 64; ++g)
+    if (world.goals[g].maybe.Union(world.goals[g].box).max.y > lowest &&
+        world.goals[g].maybe.Union(world.goals[g].box).min.y < highest)
+      _nearGoals.push_back(static_cast<int>(g));
+  _nearSleeping.clear();
+  for (std::size_t i = 0; i < world.sleepingKicks.size() && i < 32; ++i)
+    if (world.sleepingKicks[i].max.y > lowest && world.sleepingKicks[i].min.y < highest)
+      _nearSleeping.push_back(static_cast<int>(i));
   for (int k = 0; k <= steps; ++k) {
     _stepStart.push_back(static_cast<int>(_segments.size()));
     const float t = static_cast<float>(k) * kStep;
@@ -180,9 +192,10 @@ void DescentPlanner::Advance(const FacadeWorld& world, const Plan& plan, float m
     // into the robber, the edge of a leaning one): the plan is played out both ways.
     if (run.mayBranch && run.branches < Run::kMaxBranches) {
       std::uint64_t maybe = 0;
-      for (std::size_t i = 0; i < world.sleepingKicks.size() && i < 32; ++i)
+      for (const int i : _nearSleeping)
         if (world.sleepingKicks[i].Overlaps(body)) maybe |= std::uint64_t{1} << (32 + i);
-      for (std::size_t g = 0; g < world.goals.size() && g < 32; ++g) {
+      for (const int g : _nearGoals) {
+        if (g >= 32) continue;
         const Goal& goal = world.goals[g];
         if (goal.kind == Goal::Kind::Kick && !(run.taken & (std::uint64_t{1} << g)) &&
             goal.maybe.Overlaps(body) && !goal.box.Overlaps(body, -Reach(goal)))
@@ -194,7 +207,7 @@ void DescentPlanner::Advance(const FacadeWorld& world, const Plan& plan, float m
         run.branch[run.branches++] = {k + 1, feet, run.taken};
       }
     }
-    for (std::size_t g = 0; g < world.goals.size() && g < 64; ++g) {
+    for (const int g : _nearGoals) {
       const std::uint64_t bit = std::uint64_t{1} << g;
       const Goal& goal = world.goals[g];
       if ((run.taken & bit) || !goal.box.Overlaps(body, -Reach(goal))) continue;
@@ -273,6 +286,7 @@ PlanOutcome DescentPlanner::Play(const FacadeWorld& world, const Plan& plan, flo
   float score = outcome.descent + static_cast<float>(outcome.loot) * skill.lootValue +
                 static_cast<float>(outcome.kicks) * skill.kickValue;
   if (outcome.finishes) score += 50.0f + (horizon - finishTime) * moves.downSpeed;
+  outcome.lateTrouble = failed;
   if (failed) score -= kLateTroubleCost;
   // A wait is worth it only against real trouble: the descent it costs past the look ahead
   // counts too (otherwise waiting would push trouble out of sight and look like a gain).
@@ -330,7 +344,8 @@ Plan DescentPlanner::Choose(const FacadeWorld& world, const BotSkill& skill, flo
     };
     for (float x : _candidates) tryPlan({0.0f, 0.0f, x});
     // Waiting changes nothing among things that stand still: the same way down, only later.
-    if (!waitingHelps) return;
+    // Nor is it worth a thought while going on is clear as far as the bot looks.
+    if (!waitingHelps || (bestOutcome.safe && !bestOutcome.lateTrouble)) return;
     // Timing matters more than aim for a wait: every other target will do.
     for (float wait : kWaits)
       for (std::size_t i = 0; i < _candidates.size(); i += 2) tryPlan({0.0f, wait, _candidates[i]});

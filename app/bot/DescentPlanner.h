@@ -26,7 +26,8 @@ struct Plan {
 // How a plan played out.
 struct PlanOutcome {
   bool safe = false;
-  float failTime = 0.0f;  // when it first touches a hazard (unsafe plans)
+  float failTime = 0.0f;     // when it first touches a hazard (unsafe plans)
+  bool lateTrouble = false;  // a safe plan that meets trouble past the skill's look ahead
   HazardKind failedOn = HazardKind::Conditioner;
   float descent = 0.0f;  // world units down within the skill's look ahead
   bool finishes = false;
@@ -72,6 +73,8 @@ class DescentPlanner {
   std::vector<float> _segmentRadius;
   std::vector<glm::vec2> _segmentBand;  // lowest and highest y each segment reaches
   std::vector<BoxHazard> _hazards;      // those within reach of this choice
+  std::vector<int> _nearGoals;          // indices of the goals within reach
+  std::vector<int> _nearSleeping;       // indices of the sleeping kicks within reach
   std::vector<int> _stepStart;
   std::vector<float> _candidates;
   float _lowest = 0.0f;  // heights the look ahead can reach (searchlights outside are ignored)
