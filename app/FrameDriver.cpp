@@ -46,9 +46,9 @@ FrameDriver::Next FrameDriver::NextFrame(Engine::Window* window, float& delta) {
     const glm::ivec2 drawable = window->DrawableSize();
     const glm::ivec2 logical = window->LogicalSize();
     _translator.SetDisplay(glm::vec2(drawable), logical.x > 0 ? float(drawable.x) / float(logical.x) : 1.0f);
-    // A replay owns the input: live device events would change the run.
+    // A replay or the bot owns the input: live device events would change the run.
     window->PollEvents([this](const SDL_Event& event) {
-      if (!_replaying) _translator.Feed(&event);
+      if (!_replaying && !_source) _translator.Feed(&event);
       if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F11 && event.key.repeat == 0) {
         _fullscreenToggleRequested = true;
       }
@@ -75,6 +75,7 @@ FrameDriver::Next FrameDriver::NextFrame(Engine::Window* window, float& delta) {
     delta = window ? MeasureClock() : _options.frameTime;
     // Script frames count from 1, as Time::FrameCount() does inside the frame.
     if (_hasScript) _script.QueueFrame(_frame + 1);
+    if (_source) _source->QueueFrame(delta);
     const glm::vec2 screen =
         window ? glm::vec2(window->DrawableSize()) : glm::vec2(_options.windowWidth, _options.windowHeight);
     _keyboardPointer.Feed(Engine::Input::PendingEvents(), screen, delta);

@@ -19,6 +19,15 @@ class Window;
 
 namespace App {
 
+// Plays instead of a person (the level bot): asked for each frame's input just before the
+// frame runs, where scripted input is queued, so a recording keeps what it played.
+class InputSource {
+ public:
+  virtual ~InputSource() = default;
+  // Queues this frame's events (Engine::Input::Queue); `delta` is the frame's time step.
+  virtual void QueueFrame(float delta) = 0;
+};
+
 class FrameDriver {
  public:
   // False with `error` set when a script or recording cannot be read or written.
@@ -35,6 +44,8 @@ class FrameDriver {
   bool Close(std::string& error);
 
   bool IsReplaying() const { return _replaying; }
+  // Null: nobody plays but the devices, the script or the replay.
+  void SetInputSource(InputSource* source) { _source = source; }
 
  private:
   float MeasureClock();
@@ -45,6 +56,7 @@ class FrameDriver {
   Engine::InputRecorder _recorder;
   Engine::SdlInputTranslator _translator;
   Engine::KeyboardPointer _keyboardPointer;  // Space and the arrows play the pointer
+  InputSource* _source = nullptr;
   bool _hasScript = false;
   bool _replaying = false;
   long _frame = 0;

@@ -22,11 +22,46 @@ bool ParseFloat(const std::string& text, float& out) {
   return !text.empty() && end == text.c_str() + text.size();
 }
 
+bool ParseRange(std::string_view text, int& from, int& to) {
+  const std::size_t dash = text.find('-');
+  if (dash == std::string_view::npos) {
+    if (!ParseNumber(text, from)) return false;
+    to = from;
+  } else if (!ParseNumber(text.substr(0, dash), from) || !ParseNumber(text.substr(dash + 1), to)) {
+    return false;
+  }
+  return from >= 1 && to >= from;
+}
+
 bool ParseSize(std::string_view text, int& width, int& height) {
   const std::size_t x = text.find('x');
   if (x == std::string_view::npos) return false;
   return ParseNumber(text.substr(0, x), width) && ParseNumber(text.substr(x + 1), height) && width >= 64 &&
          height >= 64 && width <= 16384 && height <= 16384;
+}
+
+// Options that make no sense together, or one without the other it needs.
+std::string CheckCombinations(const Options& o) {
+  if (!o.record.empty() && !o.replay.empty()) return "--record and --replay cannot be combined";
+  const bool reporting = !o.report.empty();
+  if (o.bot && !o.replay.empty())
+    return "--bot and --replay cannot be combined (the recording plays the run)";
+  if (o.bot && !o.script.empty()) return "--bot and --script cannot be combined (both would play)";
+  if (o.botSkillGiven && !o.bot && !reporting) return "--bot-skill needs --bot or --report";
+  if (o.levelsFrom > 0 && !reporting) return "--levels needs --report FILE";
+  if (o.seedsGiven && !reporting) return "--seeds needs --report FILE";
+  if (reporting) {
+    if (o.level > 0) return "--report plays --levels A-B, not --level";
+    if (o.botSkillGiven) return "--report plays both skills; --bot-skill does not apply";
+    if (o.watch) return "--report and --watch cannot be combined";
+    if (!o.record.empty() || !o.replay.empty() || !o.script.empty())
+      return "--report plays its own attempts; --record, --replay and --script do not apply";
+    if (o.frames >= 0 || !o.screenshot.empty())
+      return "--report runs every attempt to its end; drop --frames and --screenshot";
+  }
+  if (o.watch && !o.replay.empty())
+    return "--watch and --replay cannot be combined (an edited level changes the run)";
+  return "";
 }
 
 }  // namespace
@@ -47,6 +82,14 @@ std::string Usage() {
          "  --record FILE        record this run's input\n"
          "  --replay FILE        replay a recorded run\n"
          "  --font FILE          UI font (default: DejaVu Sans Bold, shipped in assets/fonts)\n"
+         "  --bot                the level bot plays (in the window, or with --headless)\n"
+         "  --bot-skill S        careful (default), careless, or REACTION,NOISE (seconds, world units)\n"
+         "  --level N            open level N; the saved level moves only when a win passes it\n"
+         "  --report FILE        play levels with the bot, careful once and careless over seeds, and\n"
+         "                       write what happened per level (JSON, or CSV for a .csv FILE)\n"
+         "  --levels A-B         the report's levels (default: every level of the first pass)\n"
+         "  --seeds N            careless attempts per level in the report (default 20)\n"
+         "  --watch              reload the open level when its level, layout or building file changes\n"
          "  --help               this text\n";
 }
 
@@ -70,6 +113,39 @@ ParseResult ParseOptions(const std::vector<std::string>& arguments) {
       o.fullscreen = true;
     } else if (arg == "--headless") {
       o.headless = true;
+    } else if (arg == "--bot") {
+      o.bot = true;
+    } else if (arg == "--watch") {
+      o.watch = true;
+    } else if (arg == "--bot-skill") {
+      if (!value(text)) return result;
+      if (!Bot::BotSkill::Parse(text, o.botSkill, result.error)) return result;
+      o.botSkillGiven = true;
+    } else if (arg == "--level") {
+      if (!value(text)) return result;
+      if (!ParseNumber(std::string_view(text), o.level) || o.level < 1) {
+        result.error = "--level expects a level number of 1 or more, got '" + text + "'";
+        return result;
+      }
+    } else if (arg == "--levels") {
+      if (!value(text)) return result;
+      if (!ParseRange(text, o.levelsFrom, o.levelsTo)) {
+        result.error = "--levels expects A-B with 1 <= A <= B (or one level N), got '" + text + "'";
+        return result;
+      }
+    } else if (arg == "--report") {
+      if (!value(o.report)) return result;
+      if (o.report.empty()) {
+        result.error = "--report needs a file name";
+        return result;
+      }
+    } else if (arg == "--seeds") {
+      if (!value(text)) return result;
+      if (!ParseNumber(std::string_view(text), o.seeds) || o.seeds < 0 || o.seeds > 10000) {
+        result.error = "--seeds expects a number of attempts between 0 and 10000, got '" + text + "'";
+        return result;
+      }
+      o.seedsGiven = true;
     } else if (arg == "--save-dir") {
       if (!value(o.saveDir)) return result;
     } else if (arg == "--assets") {
@@ -117,7 +193,7 @@ ParseResult ParseOptions(const std::vector<std::string>& arguments) {
       return result;
     }
   }
-  if (!o.record.empty() && !o.replay.empty()) result.error = "--record and --replay cannot be combined";
+  result.error = CheckCombinations(o);
   return result;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/bot/BotSkill.h"
+
 namespace App {
 
 struct Options {
@@ -24,6 +26,16 @@ struct Options {
   std::string record;              // input recording to write
   std::string replay;              // input recording to play back
   std::string font;                // UI font file; empty: assets/fonts/DejaVuSans-Bold.ttf
+  bool bot = false;                // the level bot plays
+  Bot::BotSkill botSkill;          // how well it plays
+  bool botSkillGiven = false;
+  int level = 0;       // open this level; 0: the saved one
+  int levelsFrom = 0;  // the report's levels, first and last; 0: every level
+  int levelsTo = 0;
+  std::string report;  // level report to write (JSON, or CSV by its extension)
+  int seeds = 20;      // careless attempts per level in the report
+  bool seedsGiven = false;
+  bool watch = false;  // reload the open level when its files change
   bool help = false;
 };
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/Session.h"
+#include "app/bot/LevelReport.h"
 #include "engine/assets/AssetError.h"
 #include "engine/core/Log.h"
 #ifdef __EMSCRIPTEN__
@@ -40,6 +41,7 @@ int Run(const Options& options) {
     std::fputs(Usage().c_str(), stdout);
     return kExitOk;
   }
+  if (!options.report.empty()) return Bot::LevelReport::Run(options);
   Engine::Log::SetInfoEnabled(true);
   if (const char* level = std::getenv("RAPPEL_LOG"); level && std::string_view(level) == "debug")
     Engine::Log::SetDebugEnabled(true);

@@ -5,8 +5,10 @@
 #include <chrono>
 
 #include "app/EngineModules.h"
+#include "app/LevelWatcher.h"
 #include "app/Runner.h"
 #include "app/ShowcaseComponents.h"
+#include "app/bot/LevelBot.h"
 #include "engine/assets/AssetError.h"
 #include "engine/assets/SceneLoader.h"
 #include "engine/core/Log.h"
@@ -20,6 +22,7 @@
 #include "game/flow/AnalyticsManager.h"
 #include "game/flow/installers/SceneContext.h"
 #include "game/foundation/DataSaver.h"
+#include "game/level/LevelsManager.h"
 #include "game/presentation/AudioController.h"
 
 #ifndef RAPPEL_SOURCE_ASSETS
@@ -34,6 +37,8 @@ constexpr const char* kDefaultScene = "scenes/game";
 constexpr const char* kShippedFont = "fonts/DejaVuSans-Bold.ttf";
 
 std::uint64_t ChooseSeed(const Options& options) {
+  // The bot in the window plays a fixed run too, so a designer can watch one again.
+  if (!options.seed && options.bot) return 1;
   if (options.seed) return *options.seed;
   // Headless runs are reproducible by default; a player gets a fresh game each launch.
   if (options.headless) return 1;
@@ -97,6 +102,27 @@ std::unique_ptr<Session> Session::Open(const Options& options, int& status, std:
     status = kExitBadData;
     return nullptr;
   }
+  if (options.bot) {
+    session->_bot = std::make_unique<Bot::LevelBot>(*session->_scene, session->_container, options.botSkill,
+                                                    ChooseSeed(options));
+    if (!session->_bot->Ready()) {
+      error = "--bot plays the game scene; " +
+              (options.scene.empty() ? std::string(kDefaultScene) : options.scene) + " has no robber to play";
+      status = kExitBadData;
+      return nullptr;
+    }
+    session->_driver.SetInputSource(session->_bot.get());
+  }
+  if (options.watch) {
+    if (!session->_container.IsBound<Level::LevelsManager>()) {
+      error = "--watch reloads the levels of the game scene; " +
+              (options.scene.empty() ? std::string(kDefaultScene) : options.scene) + " has none";
+      status = kExitBadData;
+      return nullptr;
+    }
+    session->_watcher =
+        std::make_unique<LevelWatcher>(*session->_scene, session->_container, *session->_database);
+  }
   Engine::Renderer& renderer = session->_scene->GetOrAddSystem<Engine::Renderer>();
   session->_renderer = &renderer;
   if (Engine::Window* window = session->_platform.window.get();
@@ -137,10 +163,14 @@ void Session::Load(const std::filesystem::path& assetsRoot, const PrepareAssets&
                                     _options.scene.empty() ? kDefaultScene : _options.scene,
                                     [&](const std::vector<Engine::Node*>& roots) {
                                       context = Installers::SceneContext::Find(roots);
-                                      if (context)
+                                      if (context) {
                                         context->InstallBindings(_container, *_scene);
-                                      else
+                                        if (_options.level > 0)
+                                          if (auto* levels = _container.TryResolve<Level::LevelsManager>())
+                                            levels->SetStartLevel(_options.level);
+                                      } else {
                                         BindSceneComponents(roots);
+                                      }
                                       _scene->SetInjector(&_container);
                                     });
   _startup.EndPhase("load");
@@ -184,11 +214,12 @@ bool Session::Step() {
   _platform.audio->SetPaused(false);
   _platform.audio->Update();
   if (window && window->TakeResized()) _renderer->SetTargetSize(window->DrawableSize());
+  if (_watcher) _watcher->Poll();
   _loop->Step(delta);
-  // Presenting leaves the window's back buffer undefined: keep the frame a screenshot or a
-  // caller may read after the run.
-  const bool lastFrame = _options.frames >= 0 && _ticks >= _options.frames;
-  if (window && (lastFrame || (!_options.screenshot.empty() && _options.frames < 0))) _renderer->KeepFrame();
+  // Presenting leaves the window's back buffer undefined: keep the frame the screenshot is
+  // taken of (the last of a --frames run; with no end known, every one).
+  const bool lastFrame = _options.frames < 0 || _ticks >= _options.frames;
+  if (window && !_options.screenshot.empty() && lastFrame) _renderer->KeepFrame();
   if (window) {
     window->SwapBuffers();
     _platform.PaceFrame();

@@ -24,6 +24,11 @@ class Renderer;
 
 namespace App {
 
+namespace Bot {
+class LevelBot;
+}
+class LevelWatcher;
+
 class Session {
  public:
   // Runs once the asset database exists, before the scene loads: tests and tools put their
@@ -50,6 +55,10 @@ class Session {
   Engine::Assets::ComponentRegistry& Components() { return _components; }
   // The scene's container: the game's long-lived objects, for tests and tools to look at.
   Engine::Di::Container& Container() { return _container; }
+  // The level bot of a --bot run; null otherwise.
+  Bot::LevelBot* GetBot() { return _bot.get(); }
+  // The level watcher of a --watch run; null otherwise.
+  LevelWatcher* GetWatcher() { return _watcher.get(); }
   long FramesRun() const { return _frames; }
 
  private:
@@ -69,6 +78,8 @@ class Session {
   std::unique_ptr<Engine::Scene> _scene;
   std::unique_ptr<Engine::FrameLoop> _loop;
   Engine::Renderer* _renderer = nullptr;  // the scene's, found once at open
+  std::unique_ptr<Bot::LevelBot> _bot;
+  std::unique_ptr<LevelWatcher> _watcher;
   long _frames = 0;                       // frames stepped
   long _ticks = 0;                        // frames and pause ticks, for --frames
 };

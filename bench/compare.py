@@ -101,7 +101,7 @@ class Bench:
     def benchmark(self, name, env, prefix=(), extra=()):
         """Google Benchmark real time of `name`, in its own unit."""
         command = [*prefix, self.scene_frame, "--scene", self.args.scene, *extra,
-                   f"--benchmark_filter=^{name}$", "--benchmark_format=json", "--benchmark_min_time=1"]
+                   f"--benchmark_filter=^{name}(/|$)", "--benchmark_format=json", "--benchmark_min_time=1"]
         result = subprocess.run(command, env=env, capture_output=True, text=True)
         try:
             runs = json.loads(result.stdout)["benchmarks"]

@@ -89,6 +89,12 @@ void AssetDatabase::SetJson(std::string_view path, nlohmann::json json) {
   _json.insert_or_assign(Normalize(path), std::make_shared<const nlohmann::json>(std::move(json)));
 }
 
+void AssetDatabase::Forget(std::string_view path) {
+  const std::string key = Normalize(path);
+  _json.erase(key);
+  for (auto& [type, slot] : _types) slot.cache.erase(key);
+}
+
 const nlohmann::json& AssetDatabase::LoadJson(std::string_view path) { return *LoadJsonShared(path); }
 
 std::shared_ptr<const nlohmann::json> AssetDatabase::LoadJsonShared(std::string_view path) {

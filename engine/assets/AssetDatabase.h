@@ -86,6 +86,10 @@ class AssetDatabase {
   // Uses `json` as the content of `path` instead of a file (tests, generated data). Assets
   // already loaded from an earlier document of that path stay as they were.
   void SetJson(std::string_view path, nlohmann::json json);
+  // Drops the cached document of `path` (a SetJson one too) and every asset made from it, so
+  // the next Load reads the file again (a designer's edit). Objects already handed out live
+  // on with their holders.
+  void Forget(std::string_view path);
 
   template <typename T>
   void RegisterLoader(

@@ -1,5 +1,7 @@
 #include "engine/assets/JsonPath.h"
 
+#include "engine/core/JsonReader.h"
+
 namespace Engine::Assets {
 
 std::string JsonPath::ToString() const {
@@ -15,19 +17,12 @@ void JsonPath::Append(std::string& out) const {
     return;
   }
   if (!_parent) return;  // the document root
-  out += '/';
   if (_isIndex) {
+    out += '/';
     out += std::to_string(_index);
     return;
   }
-  for (char c : _key) {
-    if (c == '~')
-      out += "~0";
-    else if (c == '/')
-      out += "~1";
-    else
-      out += c;
-  }
+  JsonReader::AppendPointerToken(out, _key);
 }
 
 }  // namespace Engine::Assets

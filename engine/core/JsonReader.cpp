@@ -10,17 +10,6 @@ namespace {
 
 using Json = nlohmann::json;
 
-void AppendPointerToken(std::string& out, std::string_view key) {
-  out += '/';
-  for (char c : key) {
-    if (c == '~')
-      out += "~0";
-    else if (c == '/')
-      out += "~1";
-    else
-      out += c;
-  }
-}
 
 // nlohmann's messages start with "[json.exception.<kind>.<id>] " and, for syntax errors, a
 // position of its own ("parse error at line 1, column 5: "); ours come from the byte offset.
@@ -130,7 +119,7 @@ class TrackingBuilder {
       if (frame.container->is_array())
         _error.jsonPath += '/' + std::to_string(frame.container->size() - (frame.childOpen ? 1 : 0));
       else if (frame.keyPending)
-        AppendPointerToken(_error.jsonPath, frame.key);
+        JsonReader::AppendPointerToken(_error.jsonPath, frame.key);
     }
     if (position > 0) {
       // The offending byte is the last one read.
@@ -185,6 +174,18 @@ bool JsonReader::ToFloat(const nlohmann::json& value, float& out) {
     return false;
   out = static_cast<float>(number);
   return true;
+}
+
+void JsonReader::AppendPointerToken(std::string& out, std::string_view key) {
+  out += '/';
+  for (char c : key) {
+    if (c == '~')
+      out += "~0";
+    else if (c == '/')
+      out += "~1";
+    else
+      out += c;
+  }
 }
 
 }  // namespace Engine

@@ -41,6 +41,9 @@ class JsonReader {
   static bool ToFloat(const nlohmann::json& value, float& out);
   // The text of a short message about a number that does not fit a float.
   static constexpr const char* kFloatRange = "a number from -3.4e38 to 3.4e38";
+
+  // Appends "/" and `key` as a JSON Pointer token ("~" as "~0", "/" as "~1").
+  static void AppendPointerToken(std::string& out, std::string_view key);
 };
 
 }  // namespace Engine

@@ -42,7 +42,7 @@ template <std::size_t N>
 bool BuildProgram(GLuint& id, int (&uniforms)[16], ShaderKind vertex, ShaderKind fragment, bool es,
                   const char* const (&names)[N], std::string& error, const std::string& defines = {}) {
   static_assert(N <= 16);
-  const GLuint vs = CompileShader(GL_VERTEX_SHADER, ShaderSource(vertex, es), error);
+  const GLuint vs = CompileShader(GL_VERTEX_SHADER, ShaderSource(vertex, es, defines), error);
   if (!vs) return false;
   const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, ShaderSource(fragment, es, defines), error);
   if (!fs) {
@@ -91,8 +91,6 @@ bool GlDevice::Init(glm::ivec2 size, std::string& error) {
                     kMeshUniforms, error, MeshShading{}.Defines()) ||
       !BuildProgram(_sky.id, _sky.uniforms, ShaderKind::SkyVertex, ShaderKind::SkyFragment, _es, kSkyUniforms,
                     error) ||
-      !BuildProgram(_particle.id, _particle.uniforms, ShaderKind::ParticleVertex,
-                    ShaderKind::ParticleFragment, _es, kParticleUniforms, error) ||
       !BuildProgram(_overlay.id, _overlay.uniforms, ShaderKind::OverlayVertex, ShaderKind::OverlayFragment,
                     _es, kOverlayUniforms, error))
     return false;
@@ -177,8 +175,25 @@ bool GlDevice::WindowFits(glm::ivec2 size) const {
   return depthBits >= 16;
 }
 
-GlDevice::Program* GlDevice::UseMeshProgram(const Material& material, float farthest) {
-  const MeshShading shading = ShadingFor(material, farthest);
+// Particles are drawn only once something emits: their program is made then, not at start.
+bool GlDevice::UseParticleProgram() {
+  if (!_particle.id && !_particleFailed) {
+    std::string error;
+    if (!BuildProgram(_particle.id, _particle.uniforms, ShaderKind::ParticleVertex,
+                      ShaderKind::ParticleFragment, _es, kParticleUniforms, error)) {
+      Log::Error("render: the particle shader does not build: " + error);
+      if (_particle.id) glDeleteProgram(_particle.id);
+      _particle.id = 0;
+      _particleFailed = true;
+    }
+  }
+  if (!_particle.id) return false;
+  glUseProgram(_particle.id);
+  return true;
+}
+
+GlDevice::Program* GlDevice::UseMeshProgram(const Material& material, bool flatFaces, float farthest) {
+  const MeshShading shading = ShadingFor(material, flatFaces, farthest);
   const int index = shading.Index();
   Program& program = _meshPrograms[index];
   if (!program.id) {
@@ -212,9 +227,9 @@ GlDevice::Program* GlDevice::UseMeshProgram(const Material& material, float fart
   return &program;
 }
 
-MeshShading GlDevice::ShadingFor(const Material& material, float farthest) const {
+MeshShading GlDevice::ShadingFor(const Material& material, bool flatFaces, float farthest) const {
   const RenderEnvironment& env = *_view.environment;
-  MeshShading shading{material.lit, env.fogMode, material.mode == BlendMode::Additive};
+  MeshShading shading{material.lit, flatFaces, env.fogMode, material.mode == BlendMode::Additive};
   // Linear fog is exactly 1 (no fog) up to its start: a surface wholly nearer than that
   // (with a centimetre to spare for interpolation) is drawn as in clear air, same pixels.
   constexpr float kMargin = 0.01f;

@@ -98,10 +98,12 @@ class GlDevice {
   Geometry& GeometryFor(const DrawItem& item);
   void Upload(Geometry& g, const void* vertices, std::size_t vertexBytes, const void* indices,
               std::size_t indexBytes);
-  // The mesh program for `material` at `farthest` world units from the camera at most,
-  // bound, with this frame's uniforms. Null if it does not compile (logged once).
-  Program* UseMeshProgram(const Material& material, float farthest);
-  MeshShading ShadingFor(const Material& material, float farthest) const;
+  // The mesh program for `material` on a mesh of flat faces or not, at `farthest` world
+  // units from the camera at most; bound, with this frame's uniforms. Null if it does not
+  // compile (logged once).
+  Program* UseMeshProgram(const Material& material, bool flatFaces, float farthest);
+  bool UseParticleProgram();  // made on first use; false (logged once) if it does not build
+  MeshShading ShadingFor(const Material& material, bool flatFaces, float farthest) const;
   void UploadInstances(std::span<const DrawItem> items);
   void DrawBatch(Geometry& g, std::size_t firstInstance, std::size_t count);
 
@@ -111,6 +113,7 @@ class GlDevice {
   std::array<Program, MeshShading::kCount> _meshPrograms;  // compiled on first use
   std::array<bool, MeshShading::kCount> _meshFailed{};
   Program _sky, _particle, _overlay;
+  bool _particleFailed = false;
   std::uint64_t _frame = 0;
   std::uint32_t _emptyVao = 0;
   std::uint32_t _instanceBuffer = 0;

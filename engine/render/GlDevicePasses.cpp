@@ -86,7 +86,9 @@ void GlDevice::DrawOpaque(std::span<const DrawItem> items, RenderStats& stats) {
              items[end].material == items[start].material)
         farthest = std::max(farthest, items[end++].farthest);
     const DrawItem& first = items[start];
-    if (UseMeshProgram(*first.material, farthest)) {
+    // Flat faces are lit per vertex, which only holds for their front sides: lines, drawn
+    // from both sides, are lit per pixel.
+    if (UseMeshProgram(*first.material, first.mesh && first.mesh->HasFlatFaces(), farthest)) {
       if (first.line) glDisable(GL_CULL_FACE);
       DrawBatch(GeometryFor(first), start, end - start);
       if (first.line) glEnable(GL_CULL_FACE);
@@ -101,7 +103,7 @@ void GlDevice::DrawTransparent(std::span<const DrawItem> items, RenderStats& sta
   UploadInstances(items);
   for (std::size_t i = 0; i < items.size(); ++i) {
     const DrawItem& item = items[i];
-    if (!UseMeshProgram(*item.material, item.farthest)) continue;
+    if (!UseMeshProgram(*item.material, item.mesh && item.mesh->HasFlatFaces(), item.farthest)) continue;
     SetBlend(item.material->mode == BlendMode::Additive ? BlendMode::Additive : BlendMode::Transparent);
     if (item.line) glDisable(GL_CULL_FACE);
     DrawBatch(GeometryFor(item), i, 1);
@@ -113,7 +115,7 @@ void GlDevice::DrawTransparent(std::span<const DrawItem> items, RenderStats& sta
 
 void GlDevice::DrawParticles(const ParticleSystem& system, const Material& material, RenderStats& stats) {
   const auto particles = system.Particles();
-  if (particles.empty()) return;
+  if (particles.empty() || !UseParticleProgram()) return;
   const bool world = system.simulationSpace == SimulationSpace::World;
   const glm::mat4 toWorld = world ? glm::mat4(1.0f) : system.GetNode().LocalToWorld();
   _particleVertices.resize(particles.size() * 4 * sizeof(ParticleVertex));
@@ -132,7 +134,6 @@ void GlDevice::DrawParticles(const ParticleSystem& system, const Material& mater
     const auto b = static_cast<std::uint32_t>(i * 4);
     _particleIndices.insert(_particleIndices.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
   }
-  glUseProgram(_particle.id);
   glUniformMatrix4fv(_particle.uniforms[kParticleViewProj], 1, GL_FALSE, glm::value_ptr(_view.viewProj));
   glUniform4fv(_particle.uniforms[kTint], 1, glm::value_ptr(material.color));
   SetBlend(material.mode == BlendMode::Additive ? BlendMode::Additive : BlendMode::Transparent);

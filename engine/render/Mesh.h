@@ -30,6 +30,9 @@ class Mesh {
   const std::vector<std::uint32_t>& Indices() const { return _indices; }
   // Local-space box around every vertex.
   const Bounds& LocalBounds() const { return _bounds; }
+  // Every triangle's three corners share one normal (a box, a quad): light is the same all
+  // over each face, so the renderer works it out per vertex instead of per pixel.
+  bool HasFlatFaces() const { return _flatFaces; }
 
   // Replaces the geometry (bumps Version so the GPU copy is refreshed).
   void SetGeometry(std::vector<MeshVertex> vertices, std::vector<std::uint32_t> indices);
@@ -55,12 +58,13 @@ class Mesh {
   static Mesh RoundedBox(float radius = 0.15f, int cornerSegments = 4);  // 1 x 1 x 1
 
  private:
-  void RecomputeBounds();
+  void Analyse();  // bounds and flat faces
 
   std::string _name;
   std::vector<MeshVertex> _vertices;
   std::vector<std::uint32_t> _indices;
   Bounds _bounds;
+  bool _flatFaces = false;
   std::uint64_t _id;
   std::uint32_t _version = 1;
 };

@@ -6,6 +6,7 @@ namespace {
 
 // Vertex attributes: 0 position, 1 normal, 2 uv, 3-6 instance model matrix columns,
 // 7 instance colour.
+// LIT and FLAT come from MeshShading.
 const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -15,6 +16,11 @@ layout(location = 5) in vec4 aModel2;
 layout(location = 6) in vec4 aModel3;
 layout(location = 7) in vec4 aColor;
 uniform mat4 uViewProj;
+#if LIT && FLAT
+uniform vec3 uLightDirection;  // unit, the way the light travels
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+#endif
 out vec3 vNormal;
 out vec3 vWorld;
 out vec4 vColor;
@@ -23,13 +29,23 @@ void main() {
   vec4 world = model * vec4(aPosition, 1.0);
   vWorld = world.xyz;
   // Inverse transpose keeps normals perpendicular under non-uniform scale.
-  vNormal = transpose(inverse(mat3(model))) * aNormal;
+  vec3 normal = transpose(inverse(mat3(model))) * aNormal;
+#if LIT && FLAT
+  // A face of one normal (drawn front side only) is lit alike all over: the same sum the
+  // pixel shader makes, once a corner.
+  vec3 n = normalize(normal);
+  float diffuse = max(dot(n, -uLightDirection), 0.0);
+  vColor = vec4(aColor.rgb * (uAmbient + uLightColor * diffuse), aColor.a);
+  vNormal = vec3(0.0);
+#else
+  vNormal = normal;
   vColor = aColor;
+#endif
   gl_Position = uViewProj * world;
 }
 )";
 
-// LIT, FOG (0 none, 1 linear, 2 exponential) and ADDITIVE come from MeshShading.
+// LIT, FLAT, FOG (0 none, 1 linear, 2 exponential) and ADDITIVE come from MeshShading.
 const char* kMeshFragment = R"(
 in vec3 vNormal;
 in vec3 vWorld;
@@ -44,7 +60,7 @@ uniform vec3 uCameraPosition;
 layout(location = 0) out vec4 oColor;
 void main() {
   vec3 color = vColor.rgb;
-#if LIT
+#if LIT && !FLAT
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
   float diffuse = max(dot(n, -uLightDirection), 0.0);
@@ -161,8 +177,8 @@ const char* Body(ShaderKind kind) {
 }  // namespace
 
 std::string MeshShading::Defines() const {
-  return std::string("#define LIT ") + (lit ? "1" : "0") + "\n#define FOG " +
-         std::to_string(static_cast<int>(fog)) + "\n#define ADDITIVE " +
+  return std::string("#define LIT ") + (lit ? "1" : "0") + "\n#define FLAT " + (lit && flat ? "1" : "0") +
+         "\n#define FOG " + std::to_string(static_cast<int>(fog)) + "\n#define ADDITIVE " +
          (additive && fog != FogMode::None ? "1" : "0") + "\n";
 }
 

@@ -12,11 +12,18 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-float PowerIn(float t, int p) { return std::pow(t, static_cast<float>(p)); }
-float PowerOut(float t, int p) { return 1.0f - std::pow(1.0f - t, static_cast<float>(p)); }
+// Whole powers by multiplication, never std::pow: an optimizing build turns pow(t, 2) into
+// t * t while an unoptimized one calls the library, and the two differ in the last bit, so a
+// recorded run would replay differently in a debug and a release build.
+float Power(float t, int p) {
+  float result = 1.0f;
+  for (int i = 0; i < p; ++i) result *= t;
+  return result;
+}
+float PowerIn(float t, int p) { return Power(t, p); }
+float PowerOut(float t, int p) { return 1.0f - Power(1.0f - t, p); }
 float PowerInOut(float t, int p) {
-  return t < 0.5f ? std::pow(2.0f, static_cast<float>(p - 1)) * std::pow(t, static_cast<float>(p))
-                  : 1.0f - std::pow(2.0f - 2.0f * t, static_cast<float>(p)) / 2.0f;
+  return t < 0.5f ? Power(2.0f, p - 1) * Power(t, p) : 1.0f - Power(2.0f - 2.0f * t, p) / 2.0f;
 }
 
 float BounceOut(float t) {

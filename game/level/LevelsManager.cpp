@@ -28,10 +28,11 @@ std::shared_ptr<LevelsManager::Settings> LevelsManager::Settings::FromJson(
 void LevelsManager::Inject(Engine::Di::Container& container) { _settings = container.Resolve<Settings>(); }
 
 void LevelsManager::Initialize() {
-  _level = Others::DataSaver::GetIntProperty(LevelKey, 1);
+  _savedLevel = Others::DataSaver::GetIntProperty(LevelKey, 1);
   // The game never saves a number below 1; one that is there anyway (a hand-edited or foreign
   // save) has no place in the sets, so play starts over.
-  if (_level < 1) _level = 1;
+  if (_savedLevel < 1) _savedLevel = 1;
+  _level = _startLevel >= 1 ? _startLevel : _savedLevel;
   FindSet();
 }
 
@@ -102,7 +103,17 @@ void LevelsManager::NextLevel() {
     _levelIndex = 0;
     if (!_settings.sets.empty()) NextSet();
   }
+  // Winning an earlier level again (opened with a start level) leaves the player's progress.
+  if (_level <= _savedLevel) return;
   Others::DataSaver::SaveProperty(LevelKey, _level);
+  _savedLevel = _level;
+}
+
+void LevelsManager::ReplaceSet(int setIndex, std::shared_ptr<const LevelsSet> set) {
+  if (setIndex < 0 || setIndex >= static_cast<int>(_settings.sets.size()) || !set || set->levels.empty())
+    return;
+  _settings.sets[static_cast<std::size_t>(setIndex)] = std::move(set);
+  FindSet();
 }
 
 void LevelsManager::Reset() {

@@ -42,8 +42,14 @@ class LevelsManager {
   explicit LevelsManager(Settings settings) : _settings(std::move(settings)) {}
 
   void Inject(Engine::Di::Container& container);
-  // Reads the saved level (1 when none, unreadable or below 1) and places it in the sets.
+  // Reads the saved level (1 when none, unreadable or below 1) and places it in the sets, or
+  // the start level when one was set.
   void Initialize();
+  // Opens `level` instead of the saved one (a designer trying a level, the bot): set before
+  // Initialize. The saved level stays the player's: a win saves only when it passes it.
+  void SetStartLevel(int level) { _startLevel = level; }
+  // The level number saved on the device, as read at Initialize and raised by every save.
+  int SavedLevel() const { return _savedLevel; }
 
   int Level() const { return _level; }
   void SetLevel(int level) { _level = level; }
@@ -65,7 +71,8 @@ class LevelsManager {
   // One more step; true when the level's steps are now complete.
   bool NextStep();
 
-  // Advances to the next level (wrapping into the next set) and saves the number at once.
+  // Advances to the next level (wrapping into the next set) and saves the number at once
+  // when it passes the saved one (always, in a run that started from the save).
   void NextLevel();
   // The next set; after the last one, the set at skipSets.
   void NextSet();
@@ -75,12 +82,18 @@ class LevelsManager {
   void LoadLevel() {}
   // After a lost run: Step back to 0; the level stays.
   void Reset();
+  // Puts an edited version of the set at `setIndex` in play (a designer's reload) and places
+  // the current level in the sets again; the level number stays. An index outside the sets
+  // or an empty set is ignored.
+  void ReplaceSet(int setIndex, std::shared_ptr<const LevelsSet> set);
 
  private:
   int SetLength(int setIndex) const;
 
   Settings _settings;
   int _level = 1;
+  int _startLevel = 0;  // 0: the saved level
+  int _savedLevel = 0;
   int _step = 0;
   int _stepsToComplete = 0;
   int _setIndex = 0;

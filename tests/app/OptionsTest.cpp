@@ -51,3 +51,56 @@ TEST(Options, RejectsWhatItCannotUnderstand) {
     EXPECT_NE(result.error.find(c.errorFragment), std::string::npos) << result.error;
   }
 }
+
+TEST(Options, ReadsTheBotAndLevelToolOptions) {
+  auto result = ParseOptions({"--bot", "--bot-skill", "careless", "--level", "12", "--watch", "--headless"});
+  ASSERT_EQ(result.error, "");
+  EXPECT_TRUE(result.options.bot);
+  EXPECT_EQ(result.options.botSkill.name, "careless");
+  EXPECT_EQ(result.options.level, 12);
+  EXPECT_TRUE(result.options.watch);
+
+  result = ParseOptions({"--report", "out.csv", "--levels", "3-17", "--seeds", "5"});
+  ASSERT_EQ(result.error, "");
+  EXPECT_EQ(result.options.report, "out.csv");
+  EXPECT_EQ(result.options.levelsFrom, 3);
+  EXPECT_EQ(result.options.levelsTo, 17);
+  EXPECT_EQ(result.options.seeds, 5);
+
+  result = ParseOptions({"--report", "out.json", "--levels", "7"});
+  ASSERT_EQ(result.error, "");
+  EXPECT_EQ(result.options.levelsFrom, 7);
+  EXPECT_EQ(result.options.levelsTo, 7);
+}
+
+TEST(Options, RejectsBotAndLevelToolMistakes) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* errorFragment;
+  };
+  const Case cases[] = {
+      {{"--level", "0"}, "--level expects"},
+      {{"--level", "two"}, "--level expects"},
+      {{"--bot-skill", "sloppy", "--bot"}, "--bot-skill expects"},
+      {{"--bot-skill", "careful"}, "--bot-skill needs --bot or --report"},
+      {{"--levels", "1-5"}, "--levels needs --report"},
+      {{"--report", "r.json", "--levels", "5-1"}, "--levels expects"},
+      {{"--report", "r.json", "--levels", "0-3"}, "--levels expects"},
+      {{"--report", "r.json", "--seeds", "-1"}, "--seeds expects"},
+      {{"--seeds", "4"}, "--seeds needs --report"},
+      {{"--report", "r.json", "--level", "3"}, "not --level"},
+      {{"--report", "r.json", "--watch"}, "cannot be combined"},
+      {{"--report", "r.json", "--frames", "10"}, "--frames"},
+      {{"--report", "r.json", "--record", "x"}, "do not apply"},
+      {{"--report", "r.json", "--bot-skill", "careless"}, "does not apply"},
+      {{"--bot", "--replay", "x"}, "--bot and --replay"},
+      {{"--bot", "--script", "x"}, "--bot and --script"},
+      {{"--watch", "--replay", "x"}, "--watch and --replay"},
+      {{"--report"}, "needs a value"},
+  };
+  for (const Case& c : cases) {
+    const auto result = ParseOptions(c.arguments);
+    EXPECT_NE(result.error.find(c.errorFragment), std::string::npos)
+        << testing::PrintToString(c.arguments) << " -> " << result.error;
+  }
+}

@@ -49,6 +49,7 @@ TEST_F(ShowcaseDisplayTest, DrawsTheSceneAndTheUiAndDeliversAScriptedTap) {
   options.scene = "scenes/showcase";
   options.frames = 30;
   options.script = (root / "tap.json").string();
+  options.screenshot = (root / "shot.png").string();  // the last frame is kept for it
   int status = 0;
   std::string error;
   auto session = App::Session::Open(options, status, error);
@@ -84,6 +85,7 @@ TEST_F(ShowcaseDisplayTest, DrawsTheSceneAndTheUiAndDeliversAScriptedTap) {
   const Pixel sky = At(60, 950);
   EXPECT_GT(sky.b, sky.r);
   EXPECT_EQ(session->Finish(error), 0) << error;
+  EXPECT_GT(fs::file_size(root / "shot.png"), 1000u);
 }
 
 // A window that lost the focus pauses the game; with nobody to give it back (Xvfb, no window

@@ -26,6 +26,24 @@ TEST_F(AssetDatabaseTest, GivenDocumentsStandInForFiles) {
   EXPECT_EQ(database.Load<Blob>("blobs/given")->value, 9);
 }
 
+TEST_F(AssetDatabaseTest, AForgottenAssetIsMadeAgainFromItsDocumentNextTime) {
+  database.SetJson("blobs/edited", nlohmann::json{{"value", 1}});
+  const std::shared_ptr<const Blob> before = database.Load<Blob>("blobs/edited");
+  database.Forget("blobs/edited.json");
+  EXPECT_EQ(database.Get<Blob>("blobs/edited"), nullptr);
+  EXPECT_FALSE(database.Exists("blobs/edited"));  // a given document is forgotten with it
+  database.SetJson("blobs/edited", nlohmann::json{{"value", 2}});
+  EXPECT_EQ(database.Load<Blob>("blobs/edited")->value, 2);
+  EXPECT_EQ(before->value, 1);  // the holder keeps what it had
+
+  // A file-backed asset is read from disk again.
+  const std::shared_ptr<const Blob> coin = database.Load<Blob>("blobs/coin");
+  const int loads = Blob::loads;
+  database.Forget("blobs/coin");
+  EXPECT_NE(database.Load<Blob>("blobs/coin"), coin);
+  EXPECT_EQ(Blob::loads, loads + 1);
+}
+
 TEST_F(AssetDatabaseTest, UnknownComponentTypesSuggestTheClosestNames) {
   EXPECT_TRUE(registry.Has("Sample"));
   EXPECT_FALSE(registry.Has("sample"));

@@ -197,6 +197,35 @@ TEST_F(RenderDisplay, AKeptFrameIsReadAfterTheWindowPresentedIt) {
   EXPECT_GT(PixelAtWorld({0.0f, 0.0f, -1.5f}).b, 240) << "a new frame, not the kept one";
 }
 
+// Flat faces are lit once a vertex, everything else once a pixel: the same light either way.
+TEST_F(RenderDisplay, FlatFacesLitPerVertexMatchThePerPixelLight) {
+  settings->environment.lightDirection = {0.5f, -0.6f, 0.6f};
+  const auto flat = Mesh::Primitive("box");
+  ASSERT_TRUE(flat->HasFlatFaces());
+  // The same box plus one degenerate triangle of mixed normals: lit per pixel.
+  std::vector<MeshVertex> vertices = flat->Vertices();
+  std::vector<std::uint32_t> indices = flat->Indices();
+  vertices.push_back({vertices[0].position, {0, 1, 0}, {0, 0}});
+  indices.insert(indices.end(), {0, 0, static_cast<std::uint32_t>(vertices.size() - 1)});
+  auto smooth = std::make_shared<const Mesh>(vertices, indices);
+  ASSERT_FALSE(smooth->HasFlatFaces());
+  Node& node = scene.CreateNode("Box");
+  node.SetEulerAngles({25.0f, 40.0f, 0.0f});
+  MeshRenderer& box = node.AddComponent<MeshRenderer>(flat, MakeMaterial({0.9f, 0.6f, 0.3f, 1.0f}));
+  // The middles of three visible faces, in the box's own frame.
+  const glm::vec3 faces[] = {{0, 0, -0.5f}, {0, 0.5f, 0}, {-0.5f, 0, 0}};
+  std::vector<Rgba> perVertex;
+  DrawFrame();
+  for (const glm::vec3& local : faces)
+    perVertex.push_back(PixelAtWorld(node.LocalToWorld() * glm::vec4(local, 1.0f)));
+  box.SetMesh(smooth);
+  DrawFrame();
+  for (std::size_t i = 0; i < std::size(faces); ++i) {
+    ExpectNear(PixelAtWorld(node.LocalToWorld() * glm::vec4(faces[i], 1.0f)), perVertex[i], 1, "same light");
+    EXPECT_GT(perVertex[i].r, 20) << "lit, not background";
+  }
+}
+
 TEST_F(RenderDisplay, InactiveNodesAndDisabledRenderersAreNotDrawn) {
   MeshRenderer& hidden =
       AddObject("Hidden", "box", {-1.0f, 0.0f, 0.0f}, MakeMaterial({1, 0, 0, 1}, BlendMode::Opaque, false));
@@ -409,12 +438,17 @@ TEST(RenderDisplayGles, ShadersCompileAsGlslEs300AndDraw) {
         m->lit = lit;
         variants.CreateNode("Surface").AddComponent<MeshRenderer>(Mesh::Primitive("sphere"), m);
       }
+    // And particles, whose program is made when they are first drawn.
+    auto& sparks = variants.CreateNode("Sparks").AddComponent<ParticleSystem>();
+    sparks.startSpeed = {0.0f, 0.0f};
+    sparks.Emit(3);
     for (FogMode mode : {FogMode::None, FogMode::Linear, FogMode::Exponential}) {
       fog.environment.fogMode = mode;
       fog.environment.fogStart = 0.0f;
       variantLoop.Step(1.0f / 60.0f);
     }
     EXPECT_EQ(log.Count(LogLevel::Error), 0) << (log.Entries().empty() ? "" : log.Entries()[0].message);
+    EXPECT_GT(variantRenderer.Stats().drawCalls, 6) << "the surfaces and the particles were drawn";
     variantRenderer.DetachContext();
   }
 }

@@ -100,3 +100,19 @@ TEST(Ease, NamesRoundTripAndUnknownNamesFallBackToOutQuad) {
   EXPECT_EQ(ParseEase("Wobbly"), Ease::OutQuad);
   EXPECT_TRUE(log.Contains(LogLevel::Warning, "Wobbly"));
 }
+
+// The power curves are plain products, bit for bit: a library pow differs from them in the
+// last bit now and then, and an optimizing build swaps one for the other, so recorded runs
+// would replay differently in a debug and a release build.
+TEST(Ease, PowerCurvesAreExactProducts) {
+  using Engine::Ease;
+  for (int i = 1; i < 4096; ++i) {
+    const float t = static_cast<float>(i) / 4096.0f + 1e-5f * static_cast<float>(i % 7);
+    if (t >= 1.0f) continue;
+    const float u = 1.0f - t;
+    ASSERT_EQ(Engine::EvaluateEase(Ease::InQuad, t), t * t) << t;
+    ASSERT_EQ(Engine::EvaluateEase(Ease::OutQuad, t), 1.0f - u * u) << t;
+    ASSERT_EQ(Engine::EvaluateEase(Ease::InCubic, t), t * t * t) << t;
+    ASSERT_EQ(Engine::EvaluateEase(Ease::OutQuart, t), 1.0f - u * u * u * u) << t;
+  }
+}

@@ -169,3 +169,34 @@ TEST_F(LevelsManagerTest, SettingsWithoutLevelsDoNotCrash) {
     manager.NextLevel();
   }
 }
+
+// A level opened directly (a designer, the bot) plays in place of the saved one; the save
+// moves only when a win there passes the player's own progress.
+TEST_F(LevelsManagerTest, StartLevelLeavesTheSaveUnlessAWinPassesIt) {
+  struct Case {
+    const char* what;
+    std::string stored;
+    int start;
+    int wins;
+    const char* savedAfter;  // hex of the stored number after the wins
+  };
+  const Case cases[] = {
+      {"an earlier level won twice", DataSaver::Encrypt("10"), 3, 2, "3130"},
+      {"the saved level itself won", DataSaver::Encrypt("10"), 10, 1, "3131"},
+      {"a later level won", DataSaver::Encrypt("10"), 12, 1, "3133"},
+      {"up to the save and past it", DataSaver::Encrypt("4"), 3, 2, "35"},
+      {"no save yet", "", 5, 1, "36"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    store->SetString("LevelKey", c.stored);
+    LevelsManager manager(MakeSettings({3, 2}, 1));
+    manager.SetStartLevel(c.start);
+    manager.Initialize();
+    EXPECT_EQ(manager.Level(), c.start);
+    EXPECT_EQ(&manager.Info(), &manager.GetSettings().sets[manager.SetIndex()]->levels[manager.LevelIndex()]);
+    for (int i = 0; i < c.wins; ++i) manager.NextLevel();
+    EXPECT_EQ(manager.Level(), c.start + c.wins);
+    EXPECT_EQ(store->GetString("LevelKey", ""), c.savedAfter);
+  }
+}
