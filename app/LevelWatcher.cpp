@@ -90,7 +90,7 @@ void CollectReferences(const nlohmann::json& set, int index, std::vector<std::st
 
 LevelWatcher::LevelWatcher(Engine::Scene& scene, Engine::Di::Container& container,
                            Engine::Assets::AssetDatabase& database)
-    : _scene(scene), _container(container), _database(database) {
+    : _container(container), _database(database) {
   if (Engine::Node* ui = scene.Find("UI")) {
     _panel = &scene.CreateNode("WatchProblem", ui);
     auto& rect = _panel->AddComponent<Engine::RectTransform>();

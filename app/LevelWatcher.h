@@ -56,7 +56,6 @@ class LevelWatcher {
   std::uint64_t Stamp(const std::string& path) const;
   std::string SetPath(int setIndex) const;
 
-  Engine::Scene& _scene;
   Engine::Di::Container& _container;
   Engine::Assets::AssetDatabase& _database;
   std::vector<Watched> _watched;

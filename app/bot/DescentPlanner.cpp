@@ -54,9 +54,9 @@ void DescentPlanner::Prepare(const FacadeWorld& world, float horizon) {
   _segmentBand.clear();
   _stepStart.clear();
   const int steps = static_cast<int>(std::ceil(horizon / kStep)) + 1;
-  // As low as the look ahead can take the robber (a boost on top of the drop), as high as his
-  // head: hazards outside this band cannot be met.
-  _lowest = world.robber.y - horizon * world.moves.downSpeed - world.moves.boostDistance - 2.0f;
+  // As low as the look ahead can take the robber (two boosts on top of the drop: a kick and one
+  // it may chain into), as high as his head: hazards outside this band cannot be met.
+  _lowest = world.robber.y - horizon * world.moves.downSpeed - 2.0f * world.moves.boostDistance - 2.0f;
   _highest = world.robber.y + world.moves.height + 2.0f;
   const float lowest = _lowest;
   const float highest = _highest;
@@ -98,9 +98,7 @@ void DescentPlanner::Prepare(const FacadeWorld& world, float horizon) {
   _stepStart.push_back(static_cast<int>(_segments.size()));
 }
 
-bool DescentPlanner::HitsHazard(const FacadeWorld& world, const FacadeBox& body, int step, float margin,
-                                HazardKind& kind) const {
-  (void)world;
+bool DescentPlanner::HitsHazard(const FacadeBox& body, int step, float margin, HazardKind& kind) const {
   for (const BoxHazard& hazard : _hazards)
     if (hazard.box.Overlaps(body, margin)) {
       kind = hazard.kind;
@@ -181,7 +179,7 @@ void DescentPlanner::Advance(const FacadeWorld& world, const Plan& plan, float m
     }
     const FacadeBox body = world.BodyAt(feet);
     // A boost drops through everything but officers to kick and the finish.
-    if (run.boostLeft <= 0.0f && HitsHazard(world, body, k + 1, margin, outcome.failedOn)) {
+    if (run.boostLeft <= 0.0f && HitsHazard(body, k + 1, margin, outcome.failedOn)) {
       run.failed = true;
       outcome.failTime = t + kStep;
       ++run.step;

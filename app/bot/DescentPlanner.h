@@ -64,8 +64,7 @@ class DescentPlanner {
   void Advance(const FacadeWorld& world, const Plan& plan, float margin, int steps, float firm, Run& run,
                PlanOutcome& outcome) const;
   static float Horizon(const BotSkill& skill);
-  bool HitsHazard(const FacadeWorld& world, const FacadeBox& body, int step, float margin,
-                  HazardKind& kind) const;
+  bool HitsHazard(const FacadeBox& body, int step, float margin, HazardKind& kind) const;
 
   // The beams' segments at every step of the look ahead, shared by all plans of one choice:
   // _segments[_stepStart[k] .. _stepStart[k + 1]) are those of step k.

@@ -132,7 +132,7 @@ FacadeBox ColliderBox(const Engine::Node& node, float* zMin, float* zMax) {
   return {{lo.x, lo.y}, {hi.x, hi.y}};
 }
 
-LevelView::LevelView(Engine::Scene& scene, Engine::Di::Container& container) : _scene(scene) {
+LevelView::LevelView(Engine::Scene& scene, Engine::Di::Container& container) {
   _character = container.TryResolve<Gameplay::Character::CharacterController>();
   if (_character) _logic = _character->GetNode().Get<Engine::Animator>();
   _additions = scene.Find("Additions");

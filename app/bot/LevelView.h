@@ -79,7 +79,6 @@ class LevelView {
   TrackedLight* Tracked(const Gameplay::Obstacles::Helicopter* helicopter);
   const TrackedLight* Tracked(const Gameplay::Obstacles::Helicopter* helicopter) const;
 
-  Engine::Scene& _scene;
   Gameplay::Character::CharacterController* _character = nullptr;
   Engine::Animator* _logic = nullptr;
   Engine::Node* _additions = nullptr;
