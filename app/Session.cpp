@@ -157,7 +157,10 @@ bool Session::Step() {
   const bool lastFrame = _options.frames < 0 || _ticks >= _options.frames;
   if (window && !_options.screenshot.empty() && lastFrame) _renderer->KeepFrame();
   if (window) window->SwapBuffers();
-  if (_frames == 0) _startup.FirstFramePresented();
+  if (_frames == 0) {
+    _startup.FirstFramePresented();
+    _platform.audio->OpenOutput();
+  }
   if (window && !window->VsyncEnabled()) window->LimitFrameRate(Engine::Time::targetFrameRate);
   ++_frames;
   return true;
