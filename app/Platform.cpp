@@ -65,6 +65,7 @@ bool Platform::Open(const Options& options, std::string& error) {
     Engine::Audio::ClipSynthesizer::SetDiskCache(cache / "audio");
   Engine::Audio::AudioDeviceOptions audioOptions;
   audioOptions.null = options.headless;
+  audioOptions.openLater = true;  // Session opens it once the first frame is on screen
   audio = std::make_unique<Engine::Audio::AudioDevice>(audioOptions);
   Engine::Audio::AudioDevice::SetMain(audio.get());
 

@@ -224,7 +224,10 @@ bool Session::Step() {
     window->SwapBuffers();
     _platform.PaceFrame();
   }
-  if (_frames == 0) _startup.FirstFramePresented();
+  if (_frames == 0) {
+    _startup.FirstFramePresented();
+    _platform.audio->OpenOutput();
+  }
   ++_frames;
   return true;
 }

@@ -148,26 +148,45 @@ AudioDevice* s_main = nullptr;
 AudioDevice* AudioDevice::Main() { return s_main; }
 void AudioDevice::SetMain(AudioDevice* device) { s_main = device; }
 
-AudioDevice::AudioDevice(const AudioDeviceOptions& options) : _record(options.record || options.null) {
+AudioDevice::AudioDevice(const AudioDeviceOptions& options)
+    : _record(options.record || options.null), _options(options) {
+  _frequency = options.frequency;
   if (!options.null) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-      // Held until the device goes, even when no device opens: shutting SDL audio down
-      // waits for its driver threads (a tenth of a second with ALSA), which start-up
-      // should not pay.
-      _holdsAudioSubsystem = true;
-      _output = Output::Open(options);
-    } else {
-      Log::Warning(std::string("Audio: no audio driver, sound is off: ") + SDL_GetError());
-    }
+    if (options.openLater)
+      _openPending = true;
+    else
+      OpenNow();
   }
-  if (_output) {
-    _frequency = _output->Frequency();
-  } else {
-    _record = true;
-    _frequency = options.frequency;
-  }
+  if (IsNull()) _record = true;
   if (_record) _history.reserve(kHistoryCapacity);
   if (!s_main) s_main = this;
+}
+
+void AudioDevice::OpenNow() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    Log::Warning(std::string("Audio: no audio driver, sound is off: ") + SDL_GetError());
+    return;
+  }
+  // Held until the device goes, even when no device opens: shutting SDL audio down waits for
+  // its driver threads (a tenth of a second with ALSA), which start-up should not pay.
+  _holdsAudioSubsystem = true;
+  _output = Output::Open(_options);
+  if (_output) _frequency = _output->Frequency();
+}
+
+void AudioDevice::OpenOutput() {
+  if (!_openPending) return;
+  _openPending = false;
+  OpenNow();
+  if (_output) {
+    if (_paused) _output->SetPaused(true);
+    Update();
+    return;
+  }
+  // No output after all: what was played plays on as null voices, timed from its start.
+  _record = true;
+  _history.reserve(kHistoryCapacity);
+  for (Voice& v : _voices) v.waitingFor = nullptr;
 }
 
 AudioDevice::~AudioDevice() {
@@ -205,7 +224,7 @@ float AudioDevice::GainOf(const Voice& voice) const {
 bool AudioDevice::VoiceAlive(int slot) const {
   const Voice& v = _voices[slot];
   if (!v.active) return false;
-  if (_output) return v.waitingFor || _output->Playing(slot);
+  if (_output || _openPending) return v.waitingFor || (_output && _output->Playing(slot));
   return v.loop || DeviceTime() - v.startTime < v.length;
 }
 
@@ -237,10 +256,10 @@ VoiceHandle AudioDevice::Play(const AudioClip& clip, std::string_view group, flo
   v.length = clip.Length();
   v.order = ++_playCounter;
   v.waitingFor = nullptr;
-  if (_output) {
-    if (!clip.IsReady() && clip.Length() > kLongestWait) {
-      // The music loop still rendering: it starts when it is ready (Update), and nothing
-      // waits for it.
+  if (_output || _openPending) {
+    if (!_output || (!clip.IsReady() && clip.Length() > kLongestWait)) {
+      // The output not open yet, or the music loop still rendering: it starts when it can
+      // (Update), and nothing waits for it.
       v.waitingFor = &clip;
       v.waitingLife = clip.LifeToken();
     } else if (!Start(slot, clip)) {
@@ -279,7 +298,7 @@ void AudioDevice::Update() {
   }
 }
 
-bool AudioDevice::IsWaitingForSamples(VoiceHandle voice) const {
+bool AudioDevice::IsWaitingToStart(VoiceHandle voice) const {
   return IsPlaying(voice) && _voices[voice.slot].waitingFor != nullptr;
 }
 

@@ -24,6 +24,9 @@ struct AudioDeviceOptions {
   int frequency = 48000;    // asked of the driver; 44100 is the usual other answer
   int bufferFrames = 1024;  // latency vs. underruns; ~21 ms at 48 kHz
   bool record = false;      // keep a history of plays even with a real device
+  // Wait for OpenOutput() to open the output (the executable calls it once the first frame
+  // is on screen, so start-up never waits for the audio driver). Until then plays wait too.
+  bool openLater = false;
 };
 
 // What the device was asked to play (kept by the null back end, or when asked).
@@ -65,7 +68,11 @@ class AudioDevice {
   // the device (sources in a scene torn down after it) find out.
   std::shared_ptr<AudioDevice* const> LifeHandle() const { return _self; }
 
-  bool IsNull() const { return _output == nullptr; }
+  // Plays nothing: asked to, or no output opened (an output still to open is not null).
+  bool IsNull() const { return _output == nullptr && !_openPending; }
+  // Opens the output of a device made with openLater (no-op otherwise); voices played until
+  // now start at the next Update, or become silent null voices if no output opens.
+  void OpenOutput();
   int OutputFrequency() const { return _frequency; }
 
   // Groups are looked up by name in this mixer (null: every sound plays ungrouped at full
@@ -85,10 +92,11 @@ class AudioDevice {
   float VoiceGain(VoiceHandle voice) const;
   int PlayingCount() const;
 
-  // Once a frame: starts the long clips that were played before their samples were ready.
+  // Once a frame: starts the voices that were played before they could start (a long clip
+  // still rendering, an output not open yet).
   void Update();
-  // Played before its clip's samples were ready, and not started yet (it counts as playing).
-  bool IsWaitingForSamples(VoiceHandle voice) const;
+  // Played but not started yet, for one of those reasons (it counts as playing).
+  bool IsWaitingToStart(VoiceHandle voice) const;
 
   // Window focus lost: everything holds where it is; resumes on SetPaused(false).
   void SetPaused(bool paused);
@@ -103,7 +111,7 @@ class AudioDevice {
  private:
   friend class AudioMixer;
   struct Voice {
-    const AudioClip* waitingFor = nullptr;  // played before its samples were ready
+    const AudioClip* waitingFor = nullptr;  // played before it could start (see Update)
     std::weak_ptr<const void> waitingLife;  // that clip's LifeToken
     std::uint32_t generation = 0;
     bool active = false;
@@ -116,6 +124,7 @@ class AudioDevice {
     std::uint64_t order = 0;  // start order, to pick the oldest when all are busy
   };
 
+  void OpenNow();
   void ApplyMixer();                            // the attached mixer changed
   bool Start(int slot, const AudioClip& clip);  // on the output; false (voice freed) if it cannot
   void ApplyVoiceGain(int slot);
@@ -132,6 +141,8 @@ class AudioDevice {
   bool _paused = false;
   bool _record = false;
   bool _holdsAudioSubsystem = false;
+  bool _openPending = false;  // openLater, and OpenOutput not called yet
+  AudioDeviceOptions _options;
   double _pausedAt = 0.0;
   double _pausedTotal = 0.0;
   std::uint64_t _playCounter = 0;

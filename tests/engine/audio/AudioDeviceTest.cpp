@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "AudioTestSupport.h"
 
 #include "engine/audio/AudioDevice.h"
@@ -216,19 +218,19 @@ TEST(SdlAudioDeviceTest, ClipsPlayedBeforeTheirSamplesAreReady) {
 
   const VoiceHandle loop = device.Play(music, "", 1.0f, true);
   EXPECT_TRUE(device.IsPlaying(loop));
-  EXPECT_TRUE(device.IsWaitingForSamples(loop));
+  EXPECT_TRUE(device.IsWaitingToStart(loop));
   EXPECT_FALSE(musicSamples->IsReady()) << "Play did not wait for the music";
   device.Update();
-  EXPECT_TRUE(device.IsWaitingForSamples(loop)) << "still rendering";
+  EXPECT_TRUE(device.IsWaitingToStart(loop)) << "still rendering";
 
   const VoiceHandle shot = device.Play(click, "", 1.0f, false);
   EXPECT_TRUE(clickSamples->IsReady()) << "the click was made when it was played";
-  EXPECT_FALSE(device.IsWaitingForSamples(shot));
+  EXPECT_FALSE(device.IsWaitingToStart(shot));
   EXPECT_TRUE(device.IsPlaying(shot));
 
   musicSamples->MakeIfNobodyHas();
   device.Update();
-  EXPECT_FALSE(device.IsWaitingForSamples(loop)) << "the music started once ready";
+  EXPECT_FALSE(device.IsWaitingToStart(loop)) << "the music started once ready";
   EXPECT_TRUE(device.IsPlaying(loop));
   EXPECT_EQ(device.PlayingCount(), 2);
   device.Stop(shot);
@@ -249,6 +251,35 @@ TEST(SdlAudioDeviceTest, ClipsPlayedBeforeTheirSamplesAreReady) {
   device.Update();
   EXPECT_FALSE(device.IsPlaying(orphan));
   EXPECT_EQ(device.PlayingCount(), 0);
+}
+
+// Start-up does not wait for the audio driver: a device made to open later takes plays at
+// once and starts them when its output opens, or plays them silently if none does.
+TEST(SdlAudioDeviceTest, AnOutputOpenedLaterStartsWhatWasPlayedBefore) {
+  const AudioClip music = AudioTest::Tone("music", 0.5f);
+  struct Case {
+    const char* driver;  // SDL_AUDIODRIVER for the open
+    bool opens;
+  };
+  for (const Case& c : {Case{"dummy", true}, Case{"no-such-driver", false}}) {
+    setenv("SDL_AUDIODRIVER", c.driver, 1);
+    AudioDevice device(AudioDeviceOptions{.openLater = true});
+    EXPECT_FALSE(device.IsNull()) << c.driver;
+    const VoiceHandle voice = device.Play(music, "", 1.0f, true);
+    EXPECT_TRUE(device.IsPlaying(voice));
+    EXPECT_TRUE(device.IsWaitingToStart(voice));
+    device.Update();
+    EXPECT_TRUE(device.IsWaitingToStart(voice)) << "nothing opens before OpenOutput";
+    LogCapture log;
+    device.OpenOutput();
+    EXPECT_EQ(device.IsNull(), !c.opens) << c.driver;
+    EXPECT_TRUE(device.IsPlaying(voice)) << c.driver;
+    EXPECT_FALSE(device.IsWaitingToStart(voice)) << c.driver;
+    EXPECT_EQ(log.Count(LogLevel::Warning), c.opens ? 0 : 1) << c.driver;
+    device.Stop(voice);
+    EXPECT_FALSE(device.IsPlaying(voice));
+  }
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
 
 TEST(SdlAudioDeviceTest, ReplayingAConvertedClipAllocatesNothing) {
