@@ -25,7 +25,8 @@ TWO_CORES = ["taskset", "-c", "0,1"]
 def parse_args():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", default=os.path.join(ROOT, "build", "release"), help="release build folder")
-    parser.add_argument("--scene", default="scenes/showcase", help="scene asset to measure")
+    parser.add_argument("--scene", default="",
+                        help="scene asset to measure (default: the game, its frames on a 40-floor level in play)")
     parser.add_argument("--runs", type=int, default=15, help="interleaved runs per measure")
     parser.add_argument("--callgrind-frames", type=int, default=300, help="frames counted by callgrind")
     parser.add_argument("--only", default="", help="comma-separated measures to run (default: all)")
@@ -77,8 +78,11 @@ class Bench:
                    XDG_CACHE_HOME=cache_home or self.cache_home)
         return env
 
+    def scene_args(self):
+        return ["--scene", self.args.scene] if self.args.scene else []
+
     def rappel_args(self, *extra):
-        return [self.rappel, "--scene", self.args.scene, "--save-dir", self.save_dir, *extra]
+        return [self.rappel, *self.scene_args(), "--save-dir", self.save_dir, *extra]
 
     # --- one sample of each kind ---------------------------------------------------------------
     def first_frame(self, command, env):
@@ -100,7 +104,7 @@ class Bench:
 
     def benchmark(self, name, env, prefix=(), extra=()):
         """Google Benchmark real time of `name`, in its own unit."""
-        command = [*prefix, self.scene_frame, "--scene", self.args.scene, *extra,
+        command = [*prefix, self.scene_frame, *self.scene_args(), *extra,
                    f"--benchmark_filter=^{name}(/|$)", "--benchmark_format=json", "--benchmark_min_time=1"]
         result = subprocess.run(command, env=env, capture_output=True, text=True)
         try:
@@ -131,7 +135,7 @@ class Bench:
         frames = self.args.callgrind_frames
         command = ["valgrind", "--tool=callgrind", "--toggle-collect=*MeasuredFrames*",
                    "--callgrind-out-file=" + os.path.join(self.work, "callgrind.out"),
-                   self.scene_frame, "--scene", self.args.scene, "--callgrind-frames", str(frames)]
+                   self.scene_frame, *self.scene_args(), "--callgrind-frames", str(frames)]
         result = subprocess.run(command, env=self.env(self.all_cores), capture_output=True, text=True)
         match = re.search(r"Collected : (\d+)", result.stderr)
         if result.returncode != 0 or not match:
@@ -168,7 +172,7 @@ class Bench:
              lambda: self.benchmark("BM_SceneWindowFrame", env_two, TWO_CORES, ["--window", "1080x1920"]),
              lambda: self.floor_frames(env_two, TWO_CORES, "1080x1920", 300), "report"),
             ("logic", "game logic per frame, headless", "us",
-             lambda: self.benchmark("BM_SceneHeadlessFrame", env_a), None, "<= 40 us (40-floor level)"),
+             lambda: self.benchmark("BM_SceneHeadlessFrame", env_a), None, "<= 40 us"),
             ("memory", "peak memory, windowed, 120 frames", "MB",
              lambda: self.peak_memory(self.rappel_args("--frames", "120"), env_a),
              lambda: self.peak_memory([self.floor_window, "--frames", "120"], env_a), "<= floor + 30 MB"),
@@ -196,7 +200,8 @@ def main():
     finally:
         bench.close()
 
-    print(f"scene {args.scene}, medians of {args.runs} interleaved runs")
+    scene = args.scene or "the game (frames: a 40-floor level in play)"
+    print(f"scene {scene}, medians of {args.runs} interleaved runs")
     print(f"{'measure':<62} {'Rappel':>12} {'floor':>12} {'ratio':>7}  goal")
     for key, label, unit, _, floor, goal in measures:
         ours = statistics.median(samples[key][0])

@@ -7,9 +7,10 @@
 //
 //   bench_scene_frame [--scene PATH] [--window WxH] [--callgrind-frames N] [benchmark flags]
 //
-// --scene picks the scene asset (default scenes/showcase), --window the window size in
-// points (default 540x960). --callgrind-frames N runs no benchmark: it warms a headless
-// session, then runs N frames inside MeasuredFrames, so that
+// --scene picks the scene asset, measured as it opens; without it, the game scene on its
+// largest kind of level with the robber hanging among the obstacles (bench/support/
+// FortyFloors.h). --window sets the window size in points (default 540x960). --callgrind-frames N runs no
+// benchmark: it warms a headless session, then runs N frames inside MeasuredFrames, so that
 //   valgrind --tool=callgrind --toggle-collect='*MeasuredFrames*' bench_scene_frame --callgrind-frames N
 // counts the instructions of N steady frames and nothing else.
 #include <benchmark/benchmark.h>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "app/Session.h"
+#include "bench/support/FortyFloors.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 
@@ -31,7 +33,7 @@ namespace {
 constexpr int kWarmFrames = 120;  // starts, pools, buffers, the first synthesised sounds
 
 struct BenchSettings {
-  std::string scene;  // empty: the session's default
+  std::string scene;  // empty: the game on the forty-floor level
   int windowWidth = 540;
   int windowHeight = 960;
   long callgrindFrames = 0;
@@ -50,12 +52,18 @@ App::Options SessionOptions(bool headless) {
 
 std::unique_ptr<App::Session> OpenWarm(bool headless, std::string& error) {
   Engine::Log::SetInfoEnabled(false);
-  int status = 0;
-  auto session = App::Session::Open(SessionOptions(headless), status, error);
+  std::unique_ptr<App::Session> session;
+  if (g_settings.scene.empty()) {
+    session = Bench::OpenFortyFloors(SessionOptions(headless), error);
+  } else {
+    int status = 0;
+    session = App::Session::Open(SessionOptions(headless), status, error);
+  }
   if (!session) return nullptr;
   // Frames as fast as they come: the frame limiter would measure the sleep.
   Engine::Time::targetFrameRate = 0;
   for (int i = 0; i < kWarmFrames; ++i) session->Step();
+  if (g_settings.scene.empty() && !Bench::DescendAmongObstacles(*session, error)) return nullptr;
   return session;
 }
 
