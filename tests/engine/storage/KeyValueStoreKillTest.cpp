@@ -85,7 +85,9 @@ TEST_F(KeyValueStoreKillTest, KillsAtRandomMomentsLeaveTheLastAcknowledgedSaveOr
     ASSERT_TRUE(next.MovedAsideFile().empty());
     const long found = std::stol(next.GetString("counter", "0"));
     ASSERT_TRUE(found == acknowledged || found == acknowledged + 1) << "found " << found;
-    if (found > 0) ASSERT_EQ(next.GetString("padding"), PaddingFor(found));
+    if (found > 0) {
+      ASSERT_EQ(next.GetString("padding"), PaddingFor(found));
+    }
     if (found == acknowledged + 1) ++inFlightFound;
     acknowledged = found;  // the next launch continues from what it found
     for (const std::string& name : FileNames()) ASSERT_NE(name.rfind("save.json.tmp", 0), 0u) << name;

@@ -121,7 +121,9 @@ TEST_F(BuildingPiecesTest, ConsecutiveLevelsTakeConsecutiveMaterialsCycling) {
     renderers.push_back(nullptr);  // skipped
     colors.UpdateColors(renderers, c.level);
     for (const Engine::MeshRenderer* renderer : renderers)
-      if (renderer) EXPECT_EQ(renderer->GetSharedMaterial()->name, c.material);
+      if (renderer) {
+        EXPECT_EQ(renderer->GetSharedMaterial()->name, c.material);
+      }
   }
 }
 

@@ -78,7 +78,9 @@ TEST_F(ObstaclePlacementTest, EachWindowTypeOpensOrNotAndPlacesItsOccupant) {
     EXPECT_EQ(IsOpen(2, 1), c.opens);
     EXPECT_FALSE(IsOpen(2, 0));
     ASSERT_EQ(controller.Additions().size(), c.placed);
-    if (c.type == AdditionType::Bonus) EXPECT_TRUE(controller.Additions()[1]->GetNode().Get<Bonus>());
+    if (c.type == AdditionType::Bonus) {
+      EXPECT_TRUE(controller.Additions()[1]->GetNode().Get<Bonus>());
+    }
     if (c.type == AdditionType::PoliceRight) {
       auto* police = dynamic_cast<Police*>(controller.Additions()[1]);
       ASSERT_TRUE(police);
