@@ -13,6 +13,7 @@ class LifeTable {
   struct Id {
     std::uint32_t slot = 0;
     std::uint32_t generation = 0;  // 0 never names a live object
+    bool operator==(const Id& other) const = default;
   };
   static Id Acquire();
   static void Release(Id id);

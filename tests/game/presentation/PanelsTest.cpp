@@ -328,7 +328,10 @@ TEST_F(PanelsTest, DescentReportsAllocateNothing) {
   float percent = 0.0f;
   for (int frame = 0; frame < 120; ++frame) {
     // Every third frame a step: the bar catches up in between and its smoothing ends.
-    if (frame % 3 == 0) CharacterController::OnMoveDown.Raise(10.0f - percent, percent += 0.004f);
+    if (frame % 3 == 0) {
+      percent += 0.004f;
+      CharacterController::OnMoveDown.Raise(10.0f - percent, percent);
+    }
     loop.Step(kFrame);
   }
   EXPECT_EQ(counter.Count(), 0u);

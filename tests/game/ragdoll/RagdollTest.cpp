@@ -187,8 +187,9 @@ TEST_F(RagdollTest, ActivatedRobberFallsInOnePieceAndDeactivateStandsHimBackUp) 
     SCOPED_TRACE(parts[i]->PathFrom(*robber));
     ASSERT_TRUE(AllFinite(parts[i]->Position()));
     // A joint holds its limb at the point of the parent limb it was built at.
-    if (parts[i]->Get<Engine::CharacterJoint>())
+    if (parts[i]->Get<Engine::CharacterJoint>()) {
       EXPECT_LT(glm::distance(parts[i]->LocalPosition(), built.positions[i]), 0.05f);
+    }
   }
 
   ragdoll->Deactivate();

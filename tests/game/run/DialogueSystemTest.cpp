@@ -399,8 +399,9 @@ TEST_F(DialogueAuthoringTest, BubbleWithoutItsLabelOrAnimatorIsAnError) {
 }
 
 TEST_F(DialogueSystemTest, BubbleGrowsToFitItsLineButNeverBelowItsAuthoredSize) {
-  dialogue->roof = {{DialogueSystem::Speaker::Police, "Hi"},
-                    {DialogueSystem::Speaker::Player, "A much longer line than any bubble's authored width"}};
+  dialogue->roof = {
+      {DialogueSystem::Speaker::Police, "Hi", {}},
+      {DialogueSystem::Speaker::Player, "A much longer line than any bubble's authored width", {}}};
   float widths[2] = {};
   for (int index = 0; index < 2; ++index) {
     caller->Run(dialogue->SayRoof(officer, index, true));
