@@ -3,6 +3,22 @@
 // `Module.rappel*` functions below; the page (index.html) may set `Module.onFirstFrame`
 // and `Module.onRunEnded`.
 
+// --- Pixel ratio ----------------------------------------------------------------------------
+// Phones report ratios of 3 and more. Past 2 the extra pixels are fill work the GPU pays
+// every frame for detail nobody sees on a hand-held screen, so the game's drawing buffer is
+// sized at most twice the canvas's CSS size (SDL reads the ratio through devicePixelRatio,
+// at start and on every resize; the CSS size, and so the layout, is untouched).
+(function capPixelRatio() {
+  var maxRatio = 2;
+  var real = Object.getOwnPropertyDescriptor(window, 'devicePixelRatio') ||
+             Object.getOwnPropertyDescriptor(Window.prototype, 'devicePixelRatio');
+  if (!real || !real.get || !real.configurable) return;
+  Object.defineProperty(window, 'devicePixelRatio', {
+    configurable: true,
+    get: function () { return Math.min(real.get.call(window), maxRatio); },
+  });
+})();
+
 // --- Saves --------------------------------------------------------------------------------
 // The store's folder is kept in IndexedDB. It is read back before main() runs, so the game
 // starts with the last session's saves; each save is written back at once.

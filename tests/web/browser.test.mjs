@@ -180,6 +180,26 @@ describe('the browser build', () => {
     }
   });
 
+  test('on a phone that reports a pixel ratio of 3 the game draws at twice the CSS size', async () => {
+    const phone = { width: 390, height: 844 };
+    const context = await browser.newContext({ viewport: phone, deviceScaleFactor: 3, hasTouch: true });
+    try {
+      const page = await openGame(context, server.url);
+      await waitForFrames(page, 30);
+      const drawn = await page.evaluate(() => {
+        const canvas = document.getElementById('canvas');
+        return [canvas.width, canvas.height];
+      });
+      assert.deepEqual(drawn, [phone.width * 2, phone.height * 2]);
+      const stats = await imageStats(page, await page.screenshot({ scale: 'css' }));
+      assert.ok(stats.distinctColours > 500 && stats.commonestShare < 0.5, JSON.stringify(stats));
+      assert.notEqual(stats.commonest, coverColour, 'the loading cover is still up');
+      assert.deepEqual(page.errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+
   test('settings saved by touch and by mouse come back from IndexedDB after a reload', async () => {
     const context = await browser.newContext({ viewport, hasTouch: true });
     try {
