@@ -17,8 +17,8 @@
 #include "game/flow/AState.h"
 #include "game/flow/GameStatesManager.h"
 #include "game/flow/LevelsLoader.h"
+#include "game/flow/installers/SceneContext.h"
 #include "game/level/LevelsManager.h"
-#include "game/level/building/BuildingBuilder.h"
 #include "game/level/obstacles/ObstaclesController.h"
 #include "game/run/EnvironmentController.h"
 
@@ -26,6 +26,8 @@ namespace App {
 
 namespace {
 
+// The level list the game's settings installer binds.
+constexpr const char* kLevelList = "settings/levels";
 constexpr float kFontSize = 18.0f;       // reference pixels
 constexpr float kLineHeight = 22.0f;     // reference pixels
 constexpr std::size_t kLineLength = 50;  // characters that fit across the portrait screen
@@ -115,7 +117,7 @@ LevelWatcher::LevelWatcher(Engine::Scene& scene, Engine::Di::Container& containe
 
 std::string LevelWatcher::SetPath(int setIndex) const {
   try {
-    const nlohmann::json& list = _database.LoadJson("settings/levels");
+    const nlohmann::json& list = _database.LoadJson(kLevelList);
     const nlohmann::json& sets = list.at("sets");
     if (setIndex >= 0 && setIndex < static_cast<int>(sets.size()) && sets[setIndex].is_string())
       return Engine::Assets::AssetDatabase::Normalize(sets[setIndex].get<std::string>());
@@ -134,6 +136,7 @@ std::uint64_t LevelWatcher::Stamp(const std::string& path) const {
 }
 
 void LevelWatcher::Collect() {
+  _list = {Engine::Assets::AssetDatabase::Normalize(kLevelList), Stamp(kLevelList)};
   const auto* levels = _container.TryResolve<Level::LevelsManager>();
   if (!levels) return;
   const std::string setPath = SetPath(levels->SetIndex());
@@ -158,12 +161,13 @@ void LevelWatcher::Collect() {
 }
 
 std::vector<std::string> LevelWatcher::WatchedPaths() const {
-  std::vector<std::string> paths;
+  std::vector<std::string> paths{_list.path};
   for (const Watched& watched : _watched) paths.push_back(watched.path);
   return paths;
 }
 
 bool LevelWatcher::Changed() const {
+  if (Stamp(_list.path) != _list.stamp) return true;
   for (const Watched& watched : _watched)
     if (Stamp(watched.path) != watched.stamp) return true;
   return false;
@@ -172,7 +176,10 @@ bool LevelWatcher::Changed() const {
 void LevelWatcher::Poll() {
   if (++_frames >= kFramesPerLook) {
     _frames = 0;
-    if (Changed()) Reload();
+    if (Stamp(_list.path) != _list.stamp)
+      ReloadList();
+    else if (Changed())
+      Reload();
   }
   ApplyAtMenu();
 }
@@ -193,22 +200,49 @@ void LevelWatcher::Reload() {
   for (const std::string& path : stale) _database.Forget(path);
   try {
     std::shared_ptr<const Level::LevelsSet> set = _database.Load<Level::LevelsSet>(setPath);
-    std::vector<std::shared_ptr<const Level::LevelsSet>> sets = levels->GetSettings().sets;
-    sets[static_cast<std::size_t>(setIndex)] = set;
-    for (const Level::LevelInfo& level : set->levels)
-      if (level.building) Level::Building::BuildingBuilder::CheckTemplates(*level.building);
-    Level::ObstaclesController::CheckLayouts(_container.Resolve<Level::ObstaclesController::Settings>(),
-                                             sets);
+    Level::LevelsManager::Settings edited = levels->GetSettings();
+    edited.sets[static_cast<std::size_t>(setIndex)] = set;
+    Installers::SceneContext::CheckLevels(edited, _container.Resolve<Level::ObstaclesController::Settings>());
     levels->ReplaceSet(setIndex, std::move(set));
   } catch (const Engine::Assets::AssetError& error) {
-    Engine::Log::Error(std::string("level not reloaded, the previous one stays in play: ") + error.what());
-    Show(error.what());
-    Collect();
-    return;
+    return Finish(error.what(), setPath);
   }
-  Show("");
-  _pending = true;
-  Engine::Log::Info("reloaded " + Engine::Assets::AssetDatabase::FileName(setPath));
+  Finish("", setPath);
+}
+
+void LevelWatcher::ReloadList() {
+  auto* levels = _container.TryResolve<Level::LevelsManager>();
+  if (!levels) return;
+  // The list and every set it names are read afresh (a set may have been added, or edited
+  // with it), and what the open level used.
+  std::vector<std::string> stale{_list.path};
+  bool ok = false;
+  const nlohmann::json raw = nlohmann::json::parse(ReadBytes(_database.FilePath(_list.path), ok), nullptr,
+                                                   /*allow_exceptions=*/false);
+  if (raw.is_object() && raw.contains("sets") && raw["sets"].is_array())
+    for (const nlohmann::json& set : raw["sets"])
+      if (set.is_string()) stale.push_back(set.get<std::string>());
+  for (const Watched& watched : _watched) stale.push_back(watched.path);
+  for (const std::string& path : stale) _database.Forget(path);
+  try {
+    std::shared_ptr<const Level::LevelsManager::Settings> list =
+        _database.Load<Level::LevelsManager::Settings>(_list.path);
+    Installers::SceneContext::CheckLevels(*list, _container.Resolve<Level::ObstaclesController::Settings>());
+    levels->ReplaceSettings(*list);
+  } catch (const Engine::Assets::AssetError& error) {
+    return Finish(error.what(), _list.path);
+  }
+  Finish("", _list.path);
+}
+
+void LevelWatcher::Finish(const std::string& problem, const std::string& what) {
+  if (problem.empty()) {
+    _pending = true;
+    Engine::Log::Info("reloaded " + Engine::Assets::AssetDatabase::FileName(what));
+  } else {
+    Engine::Log::Error("level not reloaded, the previous one stays in play: " + problem);
+  }
+  Show(problem);
   Collect();
 }
 

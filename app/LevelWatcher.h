@@ -1,6 +1,7 @@
 #pragma once
-// The designer's loop (--watch): the open level is reloaded in place when its level set, a
-// floor layout it uses or its building file changes on disk. The files are looked at a few
+// The designer's loop (--watch): the open level is reloaded in place when the level list
+// (settings/levels), its level set, a floor layout it uses or its building file changes on
+// disk. The files are looked at a few
 // times a second; an edit is read and checked as at start-up. A good edit rebuilds the level
 // at the menu (at once when the menu shows, else when the attempt in play ends). A broken one
 // is shown on screen and written to the log, file, JSON path and message, and the level as it
@@ -37,7 +38,8 @@ class LevelWatcher {
   bool ReloadPending() const { return _pending; }
   // Reloads applied so far.
   int Reloads() const { return _reloads; }
-  // The asset paths watched now (the open level's set, layouts and building).
+  // The asset paths watched now (the level list, then the open level's set, layouts and
+  // building).
   std::vector<std::string> WatchedPaths() const;
 
   static constexpr int kFramesPerLook = 15;
@@ -51,6 +53,9 @@ class LevelWatcher {
   void Collect();
   bool Changed() const;
   void Reload();
+  void ReloadList();
+  // Puts the edit in play at the next menu, or shows why it cannot be (empty: it can).
+  void Finish(const std::string& problem, const std::string& what);
   void ApplyAtMenu();
   void Show(const std::string& message);
   std::uint64_t Stamp(const std::string& path) const;
@@ -58,7 +63,8 @@ class LevelWatcher {
 
   Engine::Di::Container& _container;
   Engine::Assets::AssetDatabase& _database;
-  std::vector<Watched> _watched;
+  Watched _list;                  // the level list
+  std::vector<Watched> _watched;  // the open level's set first
   std::string _problem;
   Engine::Node* _panel = nullptr;
   Engine::Text* _text = nullptr;

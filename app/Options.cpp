@@ -89,7 +89,7 @@ std::string Usage() {
          "                       write what happened per level (JSON, or CSV for a .csv FILE)\n"
          "  --levels A-B         the report's levels (default: every level of the first pass)\n"
          "  --seeds N            careless attempts per level in the report (default 20)\n"
-         "  --watch              reload the open level when its level, layout or building file changes\n"
+         "  --watch              reload the open level when its files or the level list change\n"
          "  --help               this text\n";
 }
 

@@ -116,6 +116,12 @@ void LevelsManager::ReplaceSet(int setIndex, std::shared_ptr<const LevelsSet> se
   FindSet();
 }
 
+void LevelsManager::ReplaceSettings(Settings settings) {
+  if (settings.sets.empty()) return;
+  _settings = std::move(settings);
+  FindSet();
+}
+
 void LevelsManager::Reset() {
   _step = 0;
   Info().Reset();

@@ -86,6 +86,9 @@ class LevelsManager {
   // the current level in the sets again; the level number stays. An index outside the sets
   // or an empty set is ignored.
   void ReplaceSet(int setIndex, std::shared_ptr<const LevelsSet> set);
+  // Puts an edited level list in play (a designer's reload) and places the current level in
+  // its sets; the level number stays. A list without sets is ignored.
+  void ReplaceSettings(Settings settings);
 
  private:
   int SetLength(int setIndex) const;

@@ -1,5 +1,5 @@
-// The designer's loop: with --watch, an edit to the open level's set, a floor layout it uses
-// or its building file rebuilds the level in place; a broken edit is shown on screen with its
+// The designer's loop: with --watch, an edit to the level list, the open level's set, a floor
+// layout it uses or its building file rebuilds the level in place; a broken edit is shown on screen with its
 // file, JSON path and message while the level as it was stays in play; an edit during an
 // attempt waits for the menu.
 #include <gtest/gtest.h>
@@ -97,7 +97,8 @@ TEST_F(LevelWatcherTest, AnEditToTheOpenLevelRebuildsItAtTheMenu) {
   Open();
   ASSERT_EQ(Floors(), 5u);
   EXPECT_EQ(Watcher().WatchedPaths(),
-            (std::vector<std::string>{"levels/watched", "levels/buildings/brick", "levels/floors/watched"}));
+            (std::vector<std::string>{"settings/levels", "levels/watched", "levels/buildings/brick",
+                                      "levels/floors/watched"}));
   EXPECT_EQ(Placed("Bonus"), 1);
 
   WriteJson(
@@ -169,6 +170,34 @@ TEST_F(LevelWatcherTest, ABrokenEditIsShownAndTheLevelAsItWasStaysInPlay) {
   EXPECT_EQ(session->GetScene().Find("UI/WatchProblem"), nullptr);  // hidden
   EXPECT_EQ(Floors(), 7u);
   EXPECT_EQ(Placed("Bonus"), 0);
+}
+
+TEST_F(LevelWatcherTest, AnEditToTheLevelListPlaysTheLevelItNowNames) {
+  Open();
+  ASSERT_EQ(Floors(), 5u);
+  // A new set put first: level 1 is now its first level.
+  WriteJson("levels/first", {{"building", "levels/buildings/glass"}, {"levels", {{{"floors", 7}}}}});
+  WriteJson("settings/levels", {{"skipSets", 0}, {"sets", {"levels/first", "levels/watched"}}});
+  Look();
+  EXPECT_TRUE(Watcher().Problem().empty()) << Watcher().Problem();
+  EXPECT_EQ(Floors(), 7u);
+  EXPECT_EQ(Watcher().Reloads(), 1);
+  EXPECT_EQ(Watcher().WatchedPaths().at(1), "levels/first");  // the open level's set now
+
+  // A broken list is shown, file and place; the level as it was stays.
+  WriteJson("settings/levels", {{"skipSets", 3}, {"sets", {"levels/first", "levels/watched"}}});
+  Look();
+  EXPECT_NE(Watcher().Problem().find("settings/levels.json"), std::string::npos) << Watcher().Problem();
+  EXPECT_NE(Watcher().Problem().find("/skipSets"), std::string::npos) << Watcher().Problem();
+  EXPECT_EQ(Floors(), 7u);
+  EXPECT_EQ(Watcher().Reloads(), 1);
+
+  // Fixed back to the one set: level 1 is the watched set's again.
+  WriteJson("settings/levels", {{"skipSets", 0}, {"sets", {"levels/watched"}}});
+  Look();
+  EXPECT_TRUE(Watcher().Problem().empty()) << Watcher().Problem();
+  EXPECT_EQ(Floors(), 5u);
+  EXPECT_EQ(Watcher().Reloads(), 2);
 }
 
 TEST_F(LevelWatcherTest, AnEditDuringAnAttemptWaitsForTheMenu) {

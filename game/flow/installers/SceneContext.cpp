@@ -18,7 +18,9 @@ void SceneContext::InstallBindings(Engine::Di::Container& container, Engine::Sce
   for (std::size_t i = 0; i < node.ComponentCount(); ++i)
     if (auto* installer = dynamic_cast<Installer*>(&node.ComponentAt(i)))
       installer->InstallBindings(container);
-  CheckLevels(container);
+  // A level that only fails when a player reaches it is found here, at start-up, instead.
+  CheckLevels(container.Resolve<Level::LevelsManager::Settings>(),
+              container.Resolve<Level::ObstaclesController::Settings>());
   container.InjectScene(scene);
 }
 
@@ -26,17 +28,14 @@ void SceneContext::Initialize(Engine::Di::Container& container) {
   container.InitializeAll<Managers::GameStatesManager>();
 }
 
-// Every building style and obstacle type the level sets name must have a usable template:
-// a level that only fails when a player reaches it is found here, at start-up, instead.
-void SceneContext::CheckLevels(Engine::Di::Container& container) {
-  const auto& levels = container.Resolve<Level::LevelsManager::Settings>();
+void SceneContext::CheckLevels(const Level::LevelsManager::Settings& levels,
+                               const Level::ObstaclesController::Settings& obstacles) {
   std::set<const Level::Building::BuildingInfo*> styles;
   for (const auto& set : levels.sets)
     for (const Level::LevelInfo& level : set->levels)
       if (level.building && styles.insert(level.building.get()).second)
         Level::Building::BuildingBuilder::CheckTemplates(*level.building);
-  Level::ObstaclesController::CheckLayouts(container.Resolve<Level::ObstaclesController::Settings>(),
-                                           levels.sets);
+  Level::ObstaclesController::CheckLayouts(obstacles, levels.sets);
 }
 
 SceneContext* SceneContext::Find(const std::vector<Engine::Node*>& roots) {

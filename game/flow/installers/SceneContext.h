@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "game/level/LevelsManager.h"
+#include "game/level/obstacles/ObstaclesController.h"
 
 namespace Engine {
 class Node;
@@ -35,8 +37,11 @@ class SceneContext : public Engine::Component {
   // the showcase, the gallery).
   static SceneContext* Find(const std::vector<Engine::Node*>& roots);
 
- private:
-  static void CheckLevels(Engine::Di::Container& container);
+  // Every building style and obstacle type the level sets name must have a usable template;
+  // throws AssetError naming the first that does not. Start-up runs it on the bound level
+  // list, a designer's reload on the edited one.
+  static void CheckLevels(const Level::LevelsManager::Settings& levels,
+                          const Level::ObstaclesController::Settings& obstacles);
 };
 
 }  // namespace Installers
