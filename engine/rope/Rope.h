@@ -38,6 +38,11 @@ class Rope : public Component {
   float radius = 0.03f;                   // m, thickness against rope colliders
   float maxSpeed = 40.0f;                 // m/s, caps what a violent correction may launch
   float compressionStiffness = 0.1f;      // 0..1, once per substep
+  // At most this many particles (0: no limit). A rope that would need more coarsens: its
+  // spacing doubles and every other particle goes, so a long rope costs no more than a short
+  // one; it refines again once it is short enough for half the limit at the finer spacing.
+  // Particles kept stay where they are, so nothing jumps. At least 3 when set.
+  int maxParticles = 0;
   // Test only the colliders near the rope (the same results, for less work). Off, every
   // substep tests every collider: the reference the filter is checked against.
   bool nearCollidersOnly = true;
@@ -46,6 +51,8 @@ class Rope : public Component {
   ~Rope() override;
 
   float RestLength() const { return _restLength; }
+  // Rest distance between particles now, m: `spacing`, doubled for each coarsening.
+  float CurrentSpacing() const { return _layoutSpacing; }
   // Sets the rest length, changing particles at `end` (see RopeCursor). Smooth: new
   // particles are placed on the rope's current line, nothing jumps.
   void SetRestLength(float length, RopeEnd end = RopeEnd::End);
@@ -74,6 +81,10 @@ class Rope : public Component {
   friend class RopeAttachment;
   float SegmentRest(int segment) const;
   void Resize(int segments, RopeEnd end, float length);
+  int SpacingSteps(float length) const;
+  void KeepWithinLimit();
+  void Coarsen();
+  void Refine();
   void Substep(float dt, float alpha, std::span<RopeAttachment* const> attachments,
                std::span<RopeCollider* const> colliders);
   void SolveDistances(bool forward);
@@ -86,7 +97,8 @@ class Rope : public Component {
   void LayOut(std::span<RopeAttachment* const> attachments);
 
   float _restLength = 5.0f;
-  float _layoutSpacing = 0.25f;  // `spacing` when the particles were laid out
+  float _baseSpacing = 0.25f;    // `spacing` when the particles were laid out
+  float _layoutSpacing = 0.25f;  // that, doubled for each coarsening
   bool _partialAtStart = false;  // which end carries the partial segment
   bool _laidOut = false;
   float _lastDt = 0.0f;
