@@ -36,7 +36,15 @@ class Dispatcher : public btCollisionDispatcher {
   }
 };
 
-// Layer matrix and the pair rules: at least one side has a body, never a body with itself.
+// A body's own object without a solid collider (its triggers are objects of their own) has
+// an empty shape: it can touch nothing, and contacts on it resolve to no collider anyway.
+// Parked ragdoll limbs and bodies that carry only triggers are such. Their pairs are filtered
+// out here; a body that gains a solid collider is re-added to the world (RebuildBody), which
+// filters its pairs again.
+bool Shapeless(const ObjectInfo& info) { return !info.collider && info.body && info.body->children.empty(); }
+
+// Layer matrix and the pair rules: at least one side has a body, never a body with itself,
+// never a shapeless body.
 class Filter : public btOverlapFilterCallback {
  public:
   explicit Filter(const PhysicsWorldImpl& world) : _world(world) {}
@@ -46,6 +54,7 @@ class Filter : public btOverlapFilterCallback {
     if (!a || !b) return true;  // the query object
     if (!a->body && !b->body) return false;
     if (a->body == b->body) return false;
+    if (Shapeless(*a) || Shapeless(*b)) return false;
     return _world.LayersCollide(a->layer, b->layer);
   }
 

@@ -205,3 +205,27 @@ TEST_F(RuntimeChangeTest, ElevenLimbRagdollDroppedOnTheGroundComesToRest) {
     EXPECT_LT(glm::distance(p, hips->GetNode().Position()), 1.5f) << "held together";
   }
 }
+
+// A body whose colliders are all triggers has no shape of its own and touches nothing but
+// through them; once it gains a solid collider, overlapping its neighbours, it touches them.
+TEST_F(RuntimeChangeTest, BodyWithOnlyTriggersTouchesOnceItGainsASolidCollider) {
+  Node& wall = w.Box("Wall", {0, 0, 0}, {1, 1, 1});
+  ContactRecorder& wallLog = w.Record(wall);
+  Node& robber = w.Box("Robber", {0, 0.5f, 0}, {0.4f, 0.4f, 0.4f}, true);
+  w.Body(robber, true);
+  w.Step(2);
+  EXPECT_EQ(wallLog.triggerEnter, 1) << "the trigger still meets the wall";
+  EXPECT_EQ(wallLog.collisionEnter, 0);
+  robber.Get<Collider>()->SetTrigger(false);  // its only collider turns solid
+  w.Step();
+  EXPECT_EQ(wallLog.collisionEnter, 1);
+  robber.Get<Collider>()->SetTrigger(true);
+  w.Step();
+  EXPECT_EQ(wallLog.collisionExit, 1);
+  // A solid collider added below the body joins it and touches at once.
+  Node& hand = w.Box("Hand", {0.3f, 0.5f, 0}, {0.2f, 0.2f, 0.2f}, false, &robber);
+  w.Step();
+  EXPECT_EQ(wallLog.collisionEnter, 2);
+  EXPECT_EQ(wallLog.enterCollision.collider, hand.Get<Collider>());
+  EXPECT_EQ(w.physics.TouchingPairCount(), 2) << "the trigger and the hand";
+}
