@@ -335,8 +335,11 @@ inline bool Outside(const glm::vec3& p, const glm::vec3& low, const glm::vec3& h
   return p.x <= low.x || p.x >= high.x || p.y <= low.y || p.y >= high.y || p.z <= low.z || p.z >= high.z;
 }
 // Which faces of [low, high] a point lies beyond (or on), a bit each: two points that share
-// a bit span a box Apart from it.
+// a bit span a box Apart from it. Some of the bits will do, as long as none is wrong: a point
+// with any bit is outside, and segments whose ends share none are tested against each collider
+// anyway. Most of a hanging rope is below its colliders, so that face is found with one test.
 inline std::uint8_t SidesOf(const glm::vec3& p, const glm::vec3& low, const glm::vec3& high) {
+  if (p.y <= low.y) return 1 << 2;
   return static_cast<std::uint8_t>((p.x <= low.x) | (p.x >= high.x) << 1 | (p.y <= low.y) << 2 |
                                    (p.y >= high.y) << 3 | (p.z <= low.z) << 4 | (p.z >= high.z) << 5);
 }
