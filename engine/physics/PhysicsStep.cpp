@@ -94,6 +94,7 @@ void PhysicsWorldImpl::PushPoses() {
       childMoved = true;
     }
     if (childMoved) {
+      b.info.editedStep = stepCount;
       b.compound->recalculateLocalAabb();
       rigid.activate(true);
     }

@@ -40,7 +40,8 @@ class Dispatcher : public btCollisionDispatcher {
 
  private:
   // Whether the object is static or kinematic and the same as at the last step's narrow
-  // phase. Every object of a pair that has its algorithm was seen at every step since the
+  // phase: pose, shape, children (the revision counts added and removed ones; moved ones mark
+  // the step they moved). Every object of a pair that has its algorithm was seen at every step since the
   // pair began, so "the last step" is that of the pair's points. Dynamic objects move after
   // the narrow phase (the solver integrates them), so they never count as unchanged.
   static bool Unchanged(const btCollisionObject& object, std::uint64_t step) {
@@ -52,7 +53,7 @@ class Dispatcher : public btCollisionDispatcher {
           shape->isCompound() ? static_cast<const btCompoundShape*>(shape)->getUpdateRevision() : 0;
       info->unchanged = info->seenStep + 1 == step && object.isStaticOrKinematicObject() &&
                         object.getWorldTransform() == info->seenPose && shape == info->seenShape &&
-                        revision == info->seenRevision;
+                        revision == info->seenRevision && info->editedStep != step;
       info->seenStep = step;
       info->seenPose = object.getWorldTransform();
       info->seenShape = shape;

@@ -40,6 +40,7 @@ struct ObjectInfo {
   // whether it is a static or kinematic object that has not changed since the step before:
   // between two such objects the contact points of that step still hold.
   std::uint64_t seenStep = 0;
+  std::uint64_t editedStep = 0;  // last step its compound's children were moved in place
   btTransform seenPose = btTransform::getIdentity();
   const btCollisionShape* seenShape = nullptr;
   int seenRevision = 0;
