@@ -41,9 +41,9 @@ class Dispatcher : public btCollisionDispatcher {
  private:
   // Whether the object is static or kinematic and the same as at the last step's narrow
   // phase: pose, shape, children (the revision counts added and removed ones; moved ones mark
-  // the step they moved). Every object of a pair that has its algorithm was seen at every step since the
-  // pair began, so "the last step" is that of the pair's points. Dynamic objects move after
-  // the narrow phase (the solver integrates them), so they never count as unchanged.
+  // the step they moved). Every object of a pair that has its algorithm was seen at every
+  // step since the pair began, so "the last step" is that of the pair's points. Dynamic
+  // objects move after the narrow phase (the solver integrates them): never unchanged.
   static bool Unchanged(const btCollisionObject& object, std::uint64_t step) {
     auto* info = static_cast<ObjectInfo*>(object.getUserPointer());
     if (!info) return false;

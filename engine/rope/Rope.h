@@ -2,8 +2,9 @@
 // A position-based rope: particles integrated with Verlet and held together by distance
 // constraints, solved by RopeSystem after LateUpdate with the frame's delta (substepped).
 //
-// Particle 0 is the rope's start, the last particle its end. Every segment is `spacing` long
-// at rest except the one next to the cursor end, which takes what is left of the rest length
+// Particle 0 is the rope's start, the last particle its end. Every segment is the current
+// spacing long at rest (`spacing`, or a doubling of it past `maxParticles`) except the one
+// next to the cursor end, which takes what is left of the rest length
 // (0 < length <= spacing); a cursor grows or shortens the rope there by moving that segment
 // and adding or removing particles. Segments resist stretching fully and compression only
 // weakly (a rope does not push), which keeps big length changes from springing apart.
@@ -41,7 +42,8 @@ class Rope : public Component {
   // At most this many particles (0: no limit). A rope that would need more coarsens: its
   // spacing doubles and every other particle goes, so a long rope costs no more than a short
   // one; it refines again once it is short enough for half the limit at the finer spacing.
-  // Particles kept stay where they are, so nothing jumps. At least 3 when set.
+  // Particles kept stay where they are, so nothing jumps. At least 3 when set; read when
+  // the rope is laid out and when its length changes.
   int maxParticles = 0;
   // Test only the colliders near the rope (the same results, for less work). Off, every
   // substep tests every collider: the reference the filter is checked against.
