@@ -77,6 +77,7 @@ void BM_GameRopeFrame(benchmark::State& state) {
   rope.spacing = 0.3f;
   rope.damping = 0.02f;
   rope.iterations = 12;
+  rope.maxSubstep = 0.0167f;
   rope.radius = 0.05f;
   rope.maxParticles = state.range(1) ? 64 : 0;
   auto& start = ropeNode.AddComponent<RopeAttachment>();
