@@ -5,6 +5,9 @@
 //   BM_GameStateFrame  one frame of play with the robber hanging among the upper floors'
 //                      obstacles: the whole headless frame (bench_scene_frame's default
 //                      measures the same frame windowed and under callgrind)
+//   BM_GameStateFrameNearTheBottom  the same near the bottom of the level: the robber hangs
+//                      about 100 m below the roof, among the lower floors' obstacles (the
+//                      upper floors have no helicopters, so he can go straight down)
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -19,14 +22,14 @@
 
 namespace {
 
-std::unique_ptr<App::Session> OpenSession(const std::filesystem::path& saveDir) {
+std::unique_ptr<App::Session> OpenSession(const std::filesystem::path& saveDir, int helicoptersBelow = 41) {
   Engine::Log::SetInfoEnabled(false);
   std::filesystem::remove_all(saveDir);
   App::Options options;
   options.headless = true;
   options.saveDir = saveDir.string();
   std::string error;
-  auto session = Bench::OpenFortyFloors(options, error);
+  auto session = Bench::OpenFortyFloors(options, error, helicoptersBelow);
   if (!session) std::fprintf(stderr, "cannot open the game: %s\n", error.c_str());
   return session;
 }
@@ -49,6 +52,15 @@ void BM_GameStateFrame(benchmark::State& state) {
   for (auto _ : state) session->Step();
 }
 BENCHMARK(BM_GameStateFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_GameStateFrameNearTheBottom(benchmark::State& state) {
+  auto session = OpenSession(std::filesystem::temp_directory_path() / "rappel-bench-deep", 8);
+  if (!session) return state.SkipWithError("no session");
+  std::string error;
+  if (!Bench::DescendNearTheBottom(*session, error)) return state.SkipWithError(error.c_str());
+  for (auto _ : state) session->Step();
+}
+BENCHMARK(BM_GameStateFrameNearTheBottom)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

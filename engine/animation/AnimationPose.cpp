@@ -105,15 +105,25 @@ void AnimationPose::Apply(Target& target, const glm::vec3& value) {
       if (target.components & (1u << i)) current[i] = value[i];
     return current;
   };
+  // A pose that holds still (a default, a flat curve) leaves its nodes untouched: no
+  // conversion, and their world transforms stay valid.
   switch (target.property) {
     case CurveProperty::LocalPosition:
-      node->SetLocalPosition(merge(node->LocalPosition()));
+      if (const glm::vec3 position = merge(node->LocalPosition()); position != node->LocalPosition())
+        node->SetLocalPosition(position);
       break;
     case CurveProperty::LocalScale:
-      node->SetLocalScale(merge(node->LocalScale()));
+      if (const glm::vec3 scale = merge(node->LocalScale()); scale != node->LocalScale())
+        node->SetLocalScale(scale);
       break;
     case CurveProperty::LocalRotation:
+      if (target.wroteRotation && target.writtenAngles == value &&
+          target.writtenRotation == node->LocalRotation())
+        break;
       node->SetLocalEulerAngles(value);
+      target.wroteRotation = true;
+      target.writtenAngles = value;
+      target.writtenRotation = node->LocalRotation();
       break;
     case CurveProperty::Active: {
       const bool active = value.x >= 0.5f;

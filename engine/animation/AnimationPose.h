@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
 #include "engine/animation/AnimatorController.h"
@@ -40,6 +41,11 @@ class AnimationPose {
     std::uint8_t components = 0;
     glm::vec3 defaults{0.0f};
     std::vector<Tintable*> tintables;  // alpha targets: every Tintable component of the node
+    // Rotation targets: the angles last written and the local rotation they gave. While both
+    // still hold, writing the same angles again would change nothing.
+    bool wroteRotation = false;
+    glm::vec3 writtenAngles{0.0f};
+    glm::quat writtenRotation{1.0f, 0.0f, 0.0f, 0.0f};
   };
 
   void Sample(const AnimatorState& state, float normalizedTime, std::vector<glm::vec3>& out) const;

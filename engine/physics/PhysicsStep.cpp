@@ -24,6 +24,7 @@ bool Moved(const glm::vec3& p0, const glm::quat& r0, const glm::vec3& p1, const 
 
 void PhysicsWorldImpl::Step(float delta) {
   if (delta <= 0.0f) return;
+  ++stepCount;
   PushPoses();
   ApplyForces(delta);
   _world->stepSimulation(delta, 0, delta);  // exactly one substep of `delta`
@@ -93,6 +94,7 @@ void PhysicsWorldImpl::PushPoses() {
       childMoved = true;
     }
     if (childMoved) {
+      b.info.editedStep = stepCount;
       b.compound->recalculateLocalAabb();
       rigid.activate(true);
     }

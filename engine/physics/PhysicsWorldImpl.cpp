@@ -27,16 +27,67 @@ class Dispatcher : public btCollisionDispatcher {
     const ObjectInfo* info = InfoOf(object);
     return info && info->body && object->isActive();
   }
-  using btCollisionDispatcher::btCollisionDispatcher;
+  Dispatcher(btCollisionConfiguration* configuration, const PhysicsWorldImpl& world)
+      : btCollisionDispatcher(configuration), _world(world) {
+    setNearCallback(&NearCallback);
+  }
   bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
     // A sleeping body against a static collider keeps its old manifold (contacts stay) and
     // costs nothing; static colliders never count as awake.
     if (!Awake(a) && !Awake(b)) return false;
     return a->checkCollideWith(b) && b->checkCollideWith(a);
   }
+
+ private:
+  // Whether the object is static or kinematic and the same as at the last step's narrow
+  // phase: pose, shape, children (the revision counts added and removed ones; moved ones mark
+  // the step they moved). Every object of a pair that has its algorithm was seen at every
+  // step since the pair began, so "the last step" is that of the pair's points. Dynamic
+  // objects move after the narrow phase (the solver integrates them): never unchanged.
+  static bool Unchanged(const btCollisionObject& object, std::uint64_t step) {
+    auto* info = static_cast<ObjectInfo*>(object.getUserPointer());
+    if (!info) return false;
+    if (info->seenStep != step) {
+      const btCollisionShape* shape = object.getCollisionShape();
+      const int revision =
+          shape->isCompound() ? static_cast<const btCompoundShape*>(shape)->getUpdateRevision() : 0;
+      info->unchanged = info->seenStep + 1 == step && object.isStaticOrKinematicObject() &&
+                        object.getWorldTransform() == info->seenPose && shape == info->seenShape &&
+                        revision == info->seenRevision && info->editedStep != step;
+      info->seenStep = step;
+      info->seenPose = object.getWorldTransform();
+      info->seenShape = shape;
+      info->seenRevision = revision;
+    }
+    return info->unchanged;
+  }
+  // Between two unchanged static or kinematic objects the narrow phase would find again the
+  // points it found at the last step, with nothing to solve (no dynamic side): they are kept
+  // as they are. Obstacles' volumes overlapping each other cost nothing while they stand.
+  static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                           const btDispatcherInfo& info) {
+    const std::uint64_t step = static_cast<Dispatcher&>(dispatcher)._world.stepCount;
+    const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    // Both sides are seen every step (no short circuit), so each keeps its record current.
+    const bool unchangedA = Unchanged(*a, step);
+    const bool unchangedB = Unchanged(*b, step);
+    if (pair.m_algorithm && unchangedA && unchangedB) return;
+    defaultNearCallback(pair, dispatcher, info);
+  }
+
+  const PhysicsWorldImpl& _world;
 };
 
-// Layer matrix and the pair rules: at least one side has a body, never a body with itself.
+// A body's own object without a solid collider (its triggers are objects of their own) has
+// an empty shape: it can touch nothing, and contacts on it resolve to no collider anyway.
+// Parked ragdoll limbs and bodies that carry only triggers are such. Their pairs are filtered
+// out here; a body that gains a solid collider is re-added to the world (RebuildBody), which
+// filters its pairs again.
+bool Shapeless(const ObjectInfo& info) { return !info.collider && info.body && info.body->children.empty(); }
+
+// Layer matrix and the pair rules: at least one side has a body, never a body with itself,
+// never a shapeless body.
 class Filter : public btOverlapFilterCallback {
  public:
   explicit Filter(const PhysicsWorldImpl& world) : _world(world) {}
@@ -46,6 +97,7 @@ class Filter : public btOverlapFilterCallback {
     if (!a || !b) return true;  // the query object
     if (!a->body && !b->body) return false;
     if (a->body == b->body) return false;
+    if (Shapeless(*a) || Shapeless(*b)) return false;
     return _world.LayersCollide(a->layer, b->layer);
   }
 
@@ -57,7 +109,7 @@ class Filter : public btOverlapFilterCallback {
 PhysicsWorldImpl::PhysicsWorldImpl(Scene& scene) : _scene(scene) {
   std::fill(std::begin(layerMatrix), std::end(layerMatrix), 0xFFFFFFFFu);
   _configuration = std::make_unique<btDefaultCollisionConfiguration>();
-  _dispatcher = std::make_unique<Dispatcher>(_configuration.get());
+  _dispatcher = std::make_unique<Dispatcher>(_configuration.get(), *this);
   _broadphase = std::make_unique<btDbvtBroadphase>();
   _solver = std::make_unique<btSequentialImpulseConstraintSolver>();
   _world = std::make_unique<btDiscreteDynamicsWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(),

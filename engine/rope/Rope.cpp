@@ -67,6 +67,81 @@ void Rope::SetRestLength(float length, RopeEnd end) {
   Resize(SegmentsFor(length, _layoutSpacing), end, length);
   _restLength = length;
   _partialAtStart = end == RopeEnd::Start;
+  KeepWithinLimit();
+}
+
+int Rope::SpacingSteps(float length) const {
+  if (maxParticles <= 0) return 0;
+  const int limit = std::max(maxParticles, 3);
+  int steps = 0;
+  while (steps < 30 && SegmentsFor(length, std::ldexp(_baseSpacing, steps)) + 1 > limit) ++steps;
+  return steps;
+}
+
+void Rope::KeepWithinLimit() {
+  if (maxParticles <= 0) return;
+  const int limit = std::max(maxParticles, 3);
+  while (ParticleCount() > limit) Coarsen();
+  // Half the limit, so a rope near a threshold does not switch back and forth.
+  while (_layoutSpacing > 1.5f * _baseSpacing && 2 * (ParticleCount() - 1) + 1 <= limit / 2) Refine();
+}
+
+void Rope::Coarsen() {
+  // Counted from the end without the partial segment, the particles at even ranks are
+  // 2 spacings apart at rest; they stay, with the last one (the partial segment grows to
+  // at most 2 spacings).
+  const int last = ParticleCount() - 1;
+  int kept = 0;
+  for (int i = 0; i <= last; ++i) {
+    const int rank = _partialAtStart ? last - i : i;
+    if (rank != last && rank % 2 != 0) continue;
+    _positions[kept] = _positions[i];
+    _previous[kept] = _previous[i];
+    _inverseMass[kept] = _inverseMass[i];
+    ++kept;
+  }
+  _positions.resize(kept);
+  _previous.resize(kept);
+  _inverseMass.resize(kept);
+  _layoutSpacing *= 2.0f;
+  const RopeEnd end = _partialAtStart ? RopeEnd::Start : RopeEnd::End;
+  Resize(SegmentsFor(_restLength, _layoutSpacing), end, _restLength);  // float rounding at the edges
+}
+
+void Rope::Refine() {
+  // Every full segment gets a particle at its middle; the partial one too, one fine spacing
+  // from its full end, when it is longer than that. Filled from the back, in place.
+  const int segments = ParticleCount() - 1;
+  const int partial = _partialAtStart ? 0 : segments - 1;
+  const float partialRest = SegmentRest(partial);
+  const float fine = 0.5f * _layoutSpacing;
+  const bool splitPartial = SegmentsFor(_restLength, fine) == 2 * (segments - 1) + 2;
+  const int count = segments + 1 + (segments - 1) + (splitPartial ? 1 : 0);
+  _positions.resize(count);
+  _previous.resize(count);
+  _inverseMass.resize(count);
+  int write = count - 1;
+  for (int i = segments; i >= 0; --i) {
+    const glm::vec3 position = _positions[i], previous = _previous[i];
+    _positions[write] = position;
+    _previous[write] = previous;
+    _inverseMass[write] = 1.0f;
+    --write;
+    if (i == 0) break;
+    const int segment = i - 1;
+    float t = 0.5f;  // from particle `segment` towards particle i
+    if (segment == partial) {
+      if (!splitPartial) continue;
+      t = _partialAtStart ? 1.0f - fine / partialRest : fine / partialRest;
+    }
+    _positions[write] = _positions[segment] + (position - _positions[segment]) * t;
+    _previous[write] = _previous[segment] + (previous - _previous[segment]) * t;
+    _inverseMass[write] = 1.0f;
+    --write;
+  }
+  _layoutSpacing = fine;
+  const RopeEnd end = _partialAtStart ? RopeEnd::Start : RopeEnd::End;
+  Resize(SegmentsFor(_restLength, _layoutSpacing), end, _restLength);
 }
 
 void Rope::Resize(int segments, RopeEnd end, float length) {
@@ -109,7 +184,8 @@ void Rope::Resize(int segments, RopeEnd end, float length) {
 void Rope::ResetParticles() { _laidOut = false; }
 
 void Rope::LayOut(std::span<RopeAttachment* const> attachments) {
-  _layoutSpacing = std::max(spacing, 1e-3f);
+  _baseSpacing = std::max(spacing, 1e-3f);
+  _layoutSpacing = std::ldexp(_baseSpacing, SpacingSteps(_restLength));
   const int segments = SegmentsFor(_restLength, _layoutSpacing);
   const int count = segments + 1;
   _positions.assign(count, glm::vec3(0.0f));
@@ -259,8 +335,11 @@ inline bool Outside(const glm::vec3& p, const glm::vec3& low, const glm::vec3& h
   return p.x <= low.x || p.x >= high.x || p.y <= low.y || p.y >= high.y || p.z <= low.z || p.z >= high.z;
 }
 // Which faces of [low, high] a point lies beyond (or on), a bit each: two points that share
-// a bit span a box Apart from it.
+// a bit span a box Apart from it. Some of the bits will do, as long as none is wrong: a point
+// with any bit is outside, and segments whose ends share none are tested against each collider
+// anyway. Most of a hanging rope is below its colliders, so that face is found with one test.
 inline std::uint8_t SidesOf(const glm::vec3& p, const glm::vec3& low, const glm::vec3& high) {
+  if (p.y <= low.y) return 1 << 2;
   return static_cast<std::uint8_t>((p.x <= low.x) | (p.x >= high.x) << 1 | (p.y <= low.y) << 2 |
                                    (p.y >= high.y) << 3 | (p.z <= low.z) << 4 | (p.z >= high.z) << 5);
 }

@@ -2,8 +2,9 @@
 // A position-based rope: particles integrated with Verlet and held together by distance
 // constraints, solved by RopeSystem after LateUpdate with the frame's delta (substepped).
 //
-// Particle 0 is the rope's start, the last particle its end. Every segment is `spacing` long
-// at rest except the one next to the cursor end, which takes what is left of the rest length
+// Particle 0 is the rope's start, the last particle its end. Every segment is the current
+// spacing long at rest (`spacing`, or a doubling of it past `maxParticles`) except the one
+// next to the cursor end, which takes what is left of the rest length
 // (0 < length <= spacing); a cursor grows or shortens the rope there by moving that segment
 // and adding or removing particles. Segments resist stretching fully and compression only
 // weakly (a rope does not push), which keeps big length changes from springing apart.
@@ -38,6 +39,12 @@ class Rope : public Component {
   float radius = 0.03f;                   // m, thickness against rope colliders
   float maxSpeed = 40.0f;                 // m/s, caps what a violent correction may launch
   float compressionStiffness = 0.1f;      // 0..1, once per substep
+  // At most this many particles (0: no limit). A rope that would need more coarsens: its
+  // spacing doubles and every other particle goes, so a long rope costs no more than a short
+  // one; it refines again once it is short enough for half the limit at the finer spacing.
+  // Particles kept stay where they are, so nothing jumps. At least 3 when set; read when
+  // the rope is laid out and when its length changes.
+  int maxParticles = 0;
   // Test only the colliders near the rope (the same results, for less work). Off, every
   // substep tests every collider: the reference the filter is checked against.
   bool nearCollidersOnly = true;
@@ -46,6 +53,8 @@ class Rope : public Component {
   ~Rope() override;
 
   float RestLength() const { return _restLength; }
+  // Rest distance between particles now, m: `spacing`, doubled for each coarsening.
+  float CurrentSpacing() const { return _layoutSpacing; }
   // Sets the rest length, changing particles at `end` (see RopeCursor). Smooth: new
   // particles are placed on the rope's current line, nothing jumps.
   void SetRestLength(float length, RopeEnd end = RopeEnd::End);
@@ -74,6 +83,10 @@ class Rope : public Component {
   friend class RopeAttachment;
   float SegmentRest(int segment) const;
   void Resize(int segments, RopeEnd end, float length);
+  int SpacingSteps(float length) const;
+  void KeepWithinLimit();
+  void Coarsen();
+  void Refine();
   void Substep(float dt, float alpha, std::span<RopeAttachment* const> attachments,
                std::span<RopeCollider* const> colliders);
   void SolveDistances(bool forward);
@@ -86,7 +99,8 @@ class Rope : public Component {
   void LayOut(std::span<RopeAttachment* const> attachments);
 
   float _restLength = 5.0f;
-  float _layoutSpacing = 0.25f;  // `spacing` when the particles were laid out
+  float _baseSpacing = 0.25f;    // `spacing` when the particles were laid out
+  float _layoutSpacing = 0.25f;  // that, doubled for each coarsening
   bool _partialAtStart = false;  // which end carries the partial segment
   bool _laidOut = false;
   float _lastDt = 0.0f;

@@ -55,6 +55,10 @@ void Rope::ReadFields(Assets::FieldReader& fields) {
   ReadNumber(fields, "radius", radius, 0.0f, INFINITY, false, "a radius in metres, 0 or more");
   ReadNumber(fields, "maxSpeed", maxSpeed, 0.0f, INFINITY, true, "a speed above 0 (m/s)");
   ReadNumber(fields, "compressionStiffness", compressionStiffness, 0.0f, 1.0f, false, "a number from 0 to 1");
+  constexpr const char* kLimit = "a particle count: 0 (no limit) or from 3 to 100000";
+  if (ReadNumber(fields, "maxParticles", maxParticles, 0, 100000, false, kLimit) && maxParticles > 0 &&
+      maxParticles < 3)
+    fields.Fail("maxParticles", std::string("expected ") + kLimit);
 }
 
 void RopeCursor::ReadFields(Assets::FieldReader& fields) {

@@ -36,6 +36,15 @@ struct ObjectInfo {
   struct ColliderState* collider = nullptr;  // standalone object: its collider; body: null
   BodyState* body = nullptr;                 // what the object moves with; null when static
   int layer = 0;
+  // The object as the narrow phase last saw it (step, pose, shape and compound revision), and
+  // whether it is a static or kinematic object that has not changed since the step before:
+  // between two such objects the contact points of that step still hold.
+  std::uint64_t seenStep = 0;
+  std::uint64_t editedStep = 0;  // last step its compound's children were moved in place
+  btTransform seenPose = btTransform::getIdentity();
+  const btCollisionShape* seenShape = nullptr;
+  int seenRevision = 0;
+  bool unchanged = false;
 };
 
 struct ColliderState {
@@ -144,6 +153,7 @@ class PhysicsWorldImpl {
   static bool Accepts(const ColliderState* collider, std::uint32_t mask, bool hitTriggers);
 
   glm::vec3 gravity{0.0f, -9.81f, 0.0f};
+  std::uint64_t stepCount = 0;  // steps simulated, counting from 1
   std::uint32_t layerMatrix[32];
   bool LayersCollide(int a, int b) const;
 
@@ -181,7 +191,7 @@ class PhysicsWorldImpl {
 
   std::vector<std::unique_ptr<ColliderState>> _colliders;
   std::vector<std::unique_ptr<ColliderState>> _spareColliderStates;  // of unregistered colliders, reused
-  std::vector<std::unique_ptr<BodyState>> _bodies;  // parents before children
+  std::vector<std::unique_ptr<BodyState>> _bodies;                   // parents before children
   std::vector<std::unique_ptr<JointState>> _joints;
   std::uint32_t _nextSerial = 1;
 

@@ -205,3 +205,78 @@ TEST_F(RuntimeChangeTest, ElevenLimbRagdollDroppedOnTheGroundComesToRest) {
     EXPECT_LT(glm::distance(p, hips->GetNode().Position()), 1.5f) << "held together";
   }
 }
+
+// A body whose colliders are all triggers has no shape of its own and touches nothing but
+// through them; once it gains a solid collider, overlapping its neighbours, it touches them.
+TEST_F(RuntimeChangeTest, BodyWithOnlyTriggersTouchesOnceItGainsASolidCollider) {
+  Node& wall = w.Box("Wall", {0, 0, 0}, {1, 1, 1});
+  ContactRecorder& wallLog = w.Record(wall);
+  Node& robber = w.Box("Robber", {0, 0.5f, 0}, {0.4f, 0.4f, 0.4f}, true);
+  w.Body(robber, true);
+  w.Step(2);
+  EXPECT_EQ(wallLog.triggerEnter, 1) << "the trigger still meets the wall";
+  EXPECT_EQ(wallLog.collisionEnter, 0);
+  robber.Get<Collider>()->SetTrigger(false);  // its only collider turns solid
+  w.Step();
+  EXPECT_EQ(wallLog.collisionEnter, 1);
+  robber.Get<Collider>()->SetTrigger(true);
+  w.Step();
+  EXPECT_EQ(wallLog.collisionExit, 1);
+  // A solid collider added below the body joins it and touches at once.
+  Node& hand = w.Box("Hand", {0.3f, 0.5f, 0}, {0.2f, 0.2f, 0.2f}, false, &robber);
+  w.Step();
+  EXPECT_EQ(wallLog.collisionEnter, 2);
+  EXPECT_EQ(wallLog.enterCollision.collider, hand.Get<Collider>());
+  EXPECT_EQ(w.physics.TouchingPairCount(), 2) << "the trigger and the hand";
+}
+
+// Pairs of static and kinematic colliders that stand still keep their touch from step to
+// step; whatever moves one of them (its node, a collider below a body, a body that was
+// falling until this step) is seen at the next step.
+TEST_F(RuntimeChangeTest, StandingVolumesKeepTouchingUntilSomethingMovesThem) {
+  // Two volumes that overlap, one on a kinematic body: they stay inside each other.
+  Node& loot = w.Box("Loot", {0, 0, 0}, {1, 1, 1}, true);
+  ContactRecorder& lootLog = w.Record(loot);
+  Node& officer = w.Box("Officer", {0.8f, 0, 0}, {1, 1, 1}, true);
+  w.Body(officer, true);
+  w.Step(5);
+  EXPECT_EQ(lootLog.triggerEnter, 1);
+  EXPECT_EQ(lootLog.triggerStay, 4);
+  loot.SetPosition({3, 0, 0});  // the static one is moved away...
+  w.Step();
+  EXPECT_EQ(lootLog.triggerExit, 1);
+  loot.SetPosition({0, 0, 0});  // ...and back
+  w.Step(3);
+  EXPECT_EQ(lootLog.triggerEnter, 2);
+  EXPECT_EQ(lootLog.triggerStay, 6);
+
+  // A solid collider on a child of a standing kinematic body, moved off a wall and back.
+  Node& wall = w.Box("Wall", {0, -5, 0}, {1, 1, 1});
+  ContactRecorder& wallLog = w.Record(wall);
+  Node& robber = w.scene.CreateNode("Robber");
+  robber.SetPosition({0, -4, 0});
+  w.Body(robber, true);
+  Node& foot = w.Box("Foot", {0, -4.45f, 0}, {0.2f, 0.2f, 0.2f}, false, &robber);
+  w.Step(3);
+  EXPECT_EQ(wallLog.collisionEnter, 1);
+  foot.SetLocalPosition({0, -0.37f, 0});  // 3 cm above the wall: near, but not touching
+  w.Step();
+  EXPECT_EQ(wallLog.collisionExit, 1);
+  foot.SetLocalPosition({0, -0.45f, 0});
+  w.Step();
+  EXPECT_EQ(wallLog.collisionEnter, 2);
+
+  // A falling body made kinematic as it reaches a volume: where the fall left it counts.
+  Node& pad = w.Box("Pad", {10, 0, 0}, {2, 0.2f, 2}, true);
+  ContactRecorder& padLog = w.Record(pad);
+  Node& ball = w.Sphere("Ball", {10, 0.6f, 0}, 0.2f);
+  Rigidbody& body = w.Body(ball, false);
+  for (int i = 0; i < 120 && ball.Position().y - 0.2f > 0.1f; ++i) w.Step();
+  ASSERT_LE(ball.Position().y - 0.2f, 0.1f) << "the ball reached the pad";
+  const int entersBefore = padLog.triggerEnter;
+  body.SetKinematic(true);
+  w.Step();
+  EXPECT_EQ(padLog.triggerEnter, std::max(entersBefore, 1));
+  w.Step(2);
+  EXPECT_EQ(padLog.triggerExit, 0) << "resting inside, it stays";
+}

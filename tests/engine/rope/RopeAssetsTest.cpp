@@ -54,7 +54,8 @@ constexpr const char* kRig = R"({
     {"name": "Line",
      "components": [
        {"type": "Rope", "restLength": 2, "spacing": 0.5, "gravity": [0, -5, 0], "damping": 1, "iterations": 20,
-        "maxSubstep": 0.005, "maxSubsteps": 10, "radius": 0.05, "maxSpeed": 30, "compressionStiffness": 0.2},
+        "maxSubstep": 0.005, "maxSubsteps": 10, "radius": 0.05, "maxSpeed": 30, "compressionStiffness": 0.2,
+        "maxParticles": 40},
        {"type": "RopeCursor", "end": "start", "length": 3},
        {"type": "RopeAttachment", "target": "@Anchor", "particle": "first"},
        {"type": "RopeAttachment", "rope": "@Line:Rope", "target": "@Robber", "particle": "last"},
@@ -78,6 +79,7 @@ TEST_F(RopeAssetsTest, AuthoredFieldsReachTheComponents) {
   EXPECT_FLOAT_EQ(rope.radius, 0.05f);
   EXPECT_FLOAT_EQ(rope.maxSpeed, 30.0f);
   EXPECT_FLOAT_EQ(rope.compressionStiffness, 0.2f);
+  EXPECT_EQ(rope.maxParticles, 40);
   EXPECT_FLOAT_EQ(rope.RestLength(), 3.0f) << "the cursor's length replaces the rope's";
 
   const RopeCursor& cursor = *line.Get<RopeCursor>();
@@ -186,6 +188,8 @@ TEST_F(RopeAssetsTest, BadValuesNameTheFileAndJsonPath) {
       {R"({"type": "Rope", "damping": -1})", "/components/0/damping", "0 or more"},
       {R"({"type": "Rope", "maxSubstep": 0})", "/components/0/maxSubstep", "above 0"},
       {R"({"type": "Rope", "compressionStiffness": 2})", "/components/0/compressionStiffness", "0 to 1"},
+      {R"({"type": "Rope", "maxParticles": 2})", "/components/0/maxParticles", "0 (no limit) or from 3"},
+      {R"({"type": "Rope", "maxParticles": -1})", "/components/0/maxParticles", "0 (no limit) or from 3"},
       {R"({"type": "Rope", "gravity": [0, -9.81]})", "/components/0/gravity", ""},
       {R"({"type": "Rope", "length": 5})", "length", ""},
       {R"({"type": "RopeCursor", "end": "middle"})", "/components/0/end", "\"start\""},

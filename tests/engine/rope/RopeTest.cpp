@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
+
+#include <glm/common.hpp>
+#include <glm/geometric.hpp>
 
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
@@ -346,4 +351,70 @@ TEST_F(RopeTest, RopeStretchedBetweenPinsLiesStraightAndStill) {
   EXPECT_LT(offLine, 0.01f) << "straight between anchor and robber";
   for (std::size_t i = 1; i < before.size(); ++i)
     EXPECT_LT(rope.Positions()[i].y, rope.Positions()[i - 1].y) << "in order, no folds";
+}
+
+// Past its particle limit a rope coarsens (spacing doubled, every other particle dropped)
+// and refines again once short, at either cursor end; either way its particles stay on the
+// line they drew, so nothing jumps on screen.
+TEST_F(RopeTest, LongRopeCoarsensWithinItsParticleLimitWithoutJumps) {
+  auto distanceToLine = [](const std::vector<glm::vec3>& line, const glm::vec3& p) {
+    float nearest = glm::distance(line.front(), p);
+    for (std::size_t i = 1; i < line.size(); ++i) {
+      const glm::vec3 d = line[i] - line[i - 1];
+      const float t = glm::clamp(glm::dot(p - line[i - 1], d) / std::max(glm::dot(d, d), 1e-12f), 0.0f, 1.0f);
+      nearest = std::min(nearest, glm::distance(line[i - 1] + d * t, p));
+    }
+    return nearest;
+  };
+  for (RopeEnd end : {RopeEnd::End, RopeEnd::Start}) {
+    SCOPED_TRACE(end == RopeEnd::End ? "end" : "start");
+    Scene scene;
+    FrameLoop loop(scene);
+    Node& anchor = scene.CreateNode("Anchor");
+    anchor.SetPosition({0, 100, 0});
+    Node& robber = scene.CreateNode("Robber");
+    robber.SetPosition({0.5f, 98, 0});
+    Node& ropeNode = scene.CreateNode("Rope");
+    Rope& rope = ropeNode.AddComponent<Rope>();
+    rope.maxParticles = 20;
+    RopeCursor& cursor = ropeNode.AddComponent<RopeCursor>();
+    cursor.end = end;
+    for (auto [target, particle] : {std::pair{&anchor, RopeParticle::First}, {&robber, RopeParticle::Last}}) {
+      auto& pin = ropeNode.AddComponent<RopeAttachment>();
+      pin.SetTarget(target);
+      pin.particle = particle;
+    }
+    cursor.ChangeLength(3.0f);
+    loop.Run(5, kFrame);
+    struct Case {
+      float length;
+      float spacing;  // 0.25 doubled until the rope fits in 20 particles
+      int particles;  // ceil(length / spacing) + 1
+    };
+    // Up by small and large steps, then down past the refining threshold (half the limit).
+    const Case cases[] = {{4.7f, 0.25f, 20}, {4.8f, 0.5f, 11}, {9.4f, 0.5f, 20}, {40.0f, 4.0f, 11},
+                          {20.0f, 4.0f, 6},  {9.0f, 2.0f, 6},  {4.6f, 1.0f, 6},  {2.2f, 0.5f, 6},
+                          {1.1f, 0.25f, 6},  {3.0f, 0.25f, 13}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.length);
+      // The robber keeps the rope nearly taut, along one line.
+      robber.SetPosition(anchor.Position() + glm::normalize(glm::vec3(0.3f, -1, 0)) * (0.98f * c.length));
+      loop.Run(120, kFrame);
+      const std::vector<glm::vec3> before(rope.Positions().begin(), rope.Positions().end());
+      cursor.ChangeLength(c.length);
+      EXPECT_FLOAT_EQ(rope.CurrentSpacing(), c.spacing);
+      EXPECT_EQ(rope.ParticleCount(), c.particles);
+      EXPECT_FLOAT_EQ(rope.RestLength(), c.length);
+      const std::vector<glm::vec3> after(rope.Positions().begin(), rope.Positions().end());
+      EXPECT_EQ(after.front(), before.front());
+      EXPECT_EQ(after.back(), before.back());
+      for (std::size_t i = 0; i < after.size(); ++i) EXPECT_LT(distanceToLine(before, after[i]), 1e-4f) << i;
+      loop.Run(120, kFrame);
+      for (const glm::vec3& p : rope.Positions()) ASSERT_TRUE(std::isfinite(p.x + p.y + p.z));
+      EXPECT_EQ(rope.ParticleCount(), c.particles);
+      EXPECT_LT(rope.CurrentLength(), c.length * 1.02f) << "holds its rest length at any spacing";
+      EXPECT_EQ(rope.Positions().front(), anchor.Position());
+      EXPECT_EQ(rope.Positions().back(), robber.Position());
+    }
+  }
 }
