@@ -131,7 +131,9 @@ TEST_F(RuntimeChangeTest, NestedKinematicLimbsFallAsARagdollOnceReleased) {
   for (std::size_t i = 0; i < bodies.size(); ++i) {
     const glm::vec3 p = bodies[i]->GetNode().Position();
     EXPECT_NEAR(p.y, 0.1f, 0.06f) << "limb " << i;
-    if (i > 0) EXPECT_NEAR(glm::distance(p, bodies[i - 1]->GetNode().Position()), 0.4f, 0.05f);
+    if (i > 0) {
+      EXPECT_NEAR(glm::distance(p, bodies[i - 1]->GetNode().Position()), 0.4f, 0.05f);
+    }
   }
 
   // Back to kinematic, pose restored by hand: the limbs stay where they are put.

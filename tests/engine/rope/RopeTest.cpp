@@ -155,7 +155,9 @@ TEST_F(RopeTest, RopeOverARoofDrapesWithoutPassingThrough) {
     const auto positions = rope.Positions();
     for (std::size_t i = 0; i < positions.size(); ++i) {
       ASSERT_FALSE(inside(positions[i])) << "particle " << i << " at frame " << frame;
-      if (i > 0) ASSERT_FALSE(inside(0.5f * (positions[i] + positions[i - 1]))) << "segment " << i;
+      if (i > 0) {
+        ASSERT_FALSE(inside(0.5f * (positions[i] + positions[i - 1]))) << "segment " << i;
+      }
     }
   }
   ASSERT_TRUE(AllFinite());
