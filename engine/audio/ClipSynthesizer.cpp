@@ -418,7 +418,8 @@ PendingSamples::Maker MakerFor(SynthPatch patch, std::string key, std::shared_pt
     const int channels = patch.stereo ? 2 : 1;
     if (disk)
       if (auto stored = disk->Read(key, patch.sampleRate, channels, sampleCount)) return std::move(*stored);
-    std::vector<float> samples = ClipSynthesizer::RenderSamples(patch);
+    // The float render is scratch: only its 16-bit form outlives this call.
+    std::vector<std::int16_t> samples = AudioClip::ToPcm16(ClipSynthesizer::RenderSamples(patch));
     if (disk) disk->Write(key, patch.sampleRate, channels, samples);
     return samples;
   };
