@@ -351,11 +351,12 @@ std::vector<float> ClipSynthesizer::RenderSamples(const SynthPatch& patch) {
   ForEachVoice(patch, renderer,
                [&](const Voice& v, bool intoSeam) { renderer.Add(v, intoSeam ? seam : main); });
 
-  std::vector<float> out;
+  std::vector<float> out = std::move(main);
   if (patch.loop) {
-    // Everything past the end rings on at the start of the next pass.
-    out.assign(main.begin(), main.begin() + frames * channels);
-    for (std::size_t s = frames * channels; s < main.size(); ++s) out[s % (frames * channels)] += main[s];
+    // Everything past the end rings on at the start of the next pass (in place: a tail
+    // sample is only ever read, never written).
+    for (std::size_t s = frames * channels; s < out.size(); ++s) out[s % (frames * channels)] += out[s];
+    out.resize(frames * channels);
     if (!seam.empty()) {
       seam.resize((frames + seamFrames) * channels, 0.0f);
       for (std::size_t f = 0; f < frames; ++f) {
@@ -369,8 +370,6 @@ std::vector<float> ClipSynthesizer::RenderSamples(const SynthPatch& patch) {
         }
       }
     }
-  } else {
-    out = std::move(main);
   }
 
   float peak = 0.0f;
