@@ -1,6 +1,8 @@
 #include "engine/audio/AudioClip.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 
 #include <SDL.h>
@@ -15,28 +17,49 @@ std::uint64_t AudioClip::NextId() {
   return next++;
 }
 
-const std::shared_ptr<const std::vector<float>>& AudioClip::EmptySamples() {
-  static const auto empty = std::make_shared<const std::vector<float>>();
+const std::shared_ptr<const AudioClip::Samples16>& AudioClip::EmptySamples() {
+  static const auto empty = std::make_shared<const Samples16>();
   return empty;
 }
 
-AudioClip::AudioClip(std::string name, int sampleRate, int channels, std::vector<float> samples)
+std::int16_t AudioClip::ToPcm16(float sample) {
+  // NaN reads as silence rather than whatever the conversion makes of it.
+  if (!(sample == sample)) return 0;
+  return std::int16_t(std::clamp(std::lround(double(sample) * 32768.0), -32768l, 32767l));
+}
+
+AudioClip::Samples16 AudioClip::ToPcm16(const std::vector<float>& samples) {
+  Samples16 pcm(samples.size());
+  for (std::size_t i = 0; i < samples.size(); ++i) pcm[i] = ToPcm16(samples[i]);
+  return pcm;
+}
+
+AudioClip::AudioClip(std::string name, int sampleRate, int channels, Samples16 samples)
     : _name(std::move(name)), _sampleRate(sampleRate), _channels(channels == 2 ? 2 : 1) {
   samples.resize(samples.size() - samples.size() % std::size_t(_channels));  // whole frames only
   _sampleCount = samples.size();
-  _samples = std::make_shared<const std::vector<float>>(std::move(samples));
+  _samples = std::make_shared<const Samples16>(std::move(samples));
 }
 
-AudioClip::AudioClip(std::string name, int sampleRate, int channels,
-                     std::shared_ptr<const std::vector<float>> samples)
+AudioClip::AudioClip(std::string name, int sampleRate, int channels, std::shared_ptr<const Samples16> samples)
     : _name(std::move(name)), _sampleRate(sampleRate), _channels(channels == 2 ? 2 : 1) {
   if (!samples) samples = EmptySamples();
   if (samples->size() % std::size_t(_channels) != 0) {
-    std::vector<float> whole(samples->begin(), samples->end() - std::ptrdiff_t(samples->size() % _channels));
-    samples = std::make_shared<const std::vector<float>>(std::move(whole));
+    Samples16 whole(samples->begin(), samples->end() - std::ptrdiff_t(samples->size() % _channels));
+    samples = std::make_shared<const Samples16>(std::move(whole));
   }
   _sampleCount = samples->size();
   _samples = std::move(samples);
+}
+
+AudioClip::AudioClip(std::string name, int sampleRate, int channels, const std::vector<float>& samples)
+    : AudioClip(std::move(name), sampleRate, channels, ToPcm16(samples)) {}
+
+std::vector<float> AudioClip::FloatSamples() const {
+  const Samples16& samples = Samples();
+  std::vector<float> floats(samples.size());
+  for (std::size_t i = 0; i < samples.size(); ++i) floats[i] = ToFloat(samples[i]);
+  return floats;
 }
 
 AudioClip::AudioClip(std::string name, int sampleRate, int channels, std::shared_ptr<PendingSamples> pending)
@@ -49,7 +72,7 @@ AudioClip::AudioClip(std::string name, int sampleRate, int channels, std::shared
     _pending = std::move(pending);
 }
 
-const std::shared_ptr<const std::vector<float>>& AudioClip::SharedSamples() const {
+const std::shared_ptr<const AudioClip::Samples16>& AudioClip::SharedSamples() const {
   return _pending ? _pending->Get() : _samples;
 }
 
@@ -114,9 +137,7 @@ AudioClip& AudioClip::operator=(AudioClip&& other) noexcept {
 
 AudioClip AudioClip::FromPcm16(std::string name, int sampleRate, int channels, const std::int16_t* samples,
                                std::size_t sampleCount) {
-  std::vector<float> converted(sampleCount);
-  for (std::size_t i = 0; i < sampleCount; ++i) converted[i] = float(samples[i]) / 32768.0f;
-  return AudioClip(std::move(name), sampleRate, channels, std::move(converted));
+  return AudioClip(std::move(name), sampleRate, channels, Samples16(samples, samples + sampleCount));
 }
 
 AudioClip AudioClip::LoadWav(const std::filesystem::path& file) {
@@ -133,9 +154,9 @@ AudioClip AudioClip::LoadWav(const std::filesystem::path& file) {
                          std::to_string(int(wavFormat.channels)) + " channels");
   }
 
-  // To float at the file's own rate and channel count; the device resamples on first play.
+  // To 16-bit at the file's own rate and channel count; the device resamples on first play.
   SDL_AudioCVT cvt;
-  if (SDL_BuildAudioCVT(&cvt, wavFormat.format, wavFormat.channels, wavFormat.freq, AUDIO_F32SYS,
+  if (SDL_BuildAudioCVT(&cvt, wavFormat.format, wavFormat.channels, wavFormat.freq, AUDIO_S16SYS,
                         wavFormat.channels, wavFormat.freq) < 0) {
     SDL_FreeWAV(buffer);
     throw AudioError(fileName, "", std::string("unsupported WAV sample format: ") + SDL_GetError());
@@ -148,8 +169,8 @@ AudioClip AudioClip::LoadWav(const std::filesystem::path& file) {
   if (cvt.needed && SDL_ConvertAudio(&cvt) != 0)
     throw AudioError(fileName, "", std::string("cannot convert WAV samples: ") + SDL_GetError());
   const std::size_t bytes = cvt.needed ? std::size_t(cvt.len_cvt) : std::size_t(length);
-  std::vector<float> samples(bytes / sizeof(float));
-  std::memcpy(samples.data(), work.data(), samples.size() * sizeof(float));
+  Samples16 samples(bytes / sizeof(std::int16_t));
+  std::memcpy(samples.data(), work.data(), samples.size() * sizeof(std::int16_t));
   return AudioClip(file.stem().string(), wavFormat.freq, wavFormat.channels, std::move(samples));
 }
 

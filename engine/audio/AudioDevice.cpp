@@ -48,40 +48,34 @@ class AudioDevice::Output {
       if (c.clipId == clip.Id()) return c.chunk;
     PurgeDeadClips();
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, AUDIO_F32SYS, Uint8(clip.Channels()), clip.SampleRate(), _format,
+    if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, Uint8(clip.Channels()), clip.SampleRate(), _format,
                           Uint8(_channels), _frequency) < 0) {
       Log::Error("Audio: cannot convert clip '" + clip.Name() + "': " + SDL_GetError());
       return nullptr;
     }
-    const std::size_t bytes = clip.Samples().size() * sizeof(float);
+    const AudioClip::Samples16& samples = clip.Samples();
+    const std::size_t bytes = samples.size() * sizeof(std::int16_t);
     Converted converted;
     converted.clipId = clip.Id();
     converted.life = clip.LifeToken();
-    converted.pcm.resize(bytes * std::size_t(std::max(cvt.len_mult, 1)) + 64);
-    std::memcpy(converted.pcm.data(), clip.Samples().data(), bytes);
-    std::size_t converted_bytes = bytes;
-    if (cvt.needed) {
-      cvt.buf = converted.pcm.data();
-      cvt.len = int(bytes);
-      if (SDL_ConvertAudio(&cvt) != 0) {
-        Log::Error("Audio: cannot convert clip '" + clip.Name() + "': " + SDL_GetError());
-        return nullptr;
-      }
-      converted_bytes = std::size_t(cvt.len_cvt);
+    if (!cvt.needed) return Load(std::move(converted), clip, clip.SharedSamples(), samples.data(), bytes);
+    // Only the converted sound is kept. SDL converts in place in a buffer len_mult times the
+    // source; left uninitialised, only the pages its stages write are ever touched.
+    const std::size_t workBytes = bytes * std::size_t(std::max(cvt.len_mult, 1)) + 64;
+    const std::unique_ptr<Uint8[]> work(new Uint8[workBytes]);
+    std::memcpy(work.get(), samples.data(), bytes);
+    cvt.buf = work.get();
+    cvt.len = int(bytes);
+    if (SDL_ConvertAudio(&cvt) != 0) {
+      Log::Error("Audio: cannot convert clip '" + clip.Name() + "': " + SDL_GetError());
+      return nullptr;
     }
     // Whole frames only, or the mixer would read half a frame past the end.
     const std::size_t frameBytes = std::size_t(SDL_AUDIO_BITSIZE(_format) / 8 * _channels);
-    converted_bytes -= converted_bytes % frameBytes;
-    converted.pcm.resize(converted_bytes);
-    converted.pcm.shrink_to_fit();
-    // QuickLoad does not copy: the buffer lives in `converted` as long as the chunk.
-    converted.chunk = Mix_QuickLoad_RAW(converted.pcm.data(), Uint32(converted.pcm.size()));
-    if (!converted.chunk) {
-      Log::Error("Audio: cannot load clip '" + clip.Name() + "': " + Mix_GetError());
-      return nullptr;
-    }
-    _converted.push_back(std::move(converted));
-    return _converted.back().chunk;
+    const std::size_t convertedBytes = std::size_t(cvt.len_cvt) - std::size_t(cvt.len_cvt) % frameBytes;
+    auto pcm = std::make_shared<const std::vector<Uint8>>(work.get(), work.get() + convertedBytes);
+    const Uint8* data = pcm->data();
+    return Load(std::move(converted), clip, std::move(pcm), data, convertedBytes);
   }
 
   void Start(int channel, Mix_Chunk* chunk, bool loop, float gain) {
@@ -106,11 +100,27 @@ class AudioDevice::Output {
   struct Converted {
     std::uint64_t clipId = 0;
     std::weak_ptr<const void> life;
-    std::vector<Uint8> pcm;
+    // Owns what the chunk plays: the clip's own samples when they are in the output's format
+    // already, else a converted copy.
+    std::shared_ptr<const void> pcm;
     Mix_Chunk* chunk = nullptr;
   };
 
   Output() = default;
+
+  // QuickLoad does not copy: `pcm`, which holds the `bytes` at `data`, lives in the entry as
+  // long as the chunk.
+  Mix_Chunk* Load(Converted converted, const AudioClip& clip, std::shared_ptr<const void> pcm,
+                  const void* data, std::size_t bytes) {
+    converted.pcm = std::move(pcm);
+    converted.chunk = Mix_QuickLoad_RAW(static_cast<Uint8*>(const_cast<void*>(data)), Uint32(bytes));
+    if (!converted.chunk) {
+      Log::Error("Audio: cannot load clip '" + clip.Name() + "': " + Mix_GetError());
+      return nullptr;
+    }
+    _converted.push_back(std::move(converted));
+    return _converted.back().chunk;
+  }
 
   static int VolumeOf(float gain) {
     return std::clamp(int(std::lround(gain * MIX_MAX_VOLUME)), 0, MIX_MAX_VOLUME);

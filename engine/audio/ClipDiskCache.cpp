@@ -14,7 +14,7 @@ namespace Engine::Audio {
 namespace {
 
 constexpr char kMagic[] = "RAPPELPCM";
-constexpr std::uint8_t kFormatVersion = 1;
+constexpr std::uint8_t kFormatVersion = 2;  // 1 held 32-bit floats
 
 std::uint64_t Fnv1a(const std::string& text) {
   std::uint64_t hash = 1469598103934665603ull;
@@ -39,8 +39,9 @@ bool Take(std::ifstream& in, T& value) {
   return true;
 }
 
-// The floats as stored: little-endian IEEE 754 (what every platform we ship on uses).
-static_assert(sizeof(float) == 4);
+// The samples are read and written as they lie in memory: every platform we ship on is
+// little-endian.
+static_assert(sizeof(std::int16_t) == 2);
 
 }  // namespace
 
@@ -50,8 +51,8 @@ std::filesystem::path ClipDiskCache::FileFor(const std::string& key) const {
   return _folder / name;
 }
 
-std::optional<std::vector<float>> ClipDiskCache::Read(const std::string& key, int sampleRate, int channels,
-                                                      std::size_t sampleCount) const {
+std::optional<std::vector<std::int16_t>> ClipDiskCache::Read(const std::string& key, int sampleRate,
+                                                             int channels, std::size_t sampleCount) const {
   std::ifstream in(FileFor(key), std::ios::binary);
   if (!in) return std::nullopt;
   char magic[sizeof kMagic] = {};
@@ -69,16 +70,17 @@ std::optional<std::vector<float>> ClipDiskCache::Read(const std::string& key, in
   std::string storedKey(key.size(), '\0');
   if (!in.read(storedKey.data(), static_cast<std::streamsize>(storedKey.size())) || storedKey != key)
     return std::nullopt;
-  std::vector<float> samples(sampleCount);
+  // Straight into the clip's own buffer: no second copy on the way.
+  std::vector<std::int16_t> samples(sampleCount);
   if (!in.read(reinterpret_cast<char*>(samples.data()),
-               static_cast<std::streamsize>(sampleCount * sizeof(float))))
+               static_cast<std::streamsize>(sampleCount * sizeof(std::int16_t))))
     return std::nullopt;
   if (in.peek() != std::ifstream::traits_type::eof()) return std::nullopt;  // longer than it says
   return samples;
 }
 
 bool ClipDiskCache::Write(const std::string& key, int sampleRate, int channels,
-                          const std::vector<float>& samples) const {
+                          const std::vector<std::int16_t>& samples) const {
   std::error_code error;
   std::filesystem::create_directories(_folder, error);
   if (error) return false;
@@ -98,7 +100,7 @@ bool ClipDiskCache::Write(const std::string& key, int sampleRate, int channels,
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     out.write(header.data(), static_cast<std::streamsize>(header.size()));
     out.write(reinterpret_cast<const char*>(samples.data()),
-              static_cast<std::streamsize>(samples.size() * sizeof(float)));
+              static_cast<std::streamsize>(samples.size() * sizeof(std::int16_t)));
     if (!out.flush()) {
       out.close();
       std::error_code ignored;

@@ -6,8 +6,10 @@
 // too; the cache is only ever a shortcut. Safe to use from any thread.
 //
 // File: "RAPPELPCM" + version byte, then little-endian u32 sample rate, u32 channels, u64
-// sample count, u64 key length, the key bytes, and the samples as 32-bit floats.
+// sample count, u64 key length, the key bytes, and the samples as little-endian signed
+// 16-bit integers (what a clip holds: see AudioClip). Files of another version are misses.
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -21,10 +23,11 @@ class ClipDiskCache {
   explicit ClipDiskCache(std::filesystem::path folder) : _folder(std::move(folder)) {}
 
   // The samples stored under `key`, if they are there whole and in this format.
-  std::optional<std::vector<float>> Read(const std::string& key, int sampleRate, int channels,
-                                         std::size_t sampleCount) const;
+  std::optional<std::vector<std::int16_t>> Read(const std::string& key, int sampleRate, int channels,
+                                                std::size_t sampleCount) const;
   // Stores the samples (written aside, then renamed into place). False if it could not.
-  bool Write(const std::string& key, int sampleRate, int channels, const std::vector<float>& samples) const;
+  bool Write(const std::string& key, int sampleRate, int channels,
+             const std::vector<std::int16_t>& samples) const;
 
   const std::filesystem::path& Folder() const { return _folder; }
   // Where `key` is kept.

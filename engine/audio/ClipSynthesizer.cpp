@@ -351,11 +351,12 @@ std::vector<float> ClipSynthesizer::RenderSamples(const SynthPatch& patch) {
   ForEachVoice(patch, renderer,
                [&](const Voice& v, bool intoSeam) { renderer.Add(v, intoSeam ? seam : main); });
 
-  std::vector<float> out;
+  std::vector<float> out = std::move(main);
   if (patch.loop) {
-    // Everything past the end rings on at the start of the next pass.
-    out.assign(main.begin(), main.begin() + frames * channels);
-    for (std::size_t s = frames * channels; s < main.size(); ++s) out[s % (frames * channels)] += main[s];
+    // Everything past the end rings on at the start of the next pass (in place: a tail
+    // sample is only ever read, never written).
+    for (std::size_t s = frames * channels; s < out.size(); ++s) out[s % (frames * channels)] += out[s];
+    out.resize(frames * channels);
     if (!seam.empty()) {
       seam.resize((frames + seamFrames) * channels, 0.0f);
       for (std::size_t f = 0; f < frames; ++f) {
@@ -369,8 +370,6 @@ std::vector<float> ClipSynthesizer::RenderSamples(const SynthPatch& patch) {
         }
       }
     }
-  } else {
-    out = std::move(main);
   }
 
   float peak = 0.0f;
@@ -418,7 +417,8 @@ PendingSamples::Maker MakerFor(SynthPatch patch, std::string key, std::shared_pt
     const int channels = patch.stereo ? 2 : 1;
     if (disk)
       if (auto stored = disk->Read(key, patch.sampleRate, channels, sampleCount)) return std::move(*stored);
-    std::vector<float> samples = ClipSynthesizer::RenderSamples(patch);
+    // The float render is scratch: only its 16-bit form outlives this call.
+    std::vector<std::int16_t> samples = AudioClip::ToPcm16(ClipSynthesizer::RenderSamples(patch));
     if (disk) disk->Write(key, patch.sampleRate, channels, samples);
     return samples;
   };

@@ -6,6 +6,7 @@
 // busy with them waits for it. The samples never change once made.
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -15,14 +16,14 @@ namespace Engine::Audio {
 
 class PendingSamples {
  public:
-  using Maker = std::function<std::vector<float>()>;
+  using Maker = std::function<std::vector<std::int16_t>()>;
 
   // `sampleCount` is what `make` returns (interleaved samples); a maker that disagrees is
   // cut or padded with silence, so a clip's length is known before its samples are.
   PendingSamples(std::size_t sampleCount, Maker make);
 
   // The samples: made now on this thread if nobody has started, else waited for.
-  const std::shared_ptr<const std::vector<float>>& Get();
+  const std::shared_ptr<const std::vector<std::int16_t>>& Get();
   // Makes the samples if nobody has started on them; the worker's entry.
   void MakeIfNobodyHas() { Get(); }
   bool IsReady() const { return _ready.load(std::memory_order_acquire); }
@@ -36,7 +37,7 @@ class PendingSamples {
   std::mutex _mutex;
   std::condition_variable _done;
   State _state = State::Waiting;
-  std::shared_ptr<const std::vector<float>> _samples;
+  std::shared_ptr<const std::vector<std::int16_t>> _samples;
   std::atomic<bool> _ready{false};
 };
 

@@ -209,7 +209,7 @@ TEST(SdlAudioDeviceTest, ClipsPlayedBeforeTheirSamplesAreReady) {
   const int rate = 22050;
   auto pendingTone = [&](float seconds) {
     const std::size_t count = std::size_t(seconds * rate);
-    return std::make_shared<PendingSamples>(count, [count] { return std::vector<float>(count, 0.1f); });
+    return std::make_shared<PendingSamples>(count, [count] { return AudioClip::Samples16(count, 3277); });
   };
   auto musicSamples = pendingTone(AudioDevice::kLongestWait + 1.0f);
   auto clickSamples = pendingTone(0.1f);
@@ -306,4 +306,34 @@ TEST(AudioDeviceTest, MainIsTheFirstDeviceUntilItGoes) {
     EXPECT_EQ(AudioDevice::Main(), &second);
   }
   EXPECT_EQ(AudioDevice::Main(), nullptr);
+}
+
+// A clip already in the output's format (16-bit stereo at its rate) plays from its own
+// samples; any other is converted once into a copy of the device's. Either way the device
+// lets go once the clip is gone.
+TEST(SdlAudioDeviceTest, AClipInTheOutputsFormatPlaysWithoutACopy) {
+  AudioDevice device;
+  if (device.IsNull()) GTEST_SKIP() << "no audio driver here";
+  const int rate = device.OutputFrequency();
+  struct Case {
+    const char* what;
+    int rate, channels;
+    bool shared;
+  };
+  for (const Case& c : {Case{"output format", rate, 2, true}, Case{"mono", rate, 1, false},
+                        Case{"another rate", rate / 2, 2, false}}) {
+    auto clip = std::make_unique<AudioClip>(c.what, c.rate, c.channels,
+                                            AudioClip::Samples16(std::size_t(rate / 10 * c.channels), 1000));
+    const std::weak_ptr<const AudioClip::Samples16> samples = clip->SharedSamples();
+    const VoiceHandle voice = device.Play(*clip, "", 1.0f, true);
+    EXPECT_TRUE(device.IsPlaying(voice)) << c.what;
+    EXPECT_EQ(samples.use_count(), c.shared ? 2 : 1) << c.what;
+    clip.reset();
+    // The next conversion drops what belonged to clips that are gone.
+    const AudioClip next = AudioTest::Tone("next", 0.1f);
+    device.Play(next, "", 1.0f, false);
+    EXPECT_TRUE(samples.expired()) << c.what;
+    EXPECT_FALSE(device.IsPlaying(voice)) << c.what << ": its sound went with it";
+    device.StopAll();
+  }
 }

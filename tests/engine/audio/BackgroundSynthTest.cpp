@@ -45,7 +45,7 @@ TEST(PendingSamplesTest, MadeOnceByTheFirstToAskAndTheRestWait) {
   auto pending = std::make_shared<PendingSamples>(4, [&] {
     ++makes;
     released.wait();
-    return std::vector<float>{1, 2, 3, 4};
+    return AudioClip::Samples16{1, 2, 3, 4};
   });
   const AudioClip clip("late", 8000, 2, pending);
   EXPECT_FALSE(clip.IsReady());
@@ -54,10 +54,10 @@ TEST(PendingSamplesTest, MadeOnceByTheFirstToAskAndTheRestWait) {
 
   std::thread first([&] { pending->MakeIfNobodyHas(); });
   while (makes == 0) std::this_thread::yield();
-  std::future<std::vector<float>> second = std::async(std::launch::async, [&] { return clip.Samples(); });
+  std::future<AudioClip::Samples16> second = std::async(std::launch::async, [&] { return clip.Samples(); });
   release.set_value();
   first.join();
-  EXPECT_EQ(second.get(), (std::vector<float>{1, 2, 3, 4}));
+  EXPECT_EQ(second.get(), (AudioClip::Samples16{1, 2, 3, 4}));
   EXPECT_EQ(makes, 1);
   EXPECT_TRUE(clip.IsReady());
   // A copy made now shares the samples without asking again.
@@ -66,10 +66,10 @@ TEST(PendingSamplesTest, MadeOnceByTheFirstToAskAndTheRestWait) {
 }
 
 TEST(PendingSamplesTest, AMakerThatMissesTheCountIsCutOrPaddedToIt) {
-  PendingSamples shorter(4, [] { return std::vector<float>{1, 2}; });
-  EXPECT_EQ(*shorter.Get(), (std::vector<float>{1, 2, 0, 0}));
-  PendingSamples longer(2, [] { return std::vector<float>{1, 2, 3}; });
-  EXPECT_EQ(*longer.Get(), (std::vector<float>{1, 2}));
+  PendingSamples shorter(4, [] { return AudioClip::Samples16{1, 2}; });
+  EXPECT_EQ(*shorter.Get(), (AudioClip::Samples16{1, 2, 0, 0}));
+  PendingSamples longer(2, [] { return AudioClip::Samples16{1, 2, 3}; });
+  EXPECT_EQ(*longer.Get(), (AudioClip::Samples16{1, 2}));
 }
 
 TEST(ClipRenderQueueTest, ShortestJobsGoFirstOnceTheWorkerIsFree) {
@@ -80,7 +80,7 @@ TEST(ClipRenderQueueTest, ShortestJobsGoFirstOnceTheWorkerIsFree) {
       if (gate.valid()) gate.wait();
       std::lock_guard lock(mutex);
       order.push_back(name);
-      return std::vector<float>{0};
+      return AudioClip::Samples16{0};
     });
   };
   std::promise<void> open;
@@ -105,7 +105,7 @@ TEST(ClipRenderQueueTest, ShortestJobsGoFirstOnceTheWorkerIsFree) {
 TEST(ClipDiskCacheTest, ReadsBackWhatItWroteAndAnythingElseIsAMiss) {
   TempFolder folder;
   const ClipDiskCache cache(folder.path / "audio");
-  const std::vector<float> samples = {0.5f, -0.25f, 1.0f, 0.0f};
+  const AudioClip::Samples16 samples = {16384, -8192, 32767, -32768};
   EXPECT_FALSE(cache.Read("v1:click", 44100, 2, 4)) << "nothing written yet";
   ASSERT_TRUE(cache.Write("v1:click", 44100, 2, samples));
   EXPECT_EQ(cache.Read("v1:click", 44100, 2, 4), samples);
@@ -137,7 +137,7 @@ TEST(ClipDiskCacheTest, AFolderThatCannotBeMadeIsAFailedWriteNotACrash) {
   fs::create_directories(folder.path);
   std::ofstream(folder.path / "file") << "in the way";
   const ClipDiskCache cache(folder.path / "file" / "audio");
-  EXPECT_FALSE(cache.Write("v1:click", 44100, 1, {0.0f}));
+  EXPECT_FALSE(cache.Write("v1:click", 44100, 1, {0}));
   EXPECT_FALSE(cache.Read("v1:click", 44100, 1, 1));
 }
 
@@ -172,7 +172,7 @@ TEST(ClipSynthesizerTest, TimingDecidesWhenTheSamplesAreMadeNotWhatTheyAre) {
   auto reference = [&](int seed) {
     char text[256];
     std::snprintf(text, sizeof text, json, seed);
-    return ClipSynthesizer::RenderSamples(Patch(text));
+    return AudioClip::ToPcm16(ClipSynthesizer::RenderSamples(Patch(text)));
   };
   ClipSynthesizer::ClearCache();
   const AudioClip now = load(101, SynthTiming::Now);
@@ -194,7 +194,7 @@ TEST(ClipSynthesizerTest, TheDiskCacheAnswersALaterRunAndAWrongFileIsRenderedAga
   TempFolder folder;
   const char* text = R"({ "duration": 0.05, "layers": [ { "type": "tone", "frequency": 660 } ] })";
   const nlohmann::json json = nlohmann::json::parse(text);
-  const std::vector<float> rendered = ClipSynthesizer::RenderSamples(Patch(text));
+  const AudioClip::Samples16 rendered = AudioClip::ToPcm16(ClipSynthesizer::RenderSamples(Patch(text)));
   const std::string key = "v" + std::to_string(ClipSynthesizer::kVersion) + ":" + json.dump();
   const ClipDiskCache disk(folder.path);
 
@@ -204,7 +204,7 @@ TEST(ClipSynthesizerTest, TheDiskCacheAnswersALaterRunAndAWrongFileIsRenderedAga
   EXPECT_EQ(disk.Read(key, 44100, 1, rendered.size()), rendered) << "stored for the next run";
 
   // The next run (a fresh process cache) reads the file: here, a stand-in with other samples.
-  const std::vector<float> stored(rendered.size(), 0.125f);
+  const AudioClip::Samples16 stored(rendered.size(), 4096);
   ASSERT_TRUE(disk.Write(key, 44100, 1, stored));
   ClipSynthesizer::ClearCache();
   EXPECT_EQ(ClipSynthesizer::FromJson(json, "audio/a.json").Samples(), stored);

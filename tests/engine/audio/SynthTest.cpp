@@ -20,13 +20,13 @@ AudioClip Synth(const char* json) {
 
 float Peak(const AudioClip& clip) {
   float peak = 0.0f;
-  for (float s : clip.Samples()) peak = std::max(peak, std::fabs(s));
+  for (float s : clip.FloatSamples()) peak = std::max(peak, std::fabs(s));
   return peak;
 }
 
 float Rms(const AudioClip& clip) {
   double sum = 0.0;
-  for (float s : clip.Samples()) sum += double(s) * s;
+  for (float s : clip.FloatSamples()) sum += double(s) * s;
   return clip.Samples().empty() ? 0.0f : float(std::sqrt(sum / double(clip.Samples().size())));
 }
 
@@ -133,14 +133,14 @@ TEST(ClipSynthesizerTest, RenderedEnvelopeFollowsTheAuthoredShape) {
   auto windowPeak = [&](float from, float to) {
     float peak = 0.0f;
     for (std::size_t f = std::size_t(from * clip.SampleRate()); f < std::size_t(to * clip.SampleRate()); ++f)
-      peak = std::max(peak, std::fabs(clip.Samples()[f]));
+      peak = std::max(peak, std::fabs(clip.SampleAt(f)));
     return peak;
   };
   const float full = windowPeak(0.15f, 0.25f);
   EXPECT_GT(full, 0.5f);
   EXPECT_NEAR(windowPeak(0.045f, 0.05f) / full, 0.5f, 0.05f);
   EXPECT_NEAR(windowPeak(0.395f, 0.4f) / full, 0.5f, 0.05f);
-  EXPECT_LT(std::fabs(clip.Samples().back()), 0.01f);
+  EXPECT_LT(std::fabs(clip.FloatSamples().back()), 0.01f);
 }
 
 TEST(ClipSynthesizerTest, SameDescriptionSameSamplesAndTheSeedMatters) {
@@ -191,7 +191,7 @@ TEST(ClipSynthesizerTest, LoopsAreSeamless) {
       "layers": [ { "type": "tone", "wave": "sine", "frequency": 333, "vibrato": { "rate": 3, "depth": 1 } } ] })");
   EXPECT_TRUE(tone.LoopHint());
   EXPECT_EQ(tone.FrameCount(), std::size_t(0.5 * 44100));
-  const auto& s = tone.Samples();
+  const std::vector<float> s = tone.FloatSamples();
   float largestStep = 0.0f;
   for (std::size_t i = 1; i < s.size(); ++i) largestStep = std::max(largestStep, std::fabs(s[i] - s[i - 1]));
   EXPECT_LE(std::fabs(s.front() - s.back()), largestStep * 1.5f);
@@ -204,7 +204,7 @@ TEST(ClipSynthesizerTest, LoopsAreSeamless) {
                     "notes": [ "-:1", "A4:1" ] } ] })");
   EXPECT_EQ(ring.FrameCount(), std::size_t(1.0 * 44100));
   float headPeak = 0.0f;
-  for (std::size_t f = 0; f < 2205; ++f) headPeak = std::max(headPeak, std::fabs(ring.Samples()[f]));
+  for (std::size_t f = 0; f < 2205; ++f) headPeak = std::max(headPeak, std::fabs(ring.SampleAt(f)));
   EXPECT_GT(headPeak, 0.05f);
 
   // Played once, the same pattern is long enough for the tail.
@@ -221,8 +221,8 @@ TEST(ClipSynthesizerTest, PanMakesAStereoClip) {
   ASSERT_EQ(clip.Channels(), 2);
   float left = 0.0f, right = 0.0f;
   for (std::size_t f = 0; f < clip.FrameCount(); ++f) {
-    left = std::max(left, std::fabs(clip.Samples()[2 * f]));
-    right = std::max(right, std::fabs(clip.Samples()[2 * f + 1]));
+    left = std::max(left, std::fabs(clip.SampleAt(2 * f)));
+    right = std::max(right, std::fabs(clip.SampleAt(2 * f + 1)));
   }
   EXPECT_EQ(left, 0.0f);
   EXPECT_GT(right, 0.5f);
@@ -247,8 +247,11 @@ TEST(ClipSynthesizerTest, ShippedSoundsAreAudibleUnclippedAndOfSensibleLength) {
     EXPECT_LE(clip.Length(), c.maxSeconds) << c.name;
     EXPECT_EQ(clip.LoopHint(), c.loop) << c.name;
     EXPECT_GT(Rms(clip), 0.02f) << c.name;
-    EXPECT_LE(Peak(clip), ClipSynthesizer::kMaxPeak + 1e-5f) << c.name;
-    for (float s : clip.Samples()) ASSERT_TRUE(std::isfinite(s)) << c.name;
+    // Stored in 16 bits: the peak may round up by half a step.
+    EXPECT_LE(Peak(clip), ClipSynthesizer::kMaxPeak + 0.5f / 32768.0f) << c.name;
+    std::ifstream file(std::string(RAPPEL_SOURCE_DIR "/assets/audio/") + c.name + ".json");
+    const SynthPatch patch = SynthPatch::FromJson(nlohmann::json::parse(file), c.name);
+    for (float s : ClipSynthesizer::RenderSamples(patch)) ASSERT_TRUE(std::isfinite(s)) << c.name;
   }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -46,7 +47,7 @@ struct WavTest : testing::Test {
 
 }  // namespace
 
-TEST_F(WavTest, SixteenBitMonoLoadsAsFloats) {
+TEST_F(WavTest, SixteenBitMonoLoadsAsItIs) {
   const std::int16_t samples[] = {0, 16384, -16384, 32767, -32768};
   std::vector<std::uint8_t> bytes(sizeof samples);
   std::memcpy(bytes.data(), samples, sizeof samples);
@@ -57,8 +58,9 @@ TEST_F(WavTest, SixteenBitMonoLoadsAsFloats) {
   EXPECT_EQ(clip.SampleRate(), 8000);
   EXPECT_EQ(clip.Channels(), 1);
   ASSERT_EQ(clip.FrameCount(), 5u);
+  EXPECT_EQ(clip.Samples(), AudioClip::Samples16(std::begin(samples), std::end(samples)));
   const float expected[] = {0.0f, 0.5f, -0.5f, 32767.0f / 32768.0f, -1.0f};
-  for (int i = 0; i < 5; ++i) EXPECT_NEAR(clip.Samples()[i], expected[i], 1e-4f) << i;
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(clip.SampleAt(i), expected[i]) << i;
 }
 
 TEST_F(WavTest, EightBitStereoKeepsItsChannels) {
@@ -67,9 +69,9 @@ TEST_F(WavTest, EightBitStereoKeepsItsChannels) {
   const AudioClip clip = AudioClip::LoadWav(dir / "pan.wav");
   EXPECT_EQ(clip.Channels(), 2);
   ASSERT_EQ(clip.FrameCount(), 2u);
-  EXPECT_NEAR(clip.Samples()[0], 1.0f, 0.01f);
-  EXPECT_NEAR(clip.Samples()[1], 0.0f, 0.01f);
-  EXPECT_NEAR(clip.Samples()[2], -1.0f, 0.01f);
+  EXPECT_NEAR(clip.SampleAt(0), 1.0f, 0.01f);
+  EXPECT_NEAR(clip.SampleAt(1), 0.0f, 0.01f);
+  EXPECT_NEAR(clip.SampleAt(2), -1.0f, 0.01f);
   EXPECT_NEAR(clip.Length(), 2.0f / 11025.0f, 1e-7f);
 }
 
@@ -87,7 +89,7 @@ TEST_F(WavTest, FilesThatAreNotWavAreErrorsNamingTheFile) {
 }
 
 TEST(AudioClipTest, CopiesAreNewClipsAndMovesKeepTheIdentity) {
-  AudioClip a("a", 8000, 1, {0.1f, 0.2f});
+  AudioClip a("a", 8000, 1, std::vector<float>{0.1f, 0.2f});
   const auto id = a.Id();
   AudioClip copy = a;
   EXPECT_NE(copy.Id(), id);
@@ -98,9 +100,28 @@ TEST(AudioClipTest, CopiesAreNewClipsAndMovesKeepTheIdentity) {
   const std::int16_t pcm[] = {0, 16384, -32768, 32767};
   const AudioClip fromPcm = AudioClip::FromPcm16("pcm", 22050, 2, pcm, 4);
   EXPECT_EQ(fromPcm.FrameCount(), 2u);
-  EXPECT_EQ(fromPcm.Samples(), (std::vector<float>{0.0f, 0.5f, -1.0f, 32767.0f / 32768.0f}));
+  EXPECT_EQ(fromPcm.Samples(), (AudioClip::Samples16{0, 16384, -32768, 32767}));
   // Odd sample counts for stereo drop the half frame.
-  const AudioClip odd("odd", 8000, 2, {0.1f, 0.2f, 0.3f});
+  const AudioClip odd("odd", 8000, 2, std::vector<float>{0.1f, 0.2f, 0.3f});
   EXPECT_EQ(odd.FrameCount(), 1u);
   EXPECT_EQ(odd.Samples().size(), 2u);
+}
+
+TEST(AudioClipTest, FloatSamplesAreStoredAsTheNearestSixteenBitStepClippedToFullScale) {
+  struct Case {
+    float in;
+    std::int16_t stored;
+  };
+  const Case cases[] = {{0.0f, 0},         {0.5f, 16384},   {-0.5f, -16384},      {-1.0f, -32768},
+                        {1.0f, 32767},  // +1 is one step past the largest sample
+                        {3.0f, 32767},     {-3.0f, -32768}, {0.7f / 32768.0f, 1}, {-0.3f / 32768.0f, 0},
+                        {std::nanf(""), 0}};
+  for (const Case& c : cases) EXPECT_EQ(AudioClip::ToPcm16(c.in), c.stored) << c.in;
+
+  // Within half a step of what was made, whatever the value.
+  std::vector<float> ramp;
+  for (int i = -1000; i <= 1000; ++i) ramp.push_back(0.98f * float(i) / 1000.0f);
+  const AudioClip clip("ramp", 44100, 1, ramp);
+  ASSERT_EQ(clip.FloatSamples().size(), ramp.size());
+  for (std::size_t i = 0; i < ramp.size(); ++i) EXPECT_NEAR(clip.SampleAt(i), ramp[i], 0.5f / 32768.0f) << i;
 }

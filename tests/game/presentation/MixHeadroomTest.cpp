@@ -38,8 +38,8 @@ float MixedPeak(const std::vector<Voice>& voices) {
       if (frame >= clip.FrameCount()) continue;
       const auto& samples = clip.Samples();
       const std::size_t i = frame * static_cast<std::size_t>(clip.Channels());
-      left += voice.gain * samples[i];
-      right += voice.gain * samples[clip.Channels() == 2 ? i + 1 : i];
+      left += voice.gain * AudioClip::ToFloat(samples[i]);
+      right += voice.gain * AudioClip::ToFloat(samples[clip.Channels() == 2 ? i + 1 : i]);
     }
     peak = std::max({peak, std::abs(left), std::abs(right)});
   }
@@ -82,7 +82,7 @@ TEST(MixHeadroomTest, EveryEffectIsHeardAboveTheMusic) {
   mixer.SetFloat("MusicVolume", 0.0f);
   auto peakOf = [](const AudioClip& clip) {
     float peak = 0.0f;
-    for (float sample : clip.Samples()) peak = std::max(peak, std::abs(sample));
+    for (float sample : clip.FloatSamples()) peak = std::max(peak, std::abs(sample));
     return peak;
   };
   const float music = peakOf(ClipSynthesizer::Load(kAudio / "music.json")) * mixer.GroupGain("Music");
