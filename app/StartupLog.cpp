@@ -25,11 +25,21 @@ StartupLog::StartupLog() : _start(Clock::now()), _last(_start) {}
 void StartupLog::EndPhase(std::string_view phase) {
   if (_done || !Engine::Log::DebugEnabled()) return;
   const Clock::time_point now = Clock::now();
-  const std::string took = Format("%.1f ms", Milliseconds(now - _last));
+  Add(phase, now - _last, "");
   _last = now;
-  Engine::Log::Debug("start-up: " + std::string(phase) + " " + took);
+}
+
+void StartupLog::AddWorkerPhase(std::string_view phase, Clock::duration took) {
+  if (_done || !Engine::Log::DebugEnabled()) return;
+  Add(phase, took, " on a worker");
+}
+
+void StartupLog::Add(std::string_view phase, Clock::duration took, std::string_view note) {
+  const std::string entry =
+      std::string(phase) + " " + Format("%.1f ms", Milliseconds(took)) + std::string(note);
+  Engine::Log::Debug("start-up: " + entry);
   if (!_phases.empty()) _phases += ", ";
-  _phases += std::string(phase) + " " + took;
+  _phases += entry;
 }
 
 void StartupLog::FirstFramePresented() {
