@@ -1,6 +1,11 @@
 #include "app/Session.h"
 
 #include <SDL.h>
+#include <locale.h>
+#ifdef __linux__
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 #include <chrono>
 #include <exception>
@@ -60,6 +65,40 @@ std::string ChooseFont(const Options& options, const std::filesystem::path& asse
   return std::filesystem::is_regular_file(shipped, ec) ? shipped.string() : std::string();
 }
 
+// The loading thread's conditions while the window opens beside it, for as long as it lives:
+//  - its own "C" locale: SDL switches the process's locale to the user's while it opens the
+//    X input method, and number parsing on this thread must not see a decimal comma then;
+//  - a lower priority (Linux: nice is per thread), so where cores are short the window,
+//    which is what the first frame waits for, gets them first.
+class LoaderThreadSettings {
+ public:
+  LoaderThreadSettings() {
+#ifndef __EMSCRIPTEN__
+    _cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    if (_cLocale) uselocale(_cLocale);
+#endif
+#ifdef __linux__
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kLoaderNice);
+#endif
+  }
+  ~LoaderThreadSettings() {
+#ifndef __EMSCRIPTEN__
+    if (_cLocale) {
+      uselocale(LC_GLOBAL_LOCALE);
+      freelocale(_cLocale);
+    }
+#endif
+  }
+  LoaderThreadSettings(const LoaderThreadSettings&) = delete;
+  LoaderThreadSettings& operator=(const LoaderThreadSettings&) = delete;
+
+ private:
+  static constexpr int kLoaderNice = 10;  // about a tenth of a core's share against the window
+#ifndef __EMSCRIPTEN__
+  locale_t _cLocale = locale_t(0);
+#endif
+};
+
 }  // namespace
 
 Session::Session(const Options& options) : _options(options) {}
@@ -93,6 +132,7 @@ std::unique_ptr<Session> Session::Open(const Options& options, int& status, std:
     return nullptr;
   }
   session->_platform.OpenServices(options);
+  session->_startup.EndPhase("services");
   std::exception_ptr loadFailure;
   if (!session->OpenWindowAndLoad(assetsRoot, prepare, error, loadFailure)) {
     status = kExitFailure;
@@ -155,7 +195,7 @@ bool Session::OpenWindowAndLoad(const std::filesystem::path& assetsRoot, const P
   if (!kLoadBesideTheWindow || _options.headless) {
     // The window first: without one, no time goes into loading.
     if (!_platform.OpenWindow(_options, error)) return false;
-    _startup.EndPhase("platform");
+    _startup.EndPhase("window");
     load();
     _startup.EndPhase("load");
     return true;
@@ -167,8 +207,10 @@ bool Session::OpenWindowAndLoad(const std::filesystem::path& assetsRoot, const P
   // before the join.
   using Clock = std::chrono::steady_clock;
   Clock::duration loadTook{}, fontTook{};
+  Engine::Window::PrepareEnvironment();  // before there is a thread to read it
   std::thread worker([&] {
     const Clock::time_point start = Clock::now();
+    LoaderThreadSettings settings;
     load();
     const Clock::time_point loaded = Clock::now();
     // The UI font's atlas is baked by the first frame otherwise.
@@ -177,7 +219,7 @@ bool Session::OpenWindowAndLoad(const std::filesystem::path& assetsRoot, const P
     fontTook = Clock::now() - loaded;
   });
   const bool opened = _platform.OpenWindow(_options, error);
-  _startup.EndPhase("platform");
+  _startup.EndPhase("window");
   worker.join();
   _startup.EndPhase("waiting for the load");
   _startup.AddWorkerPhase("load", loadTook);

@@ -1,6 +1,6 @@
 #pragma once
 // Where start-up goes, at debug level (RAPPEL_LOG=debug): the time of each phase as it ends
-// (platform, load, build, first frame), then one summary line when the first frame has been
+// (services, window, load, build, first frame), then one summary line when the first frame has been
 // presented, stamped on the monotonic clock so a launcher can tell the time from its own
 // start of the process to the first picture. Phases that ran on a worker beside the main
 // line (loading while the window opens) are listed with their own durations and marked so;

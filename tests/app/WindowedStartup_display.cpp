@@ -54,7 +54,7 @@ TEST_F(WindowedStartupTest, TheStartupLogListsTheLoadDoneBesideTheWindow) {
   auto session = App::Session::Open(Windowed(), status, error);
   ASSERT_TRUE(session) << error;
   ASSERT_TRUE(session->Step());
-  EXPECT_TRUE(log.Contains(Engine::LogLevel::Debug, "start-up: platform "));
+  EXPECT_TRUE(log.Contains(Engine::LogLevel::Debug, "start-up: window "));
   EXPECT_TRUE(log.Contains(Engine::LogLevel::Debug, "start-up: load "));
   EXPECT_TRUE(log.Contains(Engine::LogLevel::Debug, " ms on a worker"));
   EXPECT_TRUE(log.Contains(Engine::LogLevel::Debug, "first frame presented at "));
