@@ -203,12 +203,14 @@ bool Session::OpenWindowAndLoad(const std::filesystem::path& assetsRoot, const P
   // Opening the window and its GL context is mostly the driver's own start-up (loading and
   // linking it, talking to the display server); the scene needs none of it until the
   // renderer attaches. So the scene loads on a worker meanwhile. Nothing the window touches
-  // (SDL's video, the GL context) is used by loading, and nothing loading makes is looked at
-  // before the join.
+  // (SDL's video, the GL context) is used by loading, nothing loading makes is looked at
+  // before the join, and what they share from the process (its environment, its locale) is
+  // settled before the worker starts or kept apart on it. The worker is joined whatever
+  // happens to the window.
   using Clock = std::chrono::steady_clock;
   Clock::duration loadTook{}, fontTook{};
   Engine::Window::PrepareEnvironment();  // before there is a thread to read it
-  std::thread worker([&] {
+  std::jthread worker([&] {
     const Clock::time_point start = Clock::now();
     LoaderThreadSettings settings;
     load();
