@@ -32,8 +32,8 @@ struct Platform {
   // scene needs. Cannot fail; a missing device or folder degrades to silence or no saves.
   void OpenServices(const Options& options);
   // The window and its GL context, unless headless. False with `error` set when the window
-  // cannot be opened. Touches nothing OpenServices made, so a worker may load the scene
-  // meanwhile.
+  // cannot be opened. Independent of OpenServices and of what it made, so another thread may
+  // open those and load the scene meanwhile.
   bool OpenWindow(const Options& options, std::string& error);
 
   // Between two ticks of a paused run: the desktop sleeps a little. The browser calls back

@@ -131,10 +131,8 @@ std::unique_ptr<Session> Session::Open(const Options& options, int& status, std:
     status = kExitBadData;
     return nullptr;
   }
-  session->_platform.OpenServices(options);
-  session->_startup.EndPhase("services");
   std::exception_ptr loadFailure;
-  if (!session->OpenWindowAndLoad(assetsRoot, prepare, error, loadFailure)) {
+  if (!session->OpenPlatformAndLoad(assetsRoot, prepare, error, loadFailure)) {
     status = kExitFailure;
     return nullptr;
   }
@@ -183,8 +181,8 @@ std::unique_ptr<Session> Session::Open(const Options& options, int& status, std:
   return session;
 }
 
-bool Session::OpenWindowAndLoad(const std::filesystem::path& assetsRoot, const PrepareAssets& prepare,
-                                std::string& error, std::exception_ptr& loadFailure) {
+bool Session::OpenPlatformAndLoad(const std::filesystem::path& assetsRoot, const PrepareAssets& prepare,
+                                  std::string& error, std::exception_ptr& loadFailure) {
   const auto load = [&] {
     try {
       LoadScene(assetsRoot, prepare);
@@ -194,6 +192,8 @@ bool Session::OpenWindowAndLoad(const std::filesystem::path& assetsRoot, const P
   };
   if (!kLoadBesideTheWindow || _options.headless) {
     // The window first: without one, no time goes into loading.
+    _platform.OpenServices(_options);
+    _startup.EndPhase("services");
     if (!_platform.OpenWindow(_options, error)) return false;
     _startup.EndPhase("window");
     load();
@@ -202,28 +202,31 @@ bool Session::OpenWindowAndLoad(const std::filesystem::path& assetsRoot, const P
   }
   // Opening the window and its GL context is mostly the driver's own start-up (loading and
   // linking it, talking to the display server); the scene needs none of it until the
-  // renderer attaches. So the scene loads on a worker meanwhile. Nothing the window touches
-  // (SDL's video, the GL context) is used by loading, nothing loading makes is looked at
-  // before the join, and what they share from the process (its environment, its locale) is
-  // settled before the worker starts or kept apart on it. The worker is joined whatever
-  // happens to the window.
+  // renderer attaches. So the services open and the scene loads on a worker meanwhile. Nothing the window
+  // touches (SDL's video, the GL context) is used by loading, nothing loading makes is looked at before the
+  // join, and what they share from the process (its environment, its locale) is settled before the worker
+  // starts or kept apart on it. The worker is joined whatever happens to the window.
   using Clock = std::chrono::steady_clock;
-  Clock::duration loadTook{}, fontTook{};
+  Clock::duration servicesTook{}, loadTook{}, fontTook{};
   Engine::Window::PrepareEnvironment();  // before there is a thread to read it
   std::jthread worker([&] {
-    const Clock::time_point start = Clock::now();
     LoaderThreadSettings settings;
+    const Clock::time_point start = Clock::now();
+    _platform.OpenServices(_options);
+    const Clock::time_point opened = Clock::now();
     load();
     const Clock::time_point loaded = Clock::now();
     // The UI font's atlas is baked by the first frame otherwise.
     if (!loadFailure) Engine::Font::Default();
-    loadTook = loaded - start;
+    servicesTook = opened - start;
+    loadTook = loaded - opened;
     fontTook = Clock::now() - loaded;
   });
   const bool opened = _platform.OpenWindow(_options, error);
   _startup.EndPhase("window");
   worker.join();
   _startup.EndPhase("waiting for the load");
+  _startup.AddWorkerPhase("services", servicesTook);
   _startup.AddWorkerPhase("load", loadTook);
   _startup.AddWorkerPhase("font", fontTook);
   return opened;

@@ -65,11 +65,11 @@ class Session {
 
  private:
   explicit Session(const Options& options);
-  // Opens the window (unless headless) and loads the scene, side by side where threads
-  // exist. False with `error` set when the window cannot be opened; what loading threw is
-  // handed back in `loadFailure` either way.
-  bool OpenWindowAndLoad(const std::filesystem::path& assetsRoot, const PrepareAssets& prepare,
-                         std::string& error, std::exception_ptr& loadFailure);
+  // Opens the platform's services and its window (unless headless) and loads the scene, the
+  // window beside the rest where threads exist. False with `error` set when the window
+  // cannot be opened; what loading threw is handed back in `loadFailure` either way.
+  bool OpenPlatformAndLoad(const std::filesystem::path& assetsRoot, const PrepareAssets& prepare,
+                           std::string& error, std::exception_ptr& loadFailure);
   // The asset database, the scene staged, installed, awake and initialized, and its loop.
   void LoadScene(const std::filesystem::path& assetsRoot, const PrepareAssets& prepare);
   void BindSceneComponents(const std::vector<Engine::Node*>& roots);
