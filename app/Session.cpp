@@ -1,20 +1,15 @@
 #include "app/Session.h"
 
 #include <SDL.h>
-#include <locale.h>
-#ifdef __linux__
-#include <sys/resource.h>
-#include <unistd.h>
-#endif
 
 #include <chrono>
 #include <exception>
-#include <thread>
 
 #include "app/EngineModules.h"
 #include "app/LevelWatcher.h"
 #include "app/Runner.h"
 #include "app/ShowcaseComponents.h"
+#include "app/StartupWorker.h"
 #include "app/bot/LevelBot.h"
 #include "engine/assets/AssetError.h"
 #include "engine/assets/SceneLoader.h"
@@ -64,40 +59,6 @@ std::string ChooseFont(const Options& options, const std::filesystem::path& asse
   std::error_code ec;
   return std::filesystem::is_regular_file(shipped, ec) ? shipped.string() : std::string();
 }
-
-// The loading thread's conditions while the window opens beside it, for as long as it lives:
-//  - its own "C" locale: SDL switches the process's locale to the user's while it opens the
-//    X input method, and number parsing on this thread must not see a decimal comma then;
-//  - a lower priority (Linux: nice is per thread), so where cores are short the window,
-//    which is what the first frame waits for, gets them first.
-class LoaderThreadSettings {
- public:
-  LoaderThreadSettings() {
-#ifndef __EMSCRIPTEN__
-    _cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
-    if (_cLocale) uselocale(_cLocale);
-#endif
-#ifdef __linux__
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kLoaderNice);
-#endif
-  }
-  ~LoaderThreadSettings() {
-#ifndef __EMSCRIPTEN__
-    if (_cLocale) {
-      uselocale(LC_GLOBAL_LOCALE);
-      freelocale(_cLocale);
-    }
-#endif
-  }
-  LoaderThreadSettings(const LoaderThreadSettings&) = delete;
-  LoaderThreadSettings& operator=(const LoaderThreadSettings&) = delete;
-
- private:
-  static constexpr int kLoaderNice = 10;  // about a tenth of a core's share against the window
-#ifndef __EMSCRIPTEN__
-  locale_t _cLocale = locale_t(0);
-#endif
-};
 
 }  // namespace
 
@@ -183,6 +144,7 @@ std::unique_ptr<Session> Session::Open(const Options& options, int& status, std:
 
 bool Session::OpenPlatformAndLoad(const std::filesystem::path& assetsRoot, const PrepareAssets& prepare,
                                   std::string& error, std::exception_ptr& loadFailure) {
+  // What throws is carried to the caller, from whichever thread ran it.
   const auto load = [&] {
     try {
       LoadScene(assetsRoot, prepare);
@@ -202,17 +164,22 @@ bool Session::OpenPlatformAndLoad(const std::filesystem::path& assetsRoot, const
   }
   // Opening the window and its GL context is mostly the driver's own start-up (loading and
   // linking it, talking to the display server); the scene needs none of it until the
-  // renderer attaches. So the services open and the scene loads on a worker meanwhile. Nothing the window
-  // touches (SDL's video, the GL context) is used by loading, nothing loading makes is looked at before the
-  // join, and what they share from the process (its environment, its locale) is settled before the worker
-  // starts or kept apart on it. The worker is joined whatever happens to the window.
+  // renderer attaches. So the services open and the scene loads on a worker meanwhile.
+  // Nothing the window touches (SDL's video, the GL context) is used by loading, nothing
+  // loading makes is looked at before the join, and what they share from the process (its
+  // environment, its locale, its heap) is settled before the worker starts or kept apart on
+  // it (StartupWorker). The worker is joined whatever happens to the window.
   using Clock = std::chrono::steady_clock;
   Clock::duration servicesTook{}, loadTook{}, fontTook{};
   Engine::Window::PrepareEnvironment();  // before there is a thread to read it
-  std::jthread worker([&] {
-    LoaderThreadSettings settings;
+  StartupWorker worker([&] {
     const Clock::time_point start = Clock::now();
-    _platform.OpenServices(_options);
+    try {
+      _platform.OpenServices(_options);
+    } catch (...) {
+      loadFailure = std::current_exception();
+      return;
+    }
     const Clock::time_point opened = Clock::now();
     load();
     const Clock::time_point loaded = Clock::now();
@@ -224,7 +191,7 @@ bool Session::OpenPlatformAndLoad(const std::filesystem::path& assetsRoot, const
   });
   const bool opened = _platform.OpenWindow(_options, error);
   _startup.EndPhase("window");
-  worker.join();
+  worker.Join();
   _startup.EndPhase("waiting for the load");
   _startup.AddWorkerPhase("services", servicesTook);
   _startup.AddWorkerPhase("load", loadTook);
