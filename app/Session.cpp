@@ -190,8 +190,10 @@ bool Session::OpenPlatformAndLoad(const std::filesystem::path& assetsRoot, const
     fontTook = Clock::now() - loaded;
   });
   const bool opened = _platform.OpenWindow(_options, error);
-  _startup.EndPhase("window");
+  const Clock::time_point windowOpened = Clock::now();
   worker.Join();
+  // Logged once the worker is done: the log is not to be written from two threads.
+  _startup.EndPhase("window", windowOpened);
   _startup.EndPhase("waiting for the load");
   _startup.AddWorkerPhase("services", servicesTook);
   _startup.AddWorkerPhase("load", loadTook);

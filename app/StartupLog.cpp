@@ -22,11 +22,10 @@ std::string Format(const char* format, double value) {
 
 StartupLog::StartupLog() : _start(Clock::now()), _last(_start) {}
 
-void StartupLog::EndPhase(std::string_view phase) {
+void StartupLog::EndPhase(std::string_view phase, Clock::time_point at) {
   if (_done || !Engine::Log::DebugEnabled()) return;
-  const Clock::time_point now = Clock::now();
-  Add(phase, now - _last, "");
-  _last = now;
+  Add(phase, at - _last, "");
+  _last = at;
 }
 
 void StartupLog::AddWorkerPhase(std::string_view phase, Clock::duration took) {

@@ -14,8 +14,10 @@ namespace App {
 class StartupLog {
  public:
   StartupLog();
-  // Ends the phase that began at the previous mark (or at construction).
-  void EndPhase(std::string_view phase);
+  // Ends the phase that began at the previous mark (or at construction), now or at `at`
+  // (a time taken earlier, to log only once no other thread can be logging).
+  void EndPhase(std::string_view phase,
+                std::chrono::steady_clock::time_point at = std::chrono::steady_clock::now());
   // A phase that ran on another thread, `took` long: listed, leaving the main line's mark
   // where it is. Call it from the main thread, once the worker is done.
   void AddWorkerPhase(std::string_view phase, std::chrono::steady_clock::duration took);
