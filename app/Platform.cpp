@@ -47,7 +47,7 @@ Platform::~Platform() {
   if (Engine::Audio::AudioDevice::Main() == audio.get()) Engine::Audio::AudioDevice::SetMain(nullptr);
 }
 
-bool Platform::Open(const Options& options, std::string& error) {
+void Platform::OpenServices(const Options& options) {
   saveFolder = options.saveDir.empty() ? DefaultSaveFolder() : std::filesystem::path(options.saveDir);
   store = std::make_unique<Engine::KeyValueStore>(Engine::SavePaths::SaveFile(saveFolder));
   analytics = std::make_unique<Engine::Services::FileAnalytics>(saveFolder);
@@ -68,7 +68,9 @@ bool Platform::Open(const Options& options, std::string& error) {
   audioOptions.openLater = true;  // Session opens it once the first frame is on screen
   audio = std::make_unique<Engine::Audio::AudioDevice>(audioOptions);
   Engine::Audio::AudioDevice::SetMain(audio.get());
+}
 
+bool Platform::OpenWindow(const Options& options, std::string& error) {
   if (!options.headless) {
     Engine::WindowOptions windowOptions;
     windowOptions.width = options.windowWidth;

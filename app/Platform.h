@@ -28,8 +28,13 @@ struct Platform {
   Platform(const Platform&) = delete;
   Platform& operator=(const Platform&) = delete;
 
-  // False with `error` set when the window cannot be opened.
-  bool Open(const Options& options, std::string& error);
+  // The save store, analytics, haptics and the audio device (not yet open): what loading the
+  // scene needs. Cannot fail; a missing device or folder degrades to silence or no saves.
+  void OpenServices(const Options& options);
+  // The window and its GL context, unless headless. False with `error` set when the window
+  // cannot be opened. Independent of OpenServices and of what it made, so another thread may
+  // open those and load the scene meanwhile.
+  bool OpenWindow(const Options& options, std::string& error);
 
   // Between two ticks of a paused run: the desktop sleeps a little. The browser calls back
   // once per display frame anyway (and not at all in a background tab).

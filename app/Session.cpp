@@ -3,11 +3,13 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <exception>
 
 #include "app/EngineModules.h"
 #include "app/LevelWatcher.h"
 #include "app/Runner.h"
 #include "app/ShowcaseComponents.h"
+#include "app/StartupWorker.h"
 #include "app/bot/LevelBot.h"
 #include "engine/assets/AssetError.h"
 #include "engine/assets/SceneLoader.h"
@@ -35,6 +37,11 @@ namespace {
 
 constexpr const char* kDefaultScene = "scenes/game";
 constexpr const char* kShippedFont = "fonts/DejaVuSans-Bold.ttf";
+#ifdef __EMSCRIPTEN__
+constexpr bool kLoadBesideTheWindow = false;  // the page runs without threads
+#else
+constexpr bool kLoadBesideTheWindow = true;
+#endif
 
 std::uint64_t ChooseSeed(const Options& options) {
   // The bot in the window plays a fixed run too, so a designer can watch one again.
@@ -85,13 +92,13 @@ std::unique_ptr<Session> Session::Open(const Options& options, int& status, std:
     status = kExitBadData;
     return nullptr;
   }
-  if (!session->_platform.Open(options, error)) {
+  std::exception_ptr loadFailure;
+  if (!session->OpenPlatformAndLoad(assetsRoot, prepare, error, loadFailure)) {
     status = kExitFailure;
     return nullptr;
   }
-  session->_startup.EndPhase("platform");
   try {
-    session->Load(assetsRoot, prepare);
+    if (loadFailure) std::rethrow_exception(loadFailure);
   } catch (const Engine::Assets::AssetError& e) {
     error = e.what();
     status = kExitBadData;
@@ -135,7 +142,66 @@ std::unique_ptr<Session> Session::Open(const Options& options, int& status, std:
   return session;
 }
 
-void Session::Load(const std::filesystem::path& assetsRoot, const PrepareAssets& prepare) {
+bool Session::OpenPlatformAndLoad(const std::filesystem::path& assetsRoot, const PrepareAssets& prepare,
+                                  std::string& error, std::exception_ptr& loadFailure) {
+  // What throws is carried to the caller, from whichever thread ran it.
+  const auto load = [&] {
+    try {
+      LoadScene(assetsRoot, prepare);
+    } catch (...) {
+      loadFailure = std::current_exception();
+    }
+  };
+  if (!kLoadBesideTheWindow || _options.headless) {
+    // The window first: without one, no time goes into loading.
+    _platform.OpenServices(_options);
+    _startup.EndPhase("services");
+    if (!_platform.OpenWindow(_options, error)) return false;
+    _startup.EndPhase("window");
+    load();
+    _startup.EndPhase("load");
+    return true;
+  }
+  // Opening the window and its GL context is mostly the driver's own start-up (loading and
+  // linking it, talking to the display server); the scene needs none of it until the
+  // renderer attaches. So the services open and the scene loads on a worker meanwhile.
+  // Nothing the window touches (SDL's video, the GL context) is used by loading, nothing
+  // loading makes is looked at before the join, and what they share from the process (its
+  // environment, its locale, its heap) is settled before the worker starts or kept apart on
+  // it (StartupWorker). The worker is joined whatever happens to the window.
+  using Clock = std::chrono::steady_clock;
+  Clock::duration servicesTook{}, loadTook{}, fontTook{};
+  Engine::Window::PrepareEnvironment();  // before there is a thread to read it
+  StartupWorker worker([&] {
+    const Clock::time_point start = Clock::now();
+    try {
+      _platform.OpenServices(_options);
+    } catch (...) {
+      loadFailure = std::current_exception();
+      return;
+    }
+    const Clock::time_point opened = Clock::now();
+    load();
+    const Clock::time_point loaded = Clock::now();
+    // The UI font's atlas is baked by the first frame otherwise.
+    if (!loadFailure) Engine::Font::Default();
+    servicesTook = opened - start;
+    loadTook = loaded - opened;
+    fontTook = Clock::now() - loaded;
+  });
+  const bool opened = _platform.OpenWindow(_options, error);
+  const Clock::time_point windowOpened = Clock::now();
+  worker.Join();
+  // Logged once the worker is done: the log is not to be written from two threads.
+  _startup.EndPhase("window", windowOpened);
+  _startup.EndPhase("waiting for the load");
+  _startup.AddWorkerPhase("services", servicesTook);
+  _startup.AddWorkerPhase("load", loadTook);
+  _startup.AddWorkerPhase("font", fontTook);
+  return opened;
+}
+
+void Session::LoadScene(const std::filesystem::path& assetsRoot, const PrepareAssets& prepare) {
   _database = std::make_unique<Engine::Assets::AssetDatabase>(assetsRoot, &_components);
   RegisterEngineModules(*_database, _components, _behaviours, *_platform.audio);
   RegisterShowcaseComponents(_components);
@@ -173,7 +239,6 @@ void Session::Load(const std::filesystem::path& assetsRoot, const PrepareAssets&
                                       }
                                       _scene->SetInjector(&_container);
                                     });
-  _startup.EndPhase("load");
   if (context)
     context->Initialize(_container);
   else
@@ -220,14 +285,11 @@ bool Session::Step() {
   // taken of (the last of a --frames run; with no end known, every one).
   const bool lastFrame = _options.frames < 0 || _ticks >= _options.frames;
   if (window && !_options.screenshot.empty() && lastFrame) _renderer->KeepFrame();
-  if (window) {
-    window->SwapBuffers();
-    _platform.PaceFrame();
-  }
-  if (_frames == 0) {
-    _startup.FirstFramePresented();
-    _platform.audio->OpenOutput();
-  }
+  if (window) window->SwapBuffers();
+  // On screen with the swap: holding the frame rate afterwards is no part of start-up.
+  if (_frames == 0) _startup.FirstFramePresented();
+  if (window) _platform.PaceFrame();
+  if (_frames == 0) _platform.audio->OpenOutput();
   ++_frames;
   return true;
 }

@@ -2,6 +2,8 @@
 // One run of the game, from platform set-up to the last frame, in steps a caller drives:
 // Open, then Step until it returns false, then Finish. The executable's Run does exactly
 // that; tests step a session by hand and look inside its scene.
+#include <exception>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -63,7 +65,13 @@ class Session {
 
  private:
   explicit Session(const Options& options);
-  void Load(const std::filesystem::path& assetsRoot, const PrepareAssets& prepare);
+  // Opens the platform's services and its window (unless headless) and loads the scene, the
+  // window beside the rest where threads exist. False with `error` set when the window
+  // cannot be opened; what loading threw is handed back in `loadFailure` either way.
+  bool OpenPlatformAndLoad(const std::filesystem::path& assetsRoot, const PrepareAssets& prepare,
+                           std::string& error, std::exception_ptr& loadFailure);
+  // The asset database, the scene staged, installed, awake and initialized, and its loop.
+  void LoadScene(const std::filesystem::path& assetsRoot, const PrepareAssets& prepare);
   void BindSceneComponents(const std::vector<Engine::Node*>& roots);
 
   Options _options;
@@ -80,8 +88,8 @@ class Session {
   Engine::Renderer* _renderer = nullptr;  // the scene's, found once at open
   std::unique_ptr<Bot::LevelBot> _bot;
   std::unique_ptr<LevelWatcher> _watcher;
-  long _frames = 0;                       // frames stepped
-  long _ticks = 0;                        // frames and pause ticks, for --frames
+  long _frames = 0;  // frames stepped
+  long _ticks = 0;   // frames and pause ticks, for --frames
 };
 
 }  // namespace App

@@ -22,14 +22,23 @@ std::string Format(const char* format, double value) {
 
 StartupLog::StartupLog() : _start(Clock::now()), _last(_start) {}
 
-void StartupLog::EndPhase(std::string_view phase) {
+void StartupLog::EndPhase(std::string_view phase, Clock::time_point at) {
   if (_done || !Engine::Log::DebugEnabled()) return;
-  const Clock::time_point now = Clock::now();
-  const std::string took = Format("%.1f ms", Milliseconds(now - _last));
-  _last = now;
-  Engine::Log::Debug("start-up: " + std::string(phase) + " " + took);
+  Add(phase, at - _last, "");
+  _last = at;
+}
+
+void StartupLog::AddWorkerPhase(std::string_view phase, Clock::duration took) {
+  if (_done || !Engine::Log::DebugEnabled()) return;
+  Add(phase, took, " on a worker");
+}
+
+void StartupLog::Add(std::string_view phase, Clock::duration took, std::string_view note) {
+  const std::string entry =
+      std::string(phase) + " " + Format("%.1f ms", Milliseconds(took)) + std::string(note);
+  Engine::Log::Debug("start-up: " + entry);
   if (!_phases.empty()) _phases += ", ";
-  _phases += std::string(phase) + " " + took;
+  _phases += entry;
 }
 
 void StartupLog::FirstFramePresented() {

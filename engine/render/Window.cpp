@@ -1,5 +1,7 @@
 #include "engine/render/Window.h"
 
+#include <cstdlib>
+
 #include "engine/core/Log.h"
 
 namespace Engine {
@@ -21,6 +23,12 @@ void RequestContext(bool gles) {
 }
 
 }  // namespace
+
+void Window::PrepareEnvironment() {
+#if defined(__unix__) && !defined(__EMSCRIPTEN__) && !defined(__ANDROID__)
+  setenv("XCOMPOSEFILE", "/dev/null", 0);
+#endif
+}
 
 std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string& error) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {

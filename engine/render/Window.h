@@ -29,6 +29,11 @@ class Window {
   // Null, with the reason in `error`, if SDL video or a GL 3.3 core (or GLES 3.0) context is
   // not available. The context is current on return.
   static std::unique_ptr<Window> Create(const WindowOptions& options, std::string& error);
+  // Settles what SDL's video start-up reads from the environment; call it on the main thread
+  // before other threads run (it may set variables), ahead of Create. The game takes no text
+  // input, so on X11 the input method gets an empty compose table rather than parsing the
+  // locale's (several milliseconds of every start-up); a table the user named is kept.
+  static void PrepareEnvironment();
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;

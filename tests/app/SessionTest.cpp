@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/Runner.h"
 #include "app/Session.h"
 #include "engine/animation/AnimationClip.h"
 #include "engine/animation/AnimatorController.h"
@@ -168,4 +169,32 @@ TEST_F(SessionTest, EveryShippedAssetLoads) {
     }
   }
   EXPECT_GT(loaded, 0) << "no authored files found under " << root;
+}
+
+// The scene loads while the window opens; when the window cannot open, that is the failure
+// reported (as before any loading was done beside it), whatever the load found, and the
+// session is gone without a load left running.
+TEST_F(SessionTest, AWindowThatCannotOpenIsTheFailureReportedEvenWithABrokenScene) {
+  const char* previous = std::getenv("SDL_VIDEODRIVER");
+  const std::string kept = previous ? previous : "";
+  ::setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+  for (const bool brokenScene : {false, true}) {
+    SCOPED_TRACE(brokenScene ? "broken scene" : "good scene");
+    App::Options options;
+    options.saveDir = saveDir.string();
+    options.scene = brokenScene ? "scenes/broken" : "scenes/showcase";
+    int status = 0;
+    std::string error;
+    auto session = App::Session::Open(options, status, error, [](Engine::Assets::AssetDatabase& database) {
+      database.SetJson("scenes/broken", {{"nodes", {{{"name", "A"}, {"position", "low"}}}}});
+    });
+    EXPECT_FALSE(session);
+    EXPECT_EQ(status, App::kExitFailure);
+    EXPECT_EQ(error.rfind("cannot open a window: ", 0), 0u) << error;
+    EXPECT_NE(error.find("(try --headless)"), std::string::npos) << error;
+  }
+  if (previous)
+    ::setenv("SDL_VIDEODRIVER", kept.c_str(), 1);
+  else
+    ::unsetenv("SDL_VIDEODRIVER");
 }
