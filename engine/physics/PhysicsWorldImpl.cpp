@@ -14,6 +14,8 @@
 namespace Engine::detail {
 
 namespace {
+// Pairs touching at once: the largest shipped level and the 40-floor benchmark keep about 30.
+constexpr int kPoolSize = 256;
 
 const ObjectInfo* InfoOf(const btCollisionObject* object) {
   return static_cast<const ObjectInfo*>(object->getUserPointer());
@@ -108,7 +110,13 @@ class Filter : public btOverlapFilterCallback {
 
 PhysicsWorldImpl::PhysicsWorldImpl(Scene& scene) : _scene(scene) {
   std::fill(std::begin(layerMatrix), std::end(layerMatrix), 0xFFFFFFFFu);
-  _configuration = std::make_unique<btDefaultCollisionConfiguration>();
+  // Bullet's default pools hold 4096 manifolds and pair algorithms each (about 3.5 MB, made
+  // up front); a level keeps a few dozen pairs touching (kPoolSize). Past the pool Bullet takes from the
+  // heap, so a bigger scene still works, only then allocating as pairs come and go.
+  btDefaultCollisionConstructionInfo pools;
+  pools.m_defaultMaxPersistentManifoldPoolSize = kPoolSize;
+  pools.m_defaultMaxCollisionAlgorithmPoolSize = kPoolSize;
+  _configuration = std::make_unique<btDefaultCollisionConfiguration>(pools);
   _dispatcher = std::make_unique<Dispatcher>(_configuration.get(), *this);
   _broadphase = std::make_unique<btDbvtBroadphase>();
   _solver = std::make_unique<btSequentialImpulseConstraintSolver>();

@@ -68,7 +68,15 @@ bool Font::LoadFromFile(const std::string& path, std::string& error) {
     return false;
   }
   auto impl = std::make_unique<Impl>();
-  impl->ttf.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  // Read in one go, at its size: the font is most of a megabyte.
+  file.seekg(0, std::ios::end);
+  const std::streamoff size = file.tellg();
+  file.seekg(0, std::ios::beg);
+  impl->ttf.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+  if (size > 0 && !file.read(reinterpret_cast<char*>(impl->ttf.data()), size)) {
+    error = path + ": cannot read the font file";
+    return false;
+  }
   const int offset = stbtt_GetFontOffsetForIndex(impl->ttf.data(), 0);
   if (impl->ttf.size() < 12 || offset < 0 || !stbtt_InitFont(&impl->info, impl->ttf.data(), offset)) {
     error = path + ": not a TrueType font";
