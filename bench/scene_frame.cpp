@@ -27,6 +27,7 @@
 #include "bench/support/FortyFloors.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/render/Renderer.h"
 
 namespace {
 
@@ -99,6 +100,14 @@ void BM_SceneWindowFrame(benchmark::State& state) {
   for (auto _ : state) {
     session->Step();
     glFinish();
+  }
+  // What the last frame asked of the GL driver, to read beside the time.
+  if (const auto* renderer = session->GetScene().FindSystem<Engine::Renderer>()) {
+    const Engine::RenderStats& stats = renderer->Stats();
+    state.counters["draws"] = stats.drawCalls;
+    state.counters["opaque"] = stats.visibleOpaque;
+    state.counters["batches"] = stats.opaqueBatches;
+    state.counters["transparent"] = stats.visibleTransparent;
   }
 }
 BENCHMARK(BM_SceneWindowFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();

@@ -117,6 +117,46 @@ void Mesh::Analyse() {
   }
 }
 
+const Mesh& Mesh::ForPixelsPerUnit(float pixelsPerUnit) const {
+  const Mesh* best = this;
+  for (const DetailLevel& level : _levels)
+    if (pixelsPerUnit <= level.maxPixelsPerUnit) best = level.mesh.get();
+  return *best;
+}
+
+namespace {
+
+// Pixels per unit up to which facets spanning `step` radians of a curve of `radius` units
+// stray at most a quarter pixel from it (their sagitta, radius (1 - cos(step / 2))).
+float MaxPixelsPerUnit(float radius, float step) { return 0.25f / (radius * (1.0f - std::cos(step * 0.5f))); }
+
+// The full-detail primitive `make(24)`, with levels of 16, 12 and 8 segments around its
+// circles (of radius 0.5: every curved primitive is one unit across).
+template <typename Make>
+Mesh RoundPrimitive(Make make) {
+  Mesh mesh = make(24);
+  std::vector<Mesh::DetailLevel> levels;
+  for (int segments : {16, 12, 8})
+    levels.push_back({std::make_shared<const Mesh>(make(segments)),
+                      MaxPixelsPerUnit(0.5f, glm::two_pi<float>() / static_cast<float>(segments))});
+  mesh.SetDetailLevels(std::move(levels));
+  return mesh;
+}
+
+// Rounded boxes round their edges with quarter circles of radius 0.15; the full box has 4
+// segments a quarter, its levels 2 and 1.
+Mesh RoundedBoxPrimitive() {
+  Mesh mesh = Mesh::RoundedBox();
+  std::vector<Mesh::DetailLevel> levels;
+  for (int segments : {2, 1})
+    levels.push_back({std::make_shared<const Mesh>(Mesh::RoundedBox(0.15f, segments)),
+                      MaxPixelsPerUnit(0.15f, glm::half_pi<float>() / static_cast<float>(segments))});
+  mesh.SetDetailLevels(std::move(levels));
+  return mesh;
+}
+
+}  // namespace
+
 const std::vector<std::string_view>& Mesh::PrimitiveNames() {
   static const std::vector<std::string_view> names = {"box",  "sphere", "cylinder",  "capsule",
                                                       "cone", "quad",   "roundedBox"};
@@ -131,17 +171,18 @@ std::shared_ptr<const Mesh> Mesh::Primitive(std::string_view name) {
   if (name == "box")
     mesh = Box();
   else if (name == "sphere")
-    mesh = Sphere();
+    // An even number of rings, so one runs round the equator (the sphere keeps its width).
+    mesh = RoundPrimitive([](int segments) { return Sphere(segments, (segments * 2 / 3 + 1) / 2 * 2); });
   else if (name == "cylinder")
-    mesh = Cylinder();
+    mesh = RoundPrimitive([](int segments) { return Cylinder(segments); });
   else if (name == "capsule")
-    mesh = Capsule();
+    mesh = RoundPrimitive([](int segments) { return Capsule(segments, segments / 3); });
   else if (name == "cone")
-    mesh = Cone();
+    mesh = RoundPrimitive([](int segments) { return Cone(segments); });
   else if (name == "quad")
     mesh = Quad();
   else if (name == "roundedBox")
-    mesh = RoundedBox();
+    mesh = RoundedBoxPrimitive();
   else
     return nullptr;
   auto shared = std::make_shared<const Mesh>(std::move(mesh));

@@ -34,6 +34,19 @@ class Mesh {
   // over each face, so the renderer works it out per vertex instead of per pixel.
   bool HasFlatFaces() const { return _flatFaces; }
 
+  // A coarser copy of this mesh, for objects on which one unit of the mesh's own space
+  // spans at most `maxPixelsPerUnit` pixels on screen: small enough that its facets stray
+  // from the true surface by a quarter of a pixel at most. Curved primitives come with these.
+  struct DetailLevel {
+    std::shared_ptr<const Mesh> mesh;
+    float maxPixelsPerUnit = 0.0f;
+  };
+  // Levels from the finest to the coarsest (decreasing maxPixelsPerUnit).
+  void SetDetailLevels(std::vector<DetailLevel> levels) { _levels = std::move(levels); }
+  const std::vector<DetailLevel>& DetailLevels() const { return _levels; }
+  // The coarsest level good enough at `pixelsPerUnit`; this mesh when none is.
+  const Mesh& ForPixelsPerUnit(float pixelsPerUnit) const;
+
   // Replaces the geometry (bumps Version so the GPU copy is refreshed).
   void SetGeometry(std::vector<MeshVertex> vertices, std::vector<std::uint32_t> indices);
 
@@ -64,6 +77,7 @@ class Mesh {
   std::vector<MeshVertex> _vertices;
   std::vector<std::uint32_t> _indices;
   Bounds _bounds;
+  std::vector<DetailLevel> _levels;
   bool _flatFaces = false;
   std::uint64_t _id;
   std::uint32_t _version = 1;

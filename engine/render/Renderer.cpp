@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -60,6 +61,17 @@ bool Outside(const std::array<glm::vec4, 6>& planes, const Bounds& b) {
 // Distance from `eye` to the corner of `b` farthest from it.
 float FarthestDistance(const glm::vec3& eye, const Bounds& b) {
   return glm::length(glm::max(glm::abs(eye - b.min), glm::abs(b.max - eye)));
+}
+
+// The most pixels one unit of an object's own space spans on screen, anywhere on it: its
+// longest axis, at the depth of its nearest possible point.
+float PixelsPerLocalUnit(const glm::mat4& model, const Bounds& worldBounds, const glm::vec3& eye,
+                         float focalPixels, float nearClip) {
+  const float scale = std::max(
+      {glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])), glm::length(glm::vec3(model[2]))});
+  const float reach = glm::length(worldBounds.max - worldBounds.Center());
+  const float depth = std::max(glm::distance(eye, worldBounds.Center()) - reach, nearClip);
+  return scale * focalPixels / depth;
 }
 
 std::uint64_t BatchKey(const Material* material, const Mesh* mesh) {
@@ -219,6 +231,8 @@ void Renderer::PrepareFrame(const Camera& camera) {
   const glm::mat4 viewProj = camera.ProjectionMatrix() * camera.ViewMatrix();
   const auto planes = FrustumPlanes(viewProj);
   const glm::vec3 eye = camera.GetNode().Position();
+  // Pixels one world unit spans at one unit in front of the camera.
+  const float focalPixels = camera.ProjectionMatrix()[1][1] * 0.5f * static_cast<float>(camera.PixelSize().y);
 
   for (const MeshRenderer* renderer : _meshRenderers) {
     const Mesh* mesh = renderer->GetMesh().get();
@@ -229,6 +243,9 @@ void Renderer::PrepareFrame(const Camera& camera) {
       ++_stats.culled;
       continue;
     }
+    const float pixelsPerUnit = mesh->DetailLevels().empty()
+                                    ? 0.0f
+                                    : PixelsPerLocalUnit(model, bounds, eye, focalPixels, camera.nearClip);
     const Material* material = renderer->GetSharedMaterial().get();
     DrawItem item{mesh,
                   nullptr,
@@ -237,12 +254,16 @@ void Renderer::PrepareFrame(const Camera& camera) {
                   renderer->GetColor(),
                   glm::distance(eye, bounds.Center()),
                   FarthestDistance(eye, bounds),
-                  BatchKey(material, mesh)};
-    // A faded opaque object has to blend like a transparent one.
-    if (material->mode == BlendMode::Opaque && item.color.a >= 1.0f)
+                  BatchKey(material, mesh),
+                  pixelsPerUnit};
+    // A faded opaque object has to blend like a transparent one. Opaque items take their
+    // level of detail by batch (SortOpaqueFrontToBack), the others each their own.
+    if (material->mode == BlendMode::Opaque && item.color.a >= 1.0f) {
       _opaque.push_back(item);
-    else
+    } else {
+      item.mesh = &mesh->ForPixelsPerUnit(pixelsPerUnit);
       _transparent.push_back(item);
+    }
   }
 
   for (LineRenderer* line : _lines) {
@@ -291,8 +312,15 @@ void Renderer::SortOpaqueFrontToBack() {
   _opaqueRuns.clear();
   for (std::size_t start = 0; start < _opaque.size();) {
     std::size_t end = start + 1;
-    if (_opaque[start].mesh)
-      while (end < _opaque.size() && _opaque[end].key == _opaque[start].key) ++end;
+    if (_opaque[start].mesh) {
+      float pixelsPerUnit = _opaque[start].pixelsPerUnit;
+      while (end < _opaque.size() && _opaque[end].key == _opaque[start].key)
+        pixelsPerUnit = std::max(pixelsPerUnit, _opaque[end++].pixelsPerUnit);
+      // One level for the whole batch, fine enough for its largest instance on screen: a
+      // batch split by level would cost a draw more than the triangles it saves.
+      const Mesh* level = &_opaque[start].mesh->ForPixelsPerUnit(pixelsPerUnit);
+      for (std::size_t i = start; i < end; ++i) _opaque[i].mesh = level;
+    }
     _opaqueRuns.push_back({_opaque[start].distance, start, end});
     start = end;
   }

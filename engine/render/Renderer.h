@@ -7,6 +7,7 @@
 // batched by material and mesh (instanced), the sky gradient where they left the background,
 // transparent and additive objects back to front, particles, then the submitted overlays.
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -52,6 +53,9 @@ struct DrawItem {
   float distance = 0.0f;  // from the camera, for sorting transparent items
   float farthest = 0.0f;  // from the camera to the farthest corner of its bounds
   std::uint64_t key = 0;  // material then mesh, for batching opaque items
+  // The most one unit of the mesh's own space spans on screen, for its level of detail;
+  // unknown (full detail) unless worked out.
+  float pixelsPerUnit = std::numeric_limits<float>::infinity();
 };
 
 class Renderer : public SceneSystem {

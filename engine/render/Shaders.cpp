@@ -28,8 +28,13 @@ void main() {
   mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
   vec4 world = model * vec4(aPosition, 1.0);
   vWorld = world.xyz;
-  // Inverse transpose keeps normals perpendicular under non-uniform scale.
-  vec3 normal = transpose(inverse(mat3(model))) * aNormal;
+  // Normals go through the inverse transpose, to stay perpendicular under non-uniform
+  // scale. The cofactor matrix is that times the determinant: the same directions (the sign
+  // of the determinant keeps mirrored objects facing out) for three cross products instead of
+  // an inverse per vertex; every use normalizes.
+  vec3 m0 = aModel0.xyz, m1 = aModel1.xyz, m2 = aModel2.xyz;
+  vec3 c0 = cross(m1, m2);
+  vec3 normal = mat3(c0, cross(m2, m0), cross(m0, m1)) * (aNormal * sign(dot(m0, c0)));
 #if LIT && FLAT
   // A face of one normal (drawn front side only) is lit alike all over: the same sum the
   // pixel shader makes, once a corner.

@@ -25,28 +25,40 @@ class PrimitiveTest : public testing::TestWithParam<PrimitiveCase> {};
 
 }  // namespace
 
-TEST_P(PrimitiveTest, IsUnitSizedClosedAndFacesOutwards) {
-  const PrimitiveCase& c = GetParam();
-  const auto mesh = Mesh::Primitive(c.name);
-  ASSERT_NE(mesh, nullptr);
-  EXPECT_EQ(mesh, Mesh::Primitive(c.name)) << "primitives are shared";
-  const Bounds& bounds = mesh->LocalBounds();
-  for (int i = 0; i < 3; ++i) EXPECT_NEAR(bounds.Size()[i], c.size[i], 1e-3f) << c.name << " axis " << i;
-  EXPECT_NEAR(glm::length(bounds.Center()), 0.0f, 1e-4f);
-  ASSERT_EQ(mesh->Indices().size() % 3, 0u);
-  ASSERT_FALSE(mesh->Indices().empty());
-  for (const MeshVertex& v : mesh->Vertices()) ASSERT_NEAR(glm::length(v.normal), 1.0f, 1e-3f) << c.name;
+namespace {
+
+void ExpectUnitSizedClosedAndOutwards(const Mesh& mesh, const PrimitiveCase& c, const std::string& what) {
+  const Bounds& bounds = mesh.LocalBounds();
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(bounds.Size()[i], c.size[i], 1e-3f) << what << " axis " << i;
+  EXPECT_NEAR(glm::length(bounds.Center()), 0.0f, 1e-4f) << what;
+  ASSERT_EQ(mesh.Indices().size() % 3, 0u) << what;
+  ASSERT_FALSE(mesh.Indices().empty()) << what;
+  for (const MeshVertex& v : mesh.Vertices()) ASSERT_NEAR(glm::length(v.normal), 1.0f, 1e-3f) << what;
   // Counter-clockwise on screen seen from outside means cross(b - a, c - a) points against
   // the outward normal in our left-handed frame (see the renderer's face culling).
-  const auto& vs = mesh->Vertices();
-  const auto& is = mesh->Indices();
+  const auto& vs = mesh.Vertices();
+  const auto& is = mesh.Indices();
   for (std::size_t i = 0; i < is.size(); i += 3) {
     ASSERT_LT(is[i + 2], vs.size());
     const glm::vec3 face =
         glm::cross(vs[is[i + 1]].position - vs[is[i]].position, vs[is[i + 2]].position - vs[is[i]].position);
     const glm::vec3 normal = vs[is[i]].normal + vs[is[i + 1]].normal + vs[is[i + 2]].normal;
-    ASSERT_LE(glm::dot(face, normal), 0.0f) << c.name << " triangle " << i / 3;
+    ASSERT_LE(glm::dot(face, normal), 0.0f) << what << " triangle " << i / 3;
   }
+}
+
+}  // namespace
+
+// Every level of detail too: a coarse level is drawn in place of the full mesh.
+TEST_P(PrimitiveTest, IsUnitSizedClosedAndFacesOutwards) {
+  const PrimitiveCase& c = GetParam();
+  const auto mesh = Mesh::Primitive(c.name);
+  ASSERT_NE(mesh, nullptr);
+  EXPECT_EQ(mesh, Mesh::Primitive(c.name)) << "primitives are shared";
+  ExpectUnitSizedClosedAndOutwards(*mesh, c, c.name);
+  for (std::size_t i = 0; i < mesh->DetailLevels().size(); ++i)
+    ExpectUnitSizedClosedAndOutwards(*mesh->DetailLevels()[i].mesh, c,
+                                     std::string(c.name) + " level " + std::to_string(i + 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(All, PrimitiveTest,
@@ -56,6 +68,41 @@ INSTANTIATE_TEST_SUITE_P(All, PrimitiveTest,
                                          PrimitiveCase{"cone", {1, 1, 1}}, PrimitiveCase{"quad", {1, 1, 0}},
                                          PrimitiveCase{"roundedBox", {1, 1, 1}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Each coarser level has fewer triangles and is chosen only while one unit spans few enough
+// pixels that its facets stay within a fraction of a pixel of the true surface: on a sphere,
+// no vertex and no triangle centre strays more than half a pixel from it.
+TEST(Mesh, CurvedPrimitivesGetCoarserLevelsOnlyWhereTheyLookTheSame) {
+  for (const char* name : {"sphere", "capsule", "cylinder", "cone", "roundedBox"}) {
+    const auto mesh = Mesh::Primitive(name);
+    const auto& levels = mesh->DetailLevels();
+    ASSERT_FALSE(levels.empty()) << name;
+    std::size_t triangles = mesh->Indices().size();
+    float pixels = INFINITY;
+    for (const Mesh::DetailLevel& level : levels) {
+      EXPECT_LT(level.mesh->Indices().size(), triangles) << name;
+      EXPECT_LT(level.maxPixelsPerUnit, pixels) << name;
+      EXPECT_GT(level.maxPixelsPerUnit, 1.0f) << name;
+      triangles = level.mesh->Indices().size();
+      pixels = level.maxPixelsPerUnit;
+    }
+    EXPECT_EQ(&mesh->ForPixelsPerUnit(levels.front().maxPixelsPerUnit * 1.01f), mesh.get()) << name;
+    EXPECT_EQ(&mesh->ForPixelsPerUnit(levels.front().maxPixelsPerUnit), levels.front().mesh.get()) << name;
+    EXPECT_EQ(&mesh->ForPixelsPerUnit(0.0f), levels.back().mesh.get()) << name;
+  }
+  for (const Mesh::DetailLevel& level : Mesh::Primitive("sphere")->DetailLevels()) {
+    const auto& vs = level.mesh->Vertices();
+    const auto& is = level.mesh->Indices();
+    float stray = 0.0f;
+    for (std::size_t i = 0; i < is.size(); i += 3) {
+      const glm::vec3 centre = (vs[is[i]].position + vs[is[i + 1]].position + vs[is[i + 2]].position) / 3.0f;
+      stray = std::max(stray, 0.5f - glm::length(centre));
+    }
+    for (const MeshVertex& v : vs) EXPECT_NEAR(glm::length(v.position), 0.5f, 1e-5f);
+    EXPECT_LE(stray * level.maxPixelsPerUnit, 0.5f) << "pixels off the surface";
+  }
+  EXPECT_TRUE(Mesh::Primitive("box")->DetailLevels().empty());
+}
 
 TEST(Mesh, UnknownPrimitiveIsNull) {
   EXPECT_EQ(Mesh::Primitive("teapot"), nullptr);

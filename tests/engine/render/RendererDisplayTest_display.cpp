@@ -226,6 +226,51 @@ TEST_F(RenderDisplay, FlatFacesLitPerVertexMatchThePerPixelLight) {
   }
 }
 
+// A stretched, turned object's faces turn differently from its axes: the light must follow
+// the true face normals, lit per vertex (the flat box) and per pixel (the sphere) alike.
+TEST_F(RenderDisplay, StretchedObjectsAreLitByTheirTrueFaceNormals) {
+  settings->environment.lightDirection = glm::normalize(glm::vec3(0.6f, -0.5f, 0.6f));
+  const glm::vec4 color{0.9f, 0.7f, 0.5f, 1.0f};
+  const glm::vec3 scale{2.5f, 0.8f, 1.6f};
+  Node& boxNode = scene.CreateNode("Box");
+  boxNode.SetPosition({-1.6f, 0.0f, 0.0f});
+  boxNode.SetEulerAngles({20.0f, 35.0f, 10.0f});
+  boxNode.SetLocalScale(scale * 0.5f);
+  boxNode.AddComponent<MeshRenderer>(Mesh::Primitive("box"), MakeMaterial(color));
+  MeshRenderer& sphere =
+      AddObject("Sphere", "sphere", {1.4f, 0.0f, 0.0f}, MakeMaterial(color), glm::vec3(1.0f, 2.6f, 1.2f));
+  sphere.GetNode().SetEulerAngles({0.0f, 0.0f, 40.0f});
+  DrawFrame();
+
+  const RenderEnvironment& env = settings->environment;
+  auto expected = [&](glm::vec3 worldNormal) {
+    const float diffuse = std::max(glm::dot(glm::normalize(worldNormal), -env.lightDirection), 0.0f);
+    const glm::vec3 lit = glm::vec3(color) * (env.ambientColor + env.lightColor * diffuse) * 255.0f;
+    return Rgba{static_cast<int>(lit.r), static_cast<int>(lit.g), static_cast<int>(lit.b), 255};
+  };
+  // The world normal of a surface point given in an object's own frame: the inverse
+  // transpose of the object's frame applied to the local normal.
+  auto check = [&](const Node& node, glm::vec3 point, glm::vec3 normal, const char* what) {
+    const glm::mat4& model = node.LocalToWorld();
+    const glm::vec3 world = model * glm::vec4(point, 1.0f);
+    ExpectNear(PixelAtWorld(world), expected(glm::transpose(glm::inverse(glm::mat3(model))) * normal), 3,
+               what);
+  };
+  // The box's three faces that look at the camera, one of each axis.
+  const glm::vec3 eye = camera->GetNode().Position();
+  for (int axis = 0; axis < 3; ++axis) {
+    glm::vec3 normal(0.0f);
+    normal[axis] = 1.0f;
+    const glm::mat4& model = boxNode.LocalToWorld();
+    const glm::vec3 centre = model * glm::vec4(normal * 0.5f, 1.0f);
+    if (glm::dot(glm::transpose(glm::inverse(glm::mat3(model))) * normal, eye - centre) < 0.0f)
+      normal = -normal;
+    check(boxNode, normal * 0.5f, normal, "a face of the stretched box");
+  }
+  const glm::vec3 onSphere = glm::normalize(glm::vec3(-0.5f, 0.3f, -1.0f));
+  check(sphere.GetNode(), onSphere * 0.5f, onSphere, "a point of the stretched sphere");
+}
+
 TEST_F(RenderDisplay, InactiveNodesAndDisabledRenderersAreNotDrawn) {
   MeshRenderer& hidden =
       AddObject("Hidden", "box", {-1.0f, 0.0f, 0.0f}, MakeMaterial({1, 0, 0, 1}, BlendMode::Opaque, false));

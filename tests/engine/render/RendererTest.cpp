@@ -103,6 +103,60 @@ TEST_F(RendererTest, OpaqueBatchesAndTheirInstancesGoFrontToBack) {
   EXPECT_EQ(renderer.Stats().opaqueBatches, 2);
 }
 
+// A curved object takes the coarsest level of its mesh that is fine enough for its size on
+// screen: the nearer, the finer; a stretched one by its longest axis.
+TEST_F(RendererTest, CurvedObjectsAreDrawnWithTheDetailTheirScreenSizeNeeds) {
+  const auto sphere = Mesh::Primitive("sphere");
+  const auto& levels = sphere->DetailLevels();
+  ASSERT_EQ(levels.size(), 3u);
+  auto material = MakeMaterial();
+  MeshRenderer& object = Add({0, 0, 0}, material, "sphere");
+  Node& node = object.GetNode();
+  auto drawnMesh = [&] {
+    renderer.PrepareFrame(camera);
+    EXPECT_EQ(renderer.OpaqueItems().size(), 1u);
+    return renderer.OpaqueItems().empty() ? nullptr : renderer.OpaqueItems()[0].mesh;
+  };
+  // Pixels per unit at the sphere's nearest point, `distance` in front of the camera.
+  const float focal = camera.ProjectionMatrix()[1][1] * 0.5f * static_cast<float>(camera.PixelSize().y);
+  auto distanceFor = [&](float pixelsPerUnit, float scale) {
+    return scale * focal / pixelsPerUnit + 0.5f * scale;
+  };
+
+  struct Case {
+    float pixelsPerUnit;
+    glm::vec3 scale;
+    const Mesh* expected;
+  };
+  const Case cases[] = {
+      {levels[0].maxPixelsPerUnit * 1.2f, glm::vec3(1.0f), sphere.get()},
+      {levels[0].maxPixelsPerUnit * 0.9f, glm::vec3(1.0f), levels[0].mesh.get()},
+      {levels[2].maxPixelsPerUnit * 0.9f, glm::vec3(1.0f), levels[2].mesh.get()},
+      // Squashed in two axes: the long one decides.
+      {levels[0].maxPixelsPerUnit * 1.2f, glm::vec3(0.2f, 1.0f, 0.2f), sphere.get()},
+  };
+  for (const Case& c : cases) {
+    node.SetLocalScale(c.scale);
+    node.SetPosition(
+        {0.0f, 0.0f, -10.0f + distanceFor(c.pixelsPerUnit, std::max({c.scale.x, c.scale.y, c.scale.z}))});
+    EXPECT_EQ(drawnMesh(), c.expected) << c.pixelsPerUnit << " pixels per unit";
+  }
+  // A batch is drawn at the level its largest instance on screen needs, as one draw.
+  node.SetLocalScale(glm::vec3(1.0f));
+  node.SetPosition({0.0f, 0.0f, -10.0f + distanceFor(levels[1].maxPixelsPerUnit * 0.9f, 1.0f)});
+  Add({0, 0, -10.0f + distanceFor(levels[2].maxPixelsPerUnit * 0.5f, 1.0f)}, material, "sphere");
+  renderer.PrepareFrame(camera);
+  ASSERT_EQ(renderer.OpaqueItems().size(), 2u);
+  for (const DrawItem& item : renderer.OpaqueItems()) EXPECT_EQ(item.mesh, levels[1].mesh.get());
+  EXPECT_EQ(renderer.Stats().opaqueBatches, 1);
+  // Transparent objects are drawn one by one, each at its own level.
+  Add({0, 0, -10.0f + distanceFor(levels[2].maxPixelsPerUnit * 0.5f, 1.0f)},
+      MakeMaterial(BlendMode::Transparent), "sphere");
+  renderer.PrepareFrame(camera);
+  ASSERT_EQ(renderer.TransparentItems().size(), 1u);
+  EXPECT_EQ(renderer.TransparentItems()[0].mesh, levels[2].mesh.get());
+}
+
 TEST_F(RendererTest, OutOfViewInactiveAndDisabledRenderersAreLeftOut) {
   auto material = MakeMaterial();
   Add({0, 0, 0}, material);
@@ -155,6 +209,9 @@ TEST_F(RendererTest, LinesAndMeshParticlesBecomeItems) {
   EXPECT_EQ(renderer.Stats().visibleOpaque, 5);
   EXPECT_EQ(renderer.Stats().opaqueBatches, 2);
   EXPECT_FALSE(line.Indices().empty());
+  // Particles carry no screen size: they keep the full mesh.
+  for (const DrawItem& item : renderer.OpaqueItems())
+    if (item.mesh) EXPECT_EQ(item.mesh, particles.GetMesh().get());
 }
 
 TEST_F(RendererTest, HeadlessTexturesGetIdsAndCheckTheirRectangles) {
