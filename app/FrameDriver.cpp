@@ -72,7 +72,7 @@ FrameDriver::Next FrameDriver::NextFrame(Engine::Window* window, float& delta) {
   if (_replaying) {
     if (!_replayer.NextFrame(delta)) return Next::End;
   } else {
-    delta = window ? MeasureClock() : _options.frameTime;
+    delta = window && !_options.fixedFrameTime ? MeasureClock() : _options.frameTime;
     // Script frames count from 1, as Time::FrameCount() does inside the frame.
     if (_hasScript) _script.QueueFrame(_frame + 1);
     if (_source) _source->QueueFrame(delta);

@@ -21,6 +21,8 @@ struct Options {
   bool headless = false;
   long frames = -1;                // stop after this many frames; -1 = until quit
   float frameTime = 1.0f / 60.0f;  // fixed frame time of headless runs
+  bool fixedFrameTime = false;     // windowed runs step by frameTime too (benchmarks: the
+                                   // same play however slowly the machine draws)
   std::string screenshot;          // PNG of the last frame
   std::string script;              // scripted input
   std::string record;              // input recording to write

@@ -15,6 +15,7 @@
 // counts the instructions of N steady frames and nothing else.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,13 +42,25 @@ struct BenchSettings {
 };
 BenchSettings g_settings;
 
+// A folder of this run's own, removed at exit: runs side by side would find another's save
+// locked, and a save left by an earlier run would open another level.
+std::filesystem::path SaveDir() {
+  return std::filesystem::temp_directory_path() / ("rappel-bench-scene-" + std::to_string(::getpid()));
+}
+
 App::Options SessionOptions(bool headless) {
   App::Options options;
   options.headless = headless;
   options.scene = g_settings.scene;
   options.windowWidth = g_settings.windowWidth;
   options.windowHeight = g_settings.windowHeight;
-  options.saveDir = (std::filesystem::temp_directory_path() / "rappel-bench-scene").string();
+  // The same play however slowly frames are drawn (a slow frame must not carry the robber
+  // into an officer's light).
+  options.fixedFrameTime = true;
+  // A folder of this run's own: runs side by side would find another's save locked.
+  options.saveDir =
+      (std::filesystem::temp_directory_path() / ("rappel-bench-scene-" + std::to_string(::getpid())))
+          .string();
   return options;
 }
 
@@ -159,10 +172,16 @@ int main(int argc, char** argv) {
                  argv[0]);
     return 2;
   }
-  if (g_settings.callgrindFrames > 0) return RunCallgrindFrames();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  int status = 0;
+  if (g_settings.callgrindFrames > 0) {
+    status = RunCallgrindFrames();
+  } else {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(SaveDir(), ignored);
+  return status;
 }

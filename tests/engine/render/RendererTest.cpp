@@ -211,7 +211,9 @@ TEST_F(RendererTest, LinesAndMeshParticlesBecomeItems) {
   EXPECT_FALSE(line.Indices().empty());
   // Particles carry no screen size: they keep the full mesh.
   for (const DrawItem& item : renderer.OpaqueItems())
-    if (item.mesh) EXPECT_EQ(item.mesh, particles.GetMesh().get());
+    if (item.mesh) {
+      EXPECT_EQ(item.mesh, particles.GetMesh().get());
+    }
 }
 
 TEST_F(RendererTest, HeadlessTexturesGetIdsAndCheckTheirRectangles) {
