@@ -14,7 +14,9 @@ namespace App {
 
 namespace {
 
+#ifdef __linux__
 constexpr int kWorkerNice = 10;  // about a tenth of a core's share against the window
+#endif
 
 void RunWithThreadSettings(const std::function<void()>& work) {
 #ifdef __linux__
