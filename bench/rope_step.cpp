@@ -22,6 +22,16 @@ using namespace Engine;
 
 namespace {
 
+// The rope's first particle on the anchor, its last on the robber.
+void PinEnds(Node& ropeNode, Node& anchor, Node& robber) {
+  auto& start = ropeNode.AddComponent<RopeAttachment>();
+  start.SetTarget(&anchor);
+  start.particle = RopeParticle::First;
+  auto& end = ropeNode.AddComponent<RopeAttachment>();
+  end.SetTarget(&robber);
+  end.particle = RopeParticle::Last;
+}
+
 void BM_RopeFrame(benchmark::State& state) {
   Scene scene;
   FrameLoop loop(scene);
@@ -39,12 +49,7 @@ void BM_RopeFrame(benchmark::State& state) {
   robber.SetPosition({3.5f, -12, 0});
   Node& ropeNode = scene.CreateNode("Rope");
   Rope& rope = ropeNode.AddComponent<Rope>();
-  auto& start = ropeNode.AddComponent<RopeAttachment>();
-  start.SetTarget(&anchor);
-  start.particle = RopeParticle::First;
-  auto& end = ropeNode.AddComponent<RopeAttachment>();
-  end.SetTarget(&robber);
-  end.particle = RopeParticle::Last;
+  PinEnds(ropeNode, anchor, robber);
   ropeNode.AddComponent<RopeCursor>().ChangeLength(79 * 0.25f);  // 80 particles
   RopeSystem& system = scene.GetOrAddSystem<RopeSystem>();
   loop.Run(60, 1.0f / 60.0f);
@@ -80,12 +85,7 @@ void BM_GameRopeFrame(benchmark::State& state) {
   rope.maxSubstep = 0.0167f;
   rope.radius = 0.05f;
   rope.maxParticles = state.range(1) ? 64 : 0;
-  auto& start = ropeNode.AddComponent<RopeAttachment>();
-  start.SetTarget(&anchor);
-  start.particle = RopeParticle::First;
-  auto& end = ropeNode.AddComponent<RopeAttachment>();
-  end.SetTarget(&robber);
-  end.particle = RopeParticle::Last;
+  PinEnds(ropeNode, anchor, robber);
   RopeCursor& cursor = ropeNode.AddComponent<RopeCursor>();
   // Paid out from the roof as the robber goes down, as in the game.
   for (float paid = 2.0f; paid < length; paid += 0.5f) {
