@@ -45,7 +45,7 @@ constexpr const char* kLevelSet = "levels/replay";
 
 // --- how each replay was made ------------------------------------------------------------
 
-struct ReplaySpec {
+struct ReplayCase {
   const char* name;
   nlohmann::json level;  // one level record on the brick building
   bool bot;              // played by the careful bot, or by the script below
@@ -59,7 +59,7 @@ nlohmann::json HoldAndSteerTo(float worldX) {
   return {{"events", {{{"frame", 10}, {"down", {270, 240}}}, {{"frame", 200}, {"move", {x, 240}}}}}};
 }
 
-std::vector<ReplaySpec> Specs() {
+std::vector<ReplayCase> Cases() {
   return {
       {"win-boost-pick",
        {{"floors", 9},
@@ -221,25 +221,25 @@ std::string ChangedData(const nlohmann::json& recorded) {
   return text;
 }
 
-struct GoldenReplay : testing::TestWithParam<ReplaySpec> {
+struct GoldenReplay : testing::TestWithParam<ReplayCase> {
   fs::path saveDir = fs::temp_directory_path() / ("rappel-replay-" + std::to_string(::getpid()));
   void SetUp() override { Engine::Log::SetInfoEnabled(false); }
 
-  void Record(const ReplaySpec& spec);
+  void Record(const ReplayCase& replay);
 };
 
-void GoldenReplay::Record(const ReplaySpec& spec) {
+void GoldenReplay::Record(const ReplayCase& replay) {
   fs::create_directories(kReplays);
-  const nlohmann::json levelSet = {{"building", "levels/buildings/brick"}, {"levels", {spec.level}}};
-  WriteFile(kReplays / (std::string(spec.name) + ".level.json"), levelSet.dump(2) + "\n");
+  const nlohmann::json levelSet = {{"building", "levels/buildings/brick"}, {"levels", {replay.level}}};
+  WriteFile(kReplays / (std::string(replay.name) + ".level.json"), levelSet.dump(2) + "\n");
   App::Options options;
   options.saveDir = saveDir.string();
-  options.record = (kReplays / (std::string(spec.name) + ".input")).string();
+  options.record = (kReplays / (std::string(replay.name) + ".input")).string();
   const fs::path script = fs::temp_directory_path() / ("rappel-replay-script-" + std::to_string(::getpid()));
-  if (spec.bot) {
+  if (replay.bot) {
     options.bot = true;
   } else {
-    WriteFile(script, spec.script.dump());
+    WriteFile(script, replay.script.dump());
     options.script = script.string();
   }
   RunTrace trace;
@@ -251,22 +251,22 @@ void GoldenReplay::Record(const ReplaySpec& spec) {
                                  {"analytics", trace.analytics},
                                  {"frames", trace.checksums.size() / 8},
                                  {"robberChecksums", trace.checksums}};
-  WriteFile(kReplays / (std::string(spec.name) + ".golden.json"), golden.dump(1) + "\n");
+  WriteFile(kReplays / (std::string(replay.name) + ".golden.json"), golden.dump(1) + "\n");
   nlohmann::json data(GameDataHashes());
   WriteFile(kReplays / "game-data.json", data.dump(1) + "\n");
-  std::printf("recorded %s: %s, %zu frames\n", spec.name, OutcomeJson(trace).dump().c_str(),
+  std::printf("recorded %s: %s, %zu frames\n", replay.name, OutcomeJson(trace).dump().c_str(),
               trace.checksums.size() / 8);
 }
 
 }  // namespace
 
 TEST_P(GoldenReplay, PlaysAgainFrameForFrame) {
-  const ReplaySpec& spec = GetParam();
+  const ReplayCase& replay = GetParam();
   if (std::getenv("RAPPEL_RECORD_REPLAYS")) {
-    Record(spec);
+    Record(replay);
     return;
   }
-  const std::string name = spec.name;
+  const std::string name = replay.name;
   const fs::path levelFile = kReplays / (name + ".level.json");
   const fs::path goldenFile = kReplays / (name + ".golden.json");
   ASSERT_TRUE(fs::exists(levelFile) && fs::exists(goldenFile))
@@ -301,8 +301,8 @@ TEST_P(GoldenReplay, PlaysAgainFrameForFrame) {
   EXPECT_EQ(trace.analytics, golden["analytics"]) << "replay " << name << ": " << why << reRecord;
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, GoldenReplay, testing::ValuesIn(Specs()),
-                         [](const testing::TestParamInfo<ReplaySpec>& info) {
+INSTANTIATE_TEST_SUITE_P(Runs, GoldenReplay, testing::ValuesIn(Cases()),
+                         [](const testing::TestParamInfo<ReplayCase>& info) {
                            std::string name = info.param.name;
                            std::replace(name.begin(), name.end(), '-', '_');
                            return name;
