@@ -32,7 +32,12 @@ class MeshRenderer;
 class RenderSettings;
 namespace detail {
 class GlDevice;
-}
+// A texture the way the overlay pass binds it.
+struct OverlayTexture {
+  std::uint32_t glName = 0;
+  TextureFormat format = TextureFormat::Rgba8;
+};
+}  // namespace detail
 
 // What the last prepared frame held; counts are machine independent.
 struct RenderStats {
@@ -88,12 +93,16 @@ class Renderer : public SceneSystem {
   // Drawn after the scene this frame, in submission order, alpha blended, no depth, in
   // pixels from the bottom-left. The list must stay alive until the Render stage has run.
   void SubmitOverlay(const DrawList2D& list);
-  // RGBA8, width * height * 4 bytes, the first row at v = 0. Headless: a valid id whose
-  // pixels are kept until a context is attached. 0 (the white texture) on bad arguments.
-  TextureId CreateTexture(int width, int height, const std::uint8_t* rgba);
-  // Replaces a sub-rectangle. False for an unknown id or a rectangle outside the texture.
-  bool UpdateTexture(TextureId id, int x, int y, int width, int height, const std::uint8_t* rgba);
+  // width * height pixels of `format`, rows packed, the first row at v = 0. Headless: a
+  // valid id whose pixels are kept until a context is attached. 0 (the white texture) on
+  // bad arguments.
+  TextureId CreateTexture(int width, int height, const std::uint8_t* pixels,
+                          TextureFormat format = TextureFormat::Rgba8);
+  // Replaces a sub-rectangle with pixels of the texture's own format. False for an unknown
+  // id or a rectangle outside the texture.
+  bool UpdateTexture(TextureId id, int x, int y, int width, int height, const std::uint8_t* pixels);
   glm::ivec2 TextureSize(TextureId id) const;
+  TextureFormat GetTextureFormat(TextureId id) const;  // Rgba8 for id 0 and unknown ids
 
   // --- read back ------------------------------------------------------------------------
   // RGBA8 pixels of the last drawn frame, rows from the bottom. False when headless. A frame
@@ -133,6 +142,7 @@ class Renderer : public SceneSystem {
   struct Texture {
     int width = 0;
     int height = 0;
+    TextureFormat format = TextureFormat::Rgba8;
     std::vector<std::uint8_t> pixels;  // CPU copy: uploads on attach, survives a detach
     std::uint32_t glName = 0;
   };
@@ -163,8 +173,8 @@ class Renderer : public SceneSystem {
   std::vector<DrawItem> _sorted;  // scratch of SortOpaqueFrontToBack
   std::vector<OpaqueRun> _opaqueRuns;
   std::vector<const DrawList2D*> _overlays;
-  std::vector<Texture> _textures;            // index = id - 1; id 0 is the white texture
-  std::vector<std::uint32_t> _textureNames;  // GL name by texture id, for the overlay pass
+  std::vector<Texture> _textures;                        // index = id - 1; id 0 is the white texture
+  std::vector<detail::OverlayTexture> _overlayTextures;  // by texture id, for the overlay pass
   RenderStats _stats;
   std::vector<std::uint8_t> _keptPixels;  // KeepFrame's copy; empty when none is kept
   glm::ivec2 _keptSize{0};

@@ -142,8 +142,7 @@ bool Font::LoadFromFile(const std::string& path, std::string& error) {
                                                            static_cast<int>(kAsciiFirst + right))) *
           impl->scale;
 
-  _rgba.assign(coverage.size() * 4, 255);
-  for (std::size_t i = 0; i < coverage.size(); ++i) _rgba[i * 4 + 3] = coverage[i];
+  _coverage = std::move(coverage);
   _atlasWidth = width;
   _atlasHeight = height;
   _ascent = static_cast<float>(ascent) * impl->scale;
