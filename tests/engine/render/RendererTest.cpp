@@ -229,6 +229,21 @@ TEST_F(RendererTest, HeadlessTexturesGetIdsAndCheckTheirRectangles) {
   EXPECT_FALSE(renderer.UpdateTexture(99, 0, 0, 1, 1, pixels.data()));
   EXPECT_EQ(renderer.CreateTexture(0, 4, pixels.data()), 0u);
   EXPECT_EQ(renderer.CreateTexture(4, 4, nullptr), 0u);
+  EXPECT_EQ(renderer.GetTextureFormat(a), TextureFormat::Rgba8);
+}
+
+TEST_F(RendererTest, CoverageTexturesTakeOneBytePerPixel) {
+  // Exactly the bytes of each rectangle: a read past them would show under the sanitizers.
+  const std::vector<std::uint8_t> full(4 * 3, 7);
+  const TextureId id = renderer.CreateTexture(4, 3, full.data(), TextureFormat::Coverage8);
+  ASSERT_NE(id, 0u);
+  EXPECT_EQ(renderer.GetTextureFormat(id), TextureFormat::Coverage8);
+  EXPECT_EQ(renderer.TextureSize(id), glm::ivec2(4, 3));
+  const std::vector<std::uint8_t> corner(2 * 2, 9);
+  EXPECT_TRUE(renderer.UpdateTexture(id, 2, 1, 2, 2, corner.data()));
+  LogCapture log;
+  EXPECT_FALSE(renderer.UpdateTexture(id, 3, 1, 2, 2, corner.data()));
+  EXPECT_EQ(renderer.GetTextureFormat(0), TextureFormat::Rgba8);
 }
 
 TEST_F(RendererTest, PreparingASteadyFrameAllocatesNothing) {

@@ -298,6 +298,10 @@ TEST_F(GraphicsTest, WithARendererTheFontAtlasIsATextureAndTheListIsSubmitted) {
   ASSERT_EQ(list.commands.size(), 2u);
   EXPECT_NE(list.commands[0].texture, 0u);
   EXPECT_EQ(renderer.TextureSize(list.commands[0].texture), Font::Default()->AtlasSize());
+  // The atlas is coverage only: one byte a pixel, in the font and in the renderer.
+  EXPECT_EQ(renderer.GetTextureFormat(list.commands[0].texture), TextureFormat::Coverage8);
+  const glm::ivec2 atlas = Font::Default()->AtlasSize();
+  EXPECT_EQ(Font::Default()->AtlasCoverage().size(), static_cast<std::size_t>(atlas.x) * atlas.y);
   EXPECT_EQ(list.commands[1].texture, 0u);
 }
 
