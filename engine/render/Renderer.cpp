@@ -26,6 +26,7 @@ namespace Engine {
 namespace {
 
 constexpr int kMaxTextureSize = 8192;
+constexpr std::size_t kMaxTextureBytes = std::size_t{kMaxTextureSize} * kMaxTextureSize * 4;
 
 template <typename T>
 void AddUnique(std::vector<T*>& list, T* item) {
@@ -114,7 +115,7 @@ bool Renderer::AttachContext(glm::ivec2 drawableSize) {
   }
   for (Texture& texture : _textures)
     texture.glName =
-        _device->CreateTexture(texture.width, texture.height, texture.format, texture.pixels.data());
+        _device->CreateTexture(texture.width, texture.height, texture.format, texture.pixels->data());
   return true;
 }
 
@@ -169,17 +170,31 @@ Camera* Renderer::ActiveCamera() const {
 void Renderer::SubmitOverlay(const DrawList2D& list) { _overlays.push_back(&list); }
 
 TextureId Renderer::CreateTexture(int width, int height, const std::uint8_t* pixels, TextureFormat format) {
-  if (width <= 0 || height <= 0 || width > kMaxTextureSize || height > kMaxTextureSize || !pixels) {
+  const std::size_t bytes = static_cast<std::size_t>(std::max(width, 0)) *
+                            static_cast<std::size_t>(std::max(height, 0)) * BytesPerPixel(format);
+  return CreateTexture(width, height,
+                       pixels && bytes <= kMaxTextureBytes
+                           ? std::make_shared<const std::vector<std::uint8_t>>(pixels, pixels + bytes)
+                           : nullptr,
+                       format);
+}
+
+TextureId Renderer::CreateTexture(int width, int height,
+                                  std::shared_ptr<const std::vector<std::uint8_t>> pixels,
+                                  TextureFormat format) {
+  if (width <= 0 || height <= 0 || width > kMaxTextureSize || height > kMaxTextureSize || !pixels ||
+      pixels->size() != static_cast<std::size_t>(width) * height * BytesPerPixel(format)) {
     Log::Error("render: CreateTexture(" + std::to_string(width) + ", " + std::to_string(height) +
-               ") refused: sizes must be 1.." + std::to_string(kMaxTextureSize) + " with pixel data");
+               ") refused: sizes must be 1.." + std::to_string(kMaxTextureSize) +
+               " with pixel data of that size");
     return 0;
   }
   Texture texture;
   texture.width = width;
   texture.height = height;
   texture.format = format;
-  texture.pixels.assign(pixels, pixels + static_cast<std::size_t>(width) * height * BytesPerPixel(format));
-  if (_device) texture.glName = _device->CreateTexture(width, height, format, pixels);
+  texture.pixels = std::move(pixels);
+  if (_device) texture.glName = _device->CreateTexture(width, height, format, texture.pixels->data());
   _textures.push_back(std::move(texture));
   return static_cast<TextureId>(_textures.size());
 }
@@ -192,12 +207,16 @@ bool Renderer::UpdateTexture(TextureId id, int x, int y, int width, int height, 
     Log::Error("render: UpdateTexture rectangle outside texture " + std::to_string(id));
     return false;
   }
+  // A copy of our own before the first change: the pixels may be shared with their maker.
+  auto own = texture.pixels.use_count() == 1
+                 ? std::const_pointer_cast<std::vector<std::uint8_t>>(texture.pixels)
+                 : std::make_shared<std::vector<std::uint8_t>>(*texture.pixels);
   const std::size_t pixelBytes = BytesPerPixel(texture.format);
   const std::size_t rowBytes = static_cast<std::size_t>(width) * pixelBytes;
   for (int row = 0; row < height; ++row)
-    std::copy_n(
-        pixels + static_cast<std::size_t>(row) * rowBytes, rowBytes,
-        texture.pixels.begin() + (static_cast<std::size_t>(y + row) * texture.width + x) * pixelBytes);
+    std::copy_n(pixels + static_cast<std::size_t>(row) * rowBytes, rowBytes,
+                own->begin() + (static_cast<std::size_t>(y + row) * texture.width + x) * pixelBytes);
+  texture.pixels = std::move(own);
   if (_device && texture.glName)
     _device->UpdateTexture(texture.glName, texture.format, x, y, width, height, pixels);
   return true;
@@ -207,6 +226,11 @@ glm::ivec2 Renderer::TextureSize(TextureId id) const {
   if (id == 0) return {1, 1};
   if (id > _textures.size()) return {0, 0};
   return {_textures[id - 1].width, _textures[id - 1].height};
+}
+
+const std::vector<std::uint8_t>* Renderer::TexturePixels(TextureId id) const {
+  if (id == 0 || id > _textures.size()) return nullptr;
+  return _textures[id - 1].pixels.get();
 }
 
 TextureFormat Renderer::GetTextureFormat(TextureId id) const {

@@ -98,11 +98,17 @@ class Renderer : public SceneSystem {
   // bad arguments.
   TextureId CreateTexture(int width, int height, const std::uint8_t* pixels,
                           TextureFormat format = TextureFormat::Rgba8);
+  // The same with pixels the caller keeps too (a font's atlas): the renderer holds a share
+  // instead of a copy, and copies only if the texture is updated.
+  TextureId CreateTexture(int width, int height, std::shared_ptr<const std::vector<std::uint8_t>> pixels,
+                          TextureFormat format);
   // Replaces a sub-rectangle with pixels of the texture's own format. False for an unknown
   // id or a rectangle outside the texture.
   bool UpdateTexture(TextureId id, int x, int y, int width, int height, const std::uint8_t* pixels);
   glm::ivec2 TextureSize(TextureId id) const;
   TextureFormat GetTextureFormat(TextureId id) const;  // Rgba8 for id 0 and unknown ids
+  // The CPU copy kept for a lost context; null for id 0 and unknown ids.
+  const std::vector<std::uint8_t>* TexturePixels(TextureId id) const;
 
   // --- read back ------------------------------------------------------------------------
   // RGBA8 pixels of the last drawn frame, rows from the bottom. False when headless. A frame
@@ -143,7 +149,8 @@ class Renderer : public SceneSystem {
     int width = 0;
     int height = 0;
     TextureFormat format = TextureFormat::Rgba8;
-    std::vector<std::uint8_t> pixels;  // CPU copy: uploads on attach, survives a detach
+    // CPU copy, perhaps shared with the caller: uploads on attach, survives a detach.
+    std::shared_ptr<const std::vector<std::uint8_t>> pixels;
     std::uint32_t glName = 0;
   };
 

@@ -161,7 +161,7 @@ bool Font::LoadFromFile(const std::string& path, std::string& error) {
   }
 
   BuildKerning(impl->codepoints, info, scale, impl->asciiKerning, impl->otherKerning);
-  _coverage = std::move(coverage);
+  _coverage = std::make_shared<const std::vector<std::uint8_t>>(std::move(coverage));
   _atlasWidth = width;
   _atlasHeight = height;
   _ascent = static_cast<float>(ascent) * scale;

@@ -46,8 +46,9 @@ class Font {
   float Descent() const { return _descent; }      // below the baseline, negative
   float LineHeight() const { return _ascent - _descent + _lineGap; }
   glm::ivec2 AtlasSize() const { return {_atlasWidth, _atlasHeight}; }
-  // One byte a pixel (TextureFormat::Coverage8), row 0 at v = 0.
-  const std::vector<std::uint8_t>& AtlasCoverage() const { return _coverage; }
+  // One byte a pixel (TextureFormat::Coverage8), row 0 at v = 0; shared with the textures
+  // made from it. Null until a font is loaded.
+  const std::shared_ptr<const std::vector<std::uint8_t>>& AtlasCoverage() const { return _coverage; }
   const std::string& Path() const { return _path; }
 
   // --- the UI's font ----------------------------------------------------------------------
@@ -70,7 +71,7 @@ class Font {
   float _lineGap = 0.0f;
   int _atlasWidth = 0;
   int _atlasHeight = 0;
-  std::vector<std::uint8_t> _coverage;
+  std::shared_ptr<const std::vector<std::uint8_t>> _coverage;
   std::string _path;
 };
 

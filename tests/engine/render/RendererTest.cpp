@@ -246,6 +246,23 @@ TEST_F(RendererTest, CoverageTexturesTakeOneBytePerPixel) {
   EXPECT_EQ(renderer.GetTextureFormat(0), TextureFormat::Rgba8);
 }
 
+TEST_F(RendererTest, SharedTexturePixelsAreKeptByReferenceAndCopiedOnlyToBeChanged) {
+  auto atlas = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6});
+  const TextureId id = renderer.CreateTexture(3, 2, atlas, TextureFormat::Coverage8);
+  ASSERT_NE(id, 0u);
+  EXPECT_EQ(renderer.TexturePixels(id), atlas.get());
+  const std::uint8_t patch[] = {9};
+  ASSERT_TRUE(renderer.UpdateTexture(id, 1, 1, 1, 1, patch));
+  EXPECT_EQ(*atlas, (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6})) << "the maker's pixels stay as they were";
+  ASSERT_NE(renderer.TexturePixels(id), nullptr);
+  EXPECT_EQ(*renderer.TexturePixels(id), (std::vector<std::uint8_t>{1, 2, 3, 4, 9, 6}));
+  // Pixels of another size than the texture's are refused, not read past their end.
+  LogCapture log;
+  EXPECT_EQ(renderer.CreateTexture(4, 2, atlas, TextureFormat::Coverage8), 0u);
+  EXPECT_EQ(renderer.CreateTexture(3, 2, atlas, TextureFormat::Rgba8), 0u);
+  EXPECT_EQ(renderer.CreateTexture(3, 2, nullptr, TextureFormat::Coverage8), 0u);
+}
+
 TEST_F(RendererTest, PreparingASteadyFrameAllocatesNothing) {
   auto material = MakeMaterial();
   auto glass = MakeMaterial(BlendMode::Transparent);

@@ -307,13 +307,13 @@ TEST(FontTest, KerningIsTheFontFilesForEveryPairOfTheAtlas) {
   ASSERT_TRUE(stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0)));
   const float scale = stbtt_ScaleForPixelHeight(&info, font->PixelSize());
   std::vector<char32_t> codepoints;
-  for (const auto [first, last] : {std::pair<char32_t, char32_t>{0x20, 0x7E},
-                                   {0xA0, 0xFF},
-                                   {0x2013, 0x2014},
-                                   {0x2018, 0x2019},
-                                   {0x201C, 0x201D},
-                                   {0x2026, 0x2026},
-                                   {0x20AC, 0x20AC}})
+  for (const auto& [first, last] : {std::pair<char32_t, char32_t>{0x20, 0x7E},
+                                    {0xA0, 0xFF},
+                                    {0x2013, 0x2014},
+                                    {0x2018, 0x2019},
+                                    {0x201C, 0x201D},
+                                    {0x2026, 0x2026},
+                                    {0x20AC, 0x20AC}})
     for (char32_t c = first; c <= last; ++c) codepoints.push_back(c);
   int asciiKerned = 0, otherKerned = 0, wrong = 0;
   for (const char32_t left : codepoints)
@@ -346,10 +346,11 @@ TEST_F(GraphicsTest, WithARendererTheFontAtlasIsATextureAndTheListIsSubmitted) {
   ASSERT_EQ(list.commands.size(), 2u);
   EXPECT_NE(list.commands[0].texture, 0u);
   EXPECT_EQ(renderer.TextureSize(list.commands[0].texture), Font::Default()->AtlasSize());
-  // The atlas is coverage only: one byte a pixel, in the font and in the renderer.
+  // The atlas is coverage only, one byte a pixel, and the renderer shares the font's bytes.
   EXPECT_EQ(renderer.GetTextureFormat(list.commands[0].texture), TextureFormat::Coverage8);
   const glm::ivec2 atlas = Font::Default()->AtlasSize();
-  EXPECT_EQ(Font::Default()->AtlasCoverage().size(), static_cast<std::size_t>(atlas.x) * atlas.y);
+  EXPECT_EQ(Font::Default()->AtlasCoverage()->size(), static_cast<std::size_t>(atlas.x) * atlas.y);
+  EXPECT_EQ(renderer.TexturePixels(list.commands[0].texture), Font::Default()->AtlasCoverage().get());
   EXPECT_EQ(list.commands[1].texture, 0u);
 }
 
