@@ -172,16 +172,20 @@ void Renderer::SubmitOverlay(const DrawList2D& list) { _overlays.push_back(&list
 TextureId Renderer::CreateTexture(int width, int height, const std::uint8_t* pixels, TextureFormat format) {
   const std::size_t bytes = static_cast<std::size_t>(std::max(width, 0)) *
                             static_cast<std::size_t>(std::max(height, 0)) * BytesPerPixel(format);
-  return CreateTexture(width, height,
-                       pixels && bytes <= kMaxTextureBytes
-                           ? std::make_shared<const std::vector<std::uint8_t>>(pixels, pixels + bytes)
-                           : nullptr,
-                       format);
+  std::shared_ptr<std::vector<std::uint8_t>> copy;
+  if (pixels && bytes <= kMaxTextureBytes)
+    copy = std::make_shared<std::vector<std::uint8_t>>(pixels, pixels + bytes);
+  return AddTexture(width, height, std::move(copy), format, false);
 }
 
 TextureId Renderer::CreateTexture(int width, int height,
                                   std::shared_ptr<const std::vector<std::uint8_t>> pixels,
                                   TextureFormat format) {
+  return AddTexture(width, height, std::move(pixels), format, true);
+}
+
+TextureId Renderer::AddTexture(int width, int height, std::shared_ptr<const std::vector<std::uint8_t>> pixels,
+                               TextureFormat format, bool shared) {
   if (width <= 0 || height <= 0 || width > kMaxTextureSize || height > kMaxTextureSize || !pixels ||
       pixels->size() != static_cast<std::size_t>(width) * height * BytesPerPixel(format)) {
     Log::Error("render: CreateTexture(" + std::to_string(width) + ", " + std::to_string(height) +
@@ -194,6 +198,7 @@ TextureId Renderer::CreateTexture(int width, int height,
   texture.height = height;
   texture.format = format;
   texture.pixels = std::move(pixels);
+  texture.shared = shared;
   if (_device) texture.glName = _device->CreateTexture(width, height, format, texture.pixels->data());
   _textures.push_back(std::move(texture));
   return static_cast<TextureId>(_textures.size());
@@ -207,16 +212,18 @@ bool Renderer::UpdateTexture(TextureId id, int x, int y, int width, int height, 
     Log::Error("render: UpdateTexture rectangle outside texture " + std::to_string(id));
     return false;
   }
-  // A copy of our own before the first change: the pixels may be shared with their maker.
-  auto own = texture.pixels.use_count() == 1
-                 ? std::const_pointer_cast<std::vector<std::uint8_t>>(texture.pixels)
-                 : std::make_shared<std::vector<std::uint8_t>>(*texture.pixels);
+  if (texture.shared) {
+    // The maker's pixels are never changed: the texture takes a copy of its own first.
+    texture.pixels = std::make_shared<std::vector<std::uint8_t>>(*texture.pixels);
+    texture.shared = false;
+  }
+  // Not shared: the vector was made (not const) by this renderer.
+  auto& own = const_cast<std::vector<std::uint8_t>&>(*texture.pixels);
   const std::size_t pixelBytes = BytesPerPixel(texture.format);
   const std::size_t rowBytes = static_cast<std::size_t>(width) * pixelBytes;
   for (int row = 0; row < height; ++row)
     std::copy_n(pixels + static_cast<std::size_t>(row) * rowBytes, rowBytes,
-                own->begin() + (static_cast<std::size_t>(y + row) * texture.width + x) * pixelBytes);
-  texture.pixels = std::move(own);
+                own.begin() + (static_cast<std::size_t>(y + row) * texture.width + x) * pixelBytes);
   if (_device && texture.glName)
     _device->UpdateTexture(texture.glName, texture.format, x, y, width, height, pixels);
   return true;

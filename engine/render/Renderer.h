@@ -151,6 +151,7 @@ class Renderer : public SceneSystem {
     TextureFormat format = TextureFormat::Rgba8;
     // CPU copy, perhaps shared with the caller: uploads on attach, survives a detach.
     std::shared_ptr<const std::vector<std::uint8_t>> pixels;
+    bool shared = false;  // pixels the caller holds too; else made by this renderer, writable
     std::uint32_t glName = 0;
   };
 
@@ -159,6 +160,8 @@ class Renderer : public SceneSystem {
     std::size_t first, end;
   };
 
+  TextureId AddTexture(int width, int height, std::shared_ptr<const std::vector<std::uint8_t>> pixels,
+                       TextureFormat format, bool shared);
   void SortOpaqueFrontToBack();
   void DrawFrame(const Camera* camera);
   void AddParticleItems(const glm::vec3& cameraPosition);
