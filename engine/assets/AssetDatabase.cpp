@@ -1,5 +1,7 @@
 #include "engine/assets/AssetDatabase.h"
 
+#include <algorithm>
+
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -85,6 +87,11 @@ std::string AssetDatabase::FileProblem(std::string_view path) const {
   }
 }
 
+std::size_t AssetDatabase::DocumentsHeld() const {
+  return static_cast<std::size_t>(
+      std::count_if(_json.begin(), _json.end(), [](const auto& entry) { return entry.second != nullptr; }));
+}
+
 void AssetDatabase::SetJson(std::string_view path, nlohmann::json json) {
   _json.insert_or_assign(Normalize(path), std::make_shared<const nlohmann::json>(std::move(json)));
 }
@@ -99,7 +106,7 @@ const nlohmann::json& AssetDatabase::LoadJson(std::string_view path) { return *L
 
 std::shared_ptr<const nlohmann::json> AssetDatabase::LoadJsonShared(std::string_view path) {
   const std::string key = Normalize(path);
-  if (auto it = _json.find(key); it != _json.end()) return it->second;
+  if (auto it = _json.find(key); it != _json.end() && it->second) return it->second;
   const std::string file = FileName(key);
   if (std::string problem = CheckPath(key); !problem.empty()) throw AssetError(file, "", problem);
 
@@ -114,7 +121,7 @@ std::shared_ptr<const nlohmann::json> AssetDatabase::LoadJsonShared(std::string_
   std::optional<nlohmann::json> parsed = JsonReader::Parse(buffer.str(), error);
   if (!parsed) throw AssetError(file, error.jsonPath.empty() ? "/" : error.jsonPath, error.Describe());
   auto json = std::make_shared<const nlohmann::json>(std::move(*parsed));
-  _json.emplace(key, json);
+  _json.insert_or_assign(key, json);
   return json;
 }
 
@@ -166,7 +173,10 @@ std::shared_ptr<const void> AssetDatabase::LoadErased(const void* type, std::str
   if (IsLoadingErased(type, key))
     throw AssetError(FileName(key), "", "reference cycle: " + LoadingChain() + " -> " + key);
 
-  const nlohmann::json& json = LoadJson(key);
+  const auto cached = _json.find(key);
+  const bool readForThisAsset = cached == _json.end() || !cached->second;
+  const std::shared_ptr<const nlohmann::json> document = LoadJsonShared(key);
+  const nlohmann::json& json = *document;
   // The guard keeps the chain right when a nested load throws.
   struct Guard {
     std::vector<Loading>& loading;
@@ -186,6 +196,12 @@ std::shared_ptr<const void> AssetDatabase::LoadErased(const void* type, std::str
   if (!asset)
     throw AssetError(FileName(key), "", "the " + std::string(typeName) + " loader produced nothing");
   _types[type].cache.emplace(key, asset);
+  // Most assets copy what they need (materials, clips, controllers, levels), and their parsed
+  // files are many times the size of the text; prefabs and scenes share the document and keep
+  // it. One read here alone and shared by nobody is let go (the cache answers the next Load,
+  // and the entry stays, empty, so the path still counts as known); a document given with
+  // SetJson or read by LoadJson before stays cached.
+  if (readForThisAsset && document.use_count() == 2) _json.find(key)->second.reset();
   return asset;
 }
 

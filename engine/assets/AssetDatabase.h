@@ -83,6 +83,9 @@ class AssetDatabase {
   // folder", "is a folder, not a file", "is a symbolic link that loops"); "" when it is a
   // regular file or its JSON was given.
   std::string FileProblem(std::string_view path) const;
+  // Parsed documents kept in memory: given ones, those read by LoadJson and those a prefab or
+  // scene shares. One read only to make another asset is let go once that asset is made.
+  std::size_t DocumentsHeld() const;
   // Uses `json` as the content of `path` instead of a file (tests, generated data). Assets
   // already loaded from an earlier document of that path stay as they were.
   void SetJson(std::string_view path, nlohmann::json json);
@@ -142,6 +145,8 @@ class AssetDatabase {
   std::filesystem::path _root;
   ComponentRegistry* _components;
   std::unordered_map<const void*, TypeSlot> _types;
+  // Parsed documents by path; null for one read from its file and let go once its asset was
+  // made (LoadErased), read again if anything asks for it.
   std::unordered_map<std::string, std::shared_ptr<const nlohmann::json>, detail::StringHash, std::equal_to<>>
       _json;
   std::vector<Loading> _loading;

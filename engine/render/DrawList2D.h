@@ -12,6 +12,13 @@ namespace Engine {
 // A texture made by the renderer; 0 is a 1x1 white texture (plain colour).
 using TextureId = std::uint32_t;
 
+// How a texture keeps its pixels, on the CPU and in GL.
+enum class TextureFormat : std::uint8_t {
+  Rgba8,      // four bytes a pixel, R first
+  Coverage8,  // one byte a pixel, drawn as white at that alpha (glyphs): a quarter of the memory
+};
+constexpr int BytesPerPixel(TextureFormat format) { return format == TextureFormat::Coverage8 ? 1 : 4; }
+
 struct Vertex2D {
   glm::vec2 position;  // pixels, origin bottom-left
   glm::vec2 uv;

@@ -32,8 +32,8 @@ enum SkyUniform { kTop, kBottom };
 inline const char* const kSkyUniforms[] = {"uTop", "uBottom"};
 enum ParticleUniform { kParticleViewProj, kTint };
 inline const char* const kParticleUniforms[] = {"uViewProj", "uTint"};
-enum OverlayUniform { kScreen, kTexture };
-inline const char* const kOverlayUniforms[] = {"uScreen", "uTexture"};
+enum OverlayUniform { kScreen, kTexture, kCoverage };
+inline const char* const kOverlayUniforms[] = {"uScreen", "uTexture", "uCoverage"};
 
 struct ParticleVertex {
   glm::vec3 position;

@@ -127,7 +127,7 @@ bool GlDevice::Init(glm::ivec2 size, std::string& error) {
   glBindVertexArray(0);
 
   const std::uint8_t white[4] = {255, 255, 255, 255};
-  _white = CreateTexture(1, 1, white);
+  _white = CreateTexture(1, 1, TextureFormat::Rgba8, white);
   if (!MakeTarget(size)) {
     error = "could not create the off-screen render target";
     return false;
@@ -327,12 +327,29 @@ bool GlDevice::ReadPixels(std::vector<std::uint8_t>& rgba, glm::ivec2& size) con
   return glGetError() == GL_NO_ERROR;
 }
 
-std::uint32_t GlDevice::CreateTexture(int width, int height, const std::uint8_t* rgba) {
+namespace {
+
+struct GlPixelFormat {
+  GLint internalFormat;
+  GLenum format;
+};
+
+// Coverage is kept in the red channel: GLES 3.0 and WebGL 2 have R8 but WebGL 2 has no
+// texture swizzle, so the overlay shader turns it into white at that alpha.
+GlPixelFormat GlFormatOf(TextureFormat format) {
+  return format == TextureFormat::Coverage8 ? GlPixelFormat{GL_R8, GL_RED} : GlPixelFormat{GL_RGBA8, GL_RGBA};
+}
+
+}  // namespace
+
+std::uint32_t GlDevice::CreateTexture(int width, int height, TextureFormat format,
+                                      const std::uint8_t* pixels) {
+  const GlPixelFormat gl = GlFormatOf(format);
   GLuint name = 0;
   glGenTextures(1, &name);
   glBindTexture(GL_TEXTURE_2D, name);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  glTexImage2D(GL_TEXTURE_2D, 0, gl.internalFormat, width, height, 0, gl.format, GL_UNSIGNED_BYTE, pixels);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -340,11 +357,11 @@ std::uint32_t GlDevice::CreateTexture(int width, int height, const std::uint8_t*
   return name;
 }
 
-void GlDevice::UpdateTexture(std::uint32_t name, int x, int y, int width, int height,
-                             const std::uint8_t* rgba) {
+void GlDevice::UpdateTexture(std::uint32_t name, TextureFormat format, int x, int y, int width, int height,
+                             const std::uint8_t* pixels) {
   glBindTexture(GL_TEXTURE_2D, name);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GlFormatOf(format).format, GL_UNSIGNED_BYTE, pixels);
 }
 
 void GlDevice::DeleteTexture(std::uint32_t name) {

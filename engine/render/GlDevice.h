@@ -60,7 +60,7 @@ class GlDevice {
   // Items sorted back to front, each with its own blending.
   void DrawTransparent(std::span<const DrawItem> items, RenderStats& stats);
   void DrawParticles(const ParticleSystem& system, const Material& material, RenderStats& stats);
-  void DrawOverlay(const DrawList2D& list, std::span<const std::uint32_t> textureNames, RenderStats& stats);
+  void DrawOverlay(const DrawList2D& list, std::span<const OverlayTexture> textures, RenderStats& stats);
   // Copies an off-screen target to the default framebuffer (the window).
   void EndFrame();
 
@@ -68,8 +68,9 @@ class GlDevice {
   // off-screen target.
   bool ReadPixels(std::vector<std::uint8_t>& rgba, glm::ivec2& size) const;
 
-  std::uint32_t CreateTexture(int width, int height, const std::uint8_t* rgba);
-  void UpdateTexture(std::uint32_t name, int x, int y, int width, int height, const std::uint8_t* rgba);
+  std::uint32_t CreateTexture(int width, int height, TextureFormat format, const std::uint8_t* pixels);
+  void UpdateTexture(std::uint32_t name, TextureFormat format, int x, int y, int width, int height,
+                     const std::uint8_t* pixels);
   void DeleteTexture(std::uint32_t name);
   std::uint32_t WhiteTexture() const { return _white; }
 

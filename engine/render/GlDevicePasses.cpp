@@ -146,7 +146,7 @@ void GlDevice::DrawParticles(const ParticleSystem& system, const Material& mater
   ++stats.drawCalls;
 }
 
-void GlDevice::DrawOverlay(const DrawList2D& list, std::span<const std::uint32_t> textureNames,
+void GlDevice::DrawOverlay(const DrawList2D& list, std::span<const OverlayTexture> textures,
                            RenderStats& stats) {
   if (list.commands.empty() || list.vertices.empty()) return;
   glDisable(GL_DEPTH_TEST);
@@ -155,6 +155,8 @@ void GlDevice::DrawOverlay(const DrawList2D& list, std::span<const std::uint32_t
   glUseProgram(_overlay.id);
   glUniform2f(_overlay.uniforms[kScreen], static_cast<float>(_size.x), static_cast<float>(_size.y));
   glUniform1i(_overlay.uniforms[kTexture], 0);
+  TextureFormat bound = TextureFormat::Rgba8;
+  glUniform1i(_overlay.uniforms[kCoverage], 0);
   glActiveTexture(GL_TEXTURE0);
   Upload(_overlayGeometry, list.vertices.data(), list.vertices.size() * sizeof(Vertex2D), list.indices.data(),
          list.indices.size() * sizeof(std::uint32_t));
@@ -164,10 +166,14 @@ void GlDevice::DrawOverlay(const DrawList2D& list, std::span<const std::uint32_t
     if (command.indexCount == 0 || command.firstIndex > indexCount ||
         command.indexCount > indexCount - command.firstIndex)
       continue;
-    const std::uint32_t name = command.texture < textureNames.size() && textureNames[command.texture]
-                                   ? textureNames[command.texture]
-                                   : _white;
-    glBindTexture(GL_TEXTURE_2D, name);
+    const OverlayTexture texture = command.texture < textures.size() && textures[command.texture].glName
+                                       ? textures[command.texture]
+                                       : OverlayTexture{_white, TextureFormat::Rgba8};
+    if (texture.format != bound) {
+      bound = texture.format;
+      glUniform1i(_overlay.uniforms[kCoverage], bound == TextureFormat::Coverage8);
+    }
+    glBindTexture(GL_TEXTURE_2D, texture.glName);
     glDrawElements(
         GL_TRIANGLES, static_cast<GLsizei>(command.indexCount), GL_UNSIGNED_INT,
         reinterpret_cast<void*>(static_cast<std::size_t>(command.firstIndex) * sizeof(std::uint32_t)));

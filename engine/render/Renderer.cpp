@@ -26,6 +26,7 @@ namespace Engine {
 namespace {
 
 constexpr int kMaxTextureSize = 8192;
+constexpr std::size_t kMaxTextureBytes = std::size_t{kMaxTextureSize} * kMaxTextureSize * 4;
 
 template <typename T>
 void AddUnique(std::vector<T*>& list, T* item) {
@@ -113,7 +114,8 @@ bool Renderer::AttachContext(glm::ivec2 drawableSize) {
     return false;
   }
   for (Texture& texture : _textures)
-    texture.glName = _device->CreateTexture(texture.width, texture.height, texture.pixels.data());
+    texture.glName =
+        _device->CreateTexture(texture.width, texture.height, texture.format, texture.pixels->data());
   return true;
 }
 
@@ -167,33 +169,63 @@ Camera* Renderer::ActiveCamera() const {
 // --- overlays and textures ------------------------------------------------------------------
 void Renderer::SubmitOverlay(const DrawList2D& list) { _overlays.push_back(&list); }
 
-TextureId Renderer::CreateTexture(int width, int height, const std::uint8_t* rgba) {
-  if (width <= 0 || height <= 0 || width > kMaxTextureSize || height > kMaxTextureSize || !rgba) {
+TextureId Renderer::CreateTexture(int width, int height, const std::uint8_t* pixels, TextureFormat format) {
+  const std::size_t bytes = static_cast<std::size_t>(std::max(width, 0)) *
+                            static_cast<std::size_t>(std::max(height, 0)) * BytesPerPixel(format);
+  std::shared_ptr<std::vector<std::uint8_t>> copy;
+  if (pixels && bytes <= kMaxTextureBytes)
+    copy = std::make_shared<std::vector<std::uint8_t>>(pixels, pixels + bytes);
+  return AddTexture(width, height, std::move(copy), format, false);
+}
+
+TextureId Renderer::CreateTexture(int width, int height,
+                                  std::shared_ptr<const std::vector<std::uint8_t>> pixels,
+                                  TextureFormat format) {
+  return AddTexture(width, height, std::move(pixels), format, true);
+}
+
+TextureId Renderer::AddTexture(int width, int height, std::shared_ptr<const std::vector<std::uint8_t>> pixels,
+                               TextureFormat format, bool shared) {
+  if (width <= 0 || height <= 0 || width > kMaxTextureSize || height > kMaxTextureSize || !pixels ||
+      pixels->size() != static_cast<std::size_t>(width) * height * BytesPerPixel(format)) {
     Log::Error("render: CreateTexture(" + std::to_string(width) + ", " + std::to_string(height) +
-               ") refused: sizes must be 1.." + std::to_string(kMaxTextureSize) + " with pixel data");
+               ") refused: sizes must be 1.." + std::to_string(kMaxTextureSize) +
+               " with pixel data of that size");
     return 0;
   }
   Texture texture;
   texture.width = width;
   texture.height = height;
-  texture.pixels.assign(rgba, rgba + static_cast<std::size_t>(width) * height * 4);
-  if (_device) texture.glName = _device->CreateTexture(width, height, rgba);
+  texture.format = format;
+  texture.pixels = std::move(pixels);
+  texture.shared = shared;
+  if (_device) texture.glName = _device->CreateTexture(width, height, format, texture.pixels->data());
   _textures.push_back(std::move(texture));
   return static_cast<TextureId>(_textures.size());
 }
 
-bool Renderer::UpdateTexture(TextureId id, int x, int y, int width, int height, const std::uint8_t* rgba) {
-  if (id == 0 || id > _textures.size() || !rgba) return false;
+bool Renderer::UpdateTexture(TextureId id, int x, int y, int width, int height, const std::uint8_t* pixels) {
+  if (id == 0 || id > _textures.size() || !pixels) return false;
   Texture& texture = _textures[id - 1];
   if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > texture.width ||
       y + height > texture.height) {
     Log::Error("render: UpdateTexture rectangle outside texture " + std::to_string(id));
     return false;
   }
+  if (texture.shared) {
+    // The maker's pixels are never changed: the texture takes a copy of its own first.
+    texture.pixels = std::make_shared<std::vector<std::uint8_t>>(*texture.pixels);
+    texture.shared = false;
+  }
+  // Not shared: the vector was made (not const) by this renderer.
+  auto& own = const_cast<std::vector<std::uint8_t>&>(*texture.pixels);
+  const std::size_t pixelBytes = BytesPerPixel(texture.format);
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * pixelBytes;
   for (int row = 0; row < height; ++row)
-    std::copy_n(rgba + static_cast<std::size_t>(row) * width * 4, static_cast<std::size_t>(width) * 4,
-                texture.pixels.begin() + (static_cast<std::size_t>(y + row) * texture.width + x) * 4);
-  if (_device && texture.glName) _device->UpdateTexture(texture.glName, x, y, width, height, rgba);
+    std::copy_n(pixels + static_cast<std::size_t>(row) * rowBytes, rowBytes,
+                own.begin() + (static_cast<std::size_t>(y + row) * texture.width + x) * pixelBytes);
+  if (_device && texture.glName)
+    _device->UpdateTexture(texture.glName, texture.format, x, y, width, height, pixels);
   return true;
 }
 
@@ -201,6 +233,16 @@ glm::ivec2 Renderer::TextureSize(TextureId id) const {
   if (id == 0) return {1, 1};
   if (id > _textures.size()) return {0, 0};
   return {_textures[id - 1].width, _textures[id - 1].height};
+}
+
+const std::vector<std::uint8_t>* Renderer::TexturePixels(TextureId id) const {
+  if (id == 0 || id > _textures.size()) return nullptr;
+  return _textures[id - 1].pixels.get();
+}
+
+TextureFormat Renderer::GetTextureFormat(TextureId id) const {
+  if (id == 0 || id > _textures.size()) return TextureFormat::Rgba8;
+  return _textures[id - 1].format;
 }
 
 // --- frame ----------------------------------------------------------------------------------
@@ -392,11 +434,12 @@ void Renderer::DrawFrame(const Camera* camera) {
     _device->DrawParticles(*system, material, _stats);
   }
   if (!_overlays.empty()) {
-    // Texture id -> GL name, id 0 the white texture; rebuilt only when textures change.
-    _textureNames.resize(_textures.size() + 1);
-    _textureNames[0] = _device->WhiteTexture();
-    for (std::size_t i = 0; i < _textures.size(); ++i) _textureNames[i + 1] = _textures[i].glName;
-    for (const DrawList2D* list : _overlays) _device->DrawOverlay(*list, _textureNames, _stats);
+    // By texture id, id 0 the white texture; its capacity grows only when textures are added.
+    _overlayTextures.resize(_textures.size() + 1);
+    _overlayTextures[0] = {_device->WhiteTexture(), TextureFormat::Rgba8};
+    for (std::size_t i = 0; i < _textures.size(); ++i)
+      _overlayTextures[i + 1] = {_textures[i].glName, _textures[i].format};
+    for (const DrawList2D* list : _overlays) _device->DrawOverlay(*list, _overlayTextures, _stats);
   }
   _device->EndFrame();
 }

@@ -32,7 +32,12 @@ class MeshRenderer;
 class RenderSettings;
 namespace detail {
 class GlDevice;
-}
+// A texture the way the overlay pass binds it.
+struct OverlayTexture {
+  std::uint32_t glName = 0;
+  TextureFormat format = TextureFormat::Rgba8;
+};
+}  // namespace detail
 
 // What the last prepared frame held; counts are machine independent.
 struct RenderStats {
@@ -88,12 +93,22 @@ class Renderer : public SceneSystem {
   // Drawn after the scene this frame, in submission order, alpha blended, no depth, in
   // pixels from the bottom-left. The list must stay alive until the Render stage has run.
   void SubmitOverlay(const DrawList2D& list);
-  // RGBA8, width * height * 4 bytes, the first row at v = 0. Headless: a valid id whose
-  // pixels are kept until a context is attached. 0 (the white texture) on bad arguments.
-  TextureId CreateTexture(int width, int height, const std::uint8_t* rgba);
-  // Replaces a sub-rectangle. False for an unknown id or a rectangle outside the texture.
-  bool UpdateTexture(TextureId id, int x, int y, int width, int height, const std::uint8_t* rgba);
+  // width * height pixels of `format`, rows packed, the first row at v = 0. Headless: a
+  // valid id whose pixels are kept until a context is attached. 0 (the white texture) on
+  // bad arguments.
+  TextureId CreateTexture(int width, int height, const std::uint8_t* pixels,
+                          TextureFormat format = TextureFormat::Rgba8);
+  // The same with pixels the caller keeps too (a font's atlas): the renderer holds a share
+  // instead of a copy, and copies only if the texture is updated.
+  TextureId CreateTexture(int width, int height, std::shared_ptr<const std::vector<std::uint8_t>> pixels,
+                          TextureFormat format);
+  // Replaces a sub-rectangle with pixels of the texture's own format. False for an unknown
+  // id or a rectangle outside the texture.
+  bool UpdateTexture(TextureId id, int x, int y, int width, int height, const std::uint8_t* pixels);
   glm::ivec2 TextureSize(TextureId id) const;
+  TextureFormat GetTextureFormat(TextureId id) const;  // Rgba8 for id 0 and unknown ids
+  // The CPU copy kept for a lost context; null for id 0 and unknown ids.
+  const std::vector<std::uint8_t>* TexturePixels(TextureId id) const;
 
   // --- read back ------------------------------------------------------------------------
   // RGBA8 pixels of the last drawn frame, rows from the bottom. False when headless. A frame
@@ -133,7 +148,10 @@ class Renderer : public SceneSystem {
   struct Texture {
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> pixels;  // CPU copy: uploads on attach, survives a detach
+    TextureFormat format = TextureFormat::Rgba8;
+    // CPU copy, perhaps shared with the caller: uploads on attach, survives a detach.
+    std::shared_ptr<const std::vector<std::uint8_t>> pixels;
+    bool shared = false;  // pixels the caller holds too; else made by this renderer, writable
     std::uint32_t glName = 0;
   };
 
@@ -142,6 +160,8 @@ class Renderer : public SceneSystem {
     std::size_t first, end;
   };
 
+  TextureId AddTexture(int width, int height, std::shared_ptr<const std::vector<std::uint8_t>> pixels,
+                       TextureFormat format, bool shared);
   void SortOpaqueFrontToBack();
   void DrawFrame(const Camera* camera);
   void AddParticleItems(const glm::vec3& cameraPosition);
@@ -163,8 +183,8 @@ class Renderer : public SceneSystem {
   std::vector<DrawItem> _sorted;  // scratch of SortOpaqueFrontToBack
   std::vector<OpaqueRun> _opaqueRuns;
   std::vector<const DrawList2D*> _overlays;
-  std::vector<Texture> _textures;            // index = id - 1; id 0 is the white texture
-  std::vector<std::uint32_t> _textureNames;  // GL name by texture id, for the overlay pass
+  std::vector<Texture> _textures;                        // index = id - 1; id 0 is the white texture
+  std::vector<detail::OverlayTexture> _overlayTextures;  // by texture id, for the overlay pass
   RenderStats _stats;
   std::vector<std::uint8_t> _keptPixels;  // KeepFrame's copy; empty when none is kept
   glm::ivec2 _keptSize{0};

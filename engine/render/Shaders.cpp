@@ -153,8 +153,12 @@ const char* kOverlayFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTexture;
+uniform bool uCoverage;  // the texture holds coverage in red: white at that alpha
 layout(location = 0) out vec4 oColor;
-void main() { oColor = texture(uTexture, vUv) * vColor; }
+void main() {
+  vec4 texel = texture(uTexture, vUv);
+  oColor = (uCoverage ? vec4(1.0, 1.0, 1.0, texel.r) : texel) * vColor;
+}
 )";
 
 const char* Body(ShaderKind kind) {

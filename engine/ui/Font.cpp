@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "engine/core/Log.h"
 
@@ -39,24 +40,48 @@ DefaultState& DefaultFontState() {
   return state;
 }
 
+constexpr char32_t kAsciiFirst = 0x20, kAsciiLast = 0x7E;
+constexpr std::size_t kAsciiCount = kAsciiLast - kAsciiFirst + 1;
+
+bool IsAscii(char32_t codepoint) { return codepoint >= kAsciiFirst && codepoint <= kAsciiLast; }
+std::uint64_t PairKey(char32_t left, char32_t right) { return (std::uint64_t{left} << 32) | right; }
+
+// The kerning of every pair of `codepoints` (sorted) in pixels at `scale`: printable ASCII
+// pairs into `ascii` (a full table), the others that kern at all into `other`, in PairKey order.
+void BuildKerning(const std::vector<char32_t>& codepoints, const stbtt_fontinfo& info, float scale,
+                  std::vector<float>& ascii, std::vector<std::pair<std::uint64_t, float>>& other) {
+  std::vector<int> glyphIndices;
+  glyphIndices.reserve(codepoints.size());
+  for (const char32_t codepoint : codepoints)
+    glyphIndices.push_back(stbtt_FindGlyphIndex(&info, static_cast<int>(codepoint)));
+  ascii.assign(kAsciiCount * kAsciiCount, 0.0f);
+  other.clear();
+  for (std::size_t l = 0; l < codepoints.size(); ++l)
+    for (std::size_t r = 0; r < codepoints.size(); ++r) {
+      const int advance = stbtt_GetGlyphKernAdvance(&info, glyphIndices[l], glyphIndices[r]);
+      if (advance == 0) continue;
+      const char32_t left = codepoints[l], right = codepoints[r];
+      const float kerning = static_cast<float>(advance) * scale;
+      if (IsAscii(left) && IsAscii(right))
+        ascii[(left - kAsciiFirst) * kAsciiCount + (right - kAsciiFirst)] = kerning;
+      else
+        other.emplace_back(PairKey(left, right), kerning);
+    }
+}
 }  // namespace
 
+// Kerning is worked out at load for every pair of the atlas's glyphs, so the font file (most
+// of a megabyte) need not stay in memory: all glyphs together have a few hundred pairs that
+// kern at all.
 struct Font::Impl {
-  std::vector<unsigned char> ttf;
-  stbtt_fontinfo info{};
-  float scale = 1.0f;
   std::vector<char32_t> codepoints;  // sorted, parallel to glyphs
   std::vector<Glyph> glyphs;
   int fallback = -1;  // index of '?'
-  // Kerning of printable ASCII pairs, looked up every frame by every label: stb's lookup
-  // searches the font's tables each time.
+  // Printable ASCII pairs, looked up every frame by every label: a table of them all.
   std::vector<float> asciiKerning;
+  // The other pairs that kern, by PairKey, sorted.
+  std::vector<std::pair<std::uint64_t, float>> otherKerning;
 };
-
-namespace {
-constexpr char32_t kAsciiFirst = 0x20, kAsciiLast = 0x7E;
-constexpr std::size_t kAsciiCount = kAsciiLast - kAsciiFirst + 1;
-}  // namespace
 
 Font::Font() : _impl(std::make_unique<Impl>()) {}
 Font::~Font() = default;
@@ -68,23 +93,24 @@ bool Font::LoadFromFile(const std::string& path, std::string& error) {
     return false;
   }
   auto impl = std::make_unique<Impl>();
-  // Read in one go, at its size: the font is most of a megabyte.
+  // Read in one go, at its size: the font is most of a megabyte, kept only while baking.
   file.seekg(0, std::ios::end);
   const std::streamoff size = file.tellg();
   file.seekg(0, std::ios::beg);
-  impl->ttf.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
-  if (size > 0 && !file.read(reinterpret_cast<char*>(impl->ttf.data()), size)) {
+  std::vector<unsigned char> ttf(size > 0 ? static_cast<std::size_t>(size) : 0);
+  if (size > 0 && !file.read(reinterpret_cast<char*>(ttf.data()), size)) {
     error = path + ": cannot read the font file";
     return false;
   }
-  const int offset = stbtt_GetFontOffsetForIndex(impl->ttf.data(), 0);
-  if (impl->ttf.size() < 12 || offset < 0 || !stbtt_InitFont(&impl->info, impl->ttf.data(), offset)) {
+  stbtt_fontinfo info{};
+  const int offset = stbtt_GetFontOffsetForIndex(ttf.data(), 0);
+  if (ttf.size() < 12 || offset < 0 || !stbtt_InitFont(&info, ttf.data(), offset)) {
     error = path + ": not a TrueType font";
     return false;
   }
-  impl->scale = stbtt_ScaleForPixelHeight(&impl->info, _pixelSize);
+  const float scale = stbtt_ScaleForPixelHeight(&info, _pixelSize);
   int ascent = 0, descent = 0, lineGap = 0;
-  stbtt_GetFontVMetrics(&impl->info, &ascent, &descent, &lineGap);
+  stbtt_GetFontVMetrics(&info, &ascent, &descent, &lineGap);
 
   std::vector<stbtt_pack_range> ranges;
   std::vector<std::vector<stbtt_packedchar>> packed;
@@ -106,7 +132,7 @@ bool Font::LoadFromFile(const std::string& path, std::string& error) {
     coverage.assign(static_cast<std::size_t>(width) * height, 0);
     stbtt_pack_context context;
     if (!stbtt_PackBegin(&context, coverage.data(), width, height, 0, kPadding, nullptr)) break;
-    fitted = stbtt_PackFontRanges(&context, impl->ttf.data(), offset, ranges.data(),
+    fitted = stbtt_PackFontRanges(&context, ttf.data(), offset, ranges.data(),
                                   static_cast<int>(ranges.size())) != 0;
     stbtt_PackEnd(&context);
     if (!fitted) (attempt % 2 == 0 ? height : width) *= 2;
@@ -121,7 +147,7 @@ bool Font::LoadFromFile(const std::string& path, std::string& error) {
       const stbtt_packedchar& c = packed[r][static_cast<std::size_t>(i)];
       const char32_t codepoint = kRanges[r].first + static_cast<char32_t>(i);
       // Skip code points the font has no glyph for (they would show as empty boxes).
-      if (codepoint != U' ' && stbtt_FindGlyphIndex(&impl->info, static_cast<int>(codepoint)) == 0) continue;
+      if (codepoint != U' ' && stbtt_FindGlyphIndex(&info, static_cast<int>(codepoint)) == 0) continue;
       Glyph glyph;
       glyph.min = {c.xoff, -c.yoff2};
       glyph.max = {c.xoff2, -c.yoff};
@@ -134,21 +160,13 @@ bool Font::LoadFromFile(const std::string& path, std::string& error) {
     }
   }
 
-  impl->asciiKerning.resize(kAsciiCount * kAsciiCount);
-  for (std::size_t left = 0; left < kAsciiCount; ++left)
-    for (std::size_t right = 0; right < kAsciiCount; ++right)
-      impl->asciiKerning[left * kAsciiCount + right] =
-          static_cast<float>(stbtt_GetCodepointKernAdvance(&impl->info, static_cast<int>(kAsciiFirst + left),
-                                                           static_cast<int>(kAsciiFirst + right))) *
-          impl->scale;
-
-  _rgba.assign(coverage.size() * 4, 255);
-  for (std::size_t i = 0; i < coverage.size(); ++i) _rgba[i * 4 + 3] = coverage[i];
+  BuildKerning(impl->codepoints, info, scale, impl->asciiKerning, impl->otherKerning);
+  _coverage = std::make_shared<const std::vector<std::uint8_t>>(std::move(coverage));
   _atlasWidth = width;
   _atlasHeight = height;
-  _ascent = static_cast<float>(ascent) * impl->scale;
-  _descent = static_cast<float>(descent) * impl->scale;
-  _lineGap = static_cast<float>(lineGap) * impl->scale;
+  _ascent = static_cast<float>(ascent) * scale;
+  _descent = static_cast<float>(descent) * scale;
+  _lineGap = static_cast<float>(lineGap) * scale;
   _path = path;
   _impl = std::move(impl);
   return true;
@@ -163,12 +181,16 @@ const Font::Glyph* Font::Find(char32_t codepoint) const {
 }
 
 float Font::Kerning(char32_t left, char32_t right) const {
-  if (_impl->ttf.empty()) return 0.0f;
-  if (left >= kAsciiFirst && left <= kAsciiLast && right >= kAsciiFirst && right <= kAsciiLast)
+  if (IsAscii(left) && IsAscii(right)) {
+    if (_impl->asciiKerning.empty()) return 0.0f;
     return _impl->asciiKerning[(left - kAsciiFirst) * kAsciiCount + (right - kAsciiFirst)];
-  return static_cast<float>(
-             stbtt_GetCodepointKernAdvance(&_impl->info, static_cast<int>(left), static_cast<int>(right))) *
-         _impl->scale;
+  }
+  const auto& pairs = _impl->otherKerning;
+  const std::uint64_t key = PairKey(left, right);
+  const auto it =
+      std::lower_bound(pairs.begin(), pairs.end(), key,
+                       [](const auto& pair, std::uint64_t wanted) { return pair.first < wanted; });
+  return it != pairs.end() && it->first == key ? it->second : 0.0f;
 }
 
 void Font::SetFontPath(std::string path) {

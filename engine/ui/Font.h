@@ -1,6 +1,7 @@
 #pragma once
-// A font atlas baked with stb_truetype: the glyphs of Latin text at one pixel size in an
-// RGBA texture (white, coverage in alpha), scaled by Text to any size.
+// A font atlas baked with stb_truetype: the glyphs of Latin text at one pixel size as one
+// byte of coverage a pixel (the renderer draws it as white at that alpha), scaled by Text to
+// any size.
 //
 // The UI's font is the file set with SetFontPath (the game's own copy of DejaVu Sans Bold in
 // assets/fonts, or the --font option); without one, DejaVu Sans Bold is looked up in the
@@ -45,7 +46,9 @@ class Font {
   float Descent() const { return _descent; }      // below the baseline, negative
   float LineHeight() const { return _ascent - _descent + _lineGap; }
   glm::ivec2 AtlasSize() const { return {_atlasWidth, _atlasHeight}; }
-  const std::vector<std::uint8_t>& AtlasPixels() const { return _rgba; }  // RGBA8, row 0 at v = 0
+  // One byte a pixel (TextureFormat::Coverage8), row 0 at v = 0; shared with the textures
+  // made from it. Null until a font is loaded.
+  const std::shared_ptr<const std::vector<std::uint8_t>>& AtlasCoverage() const { return _coverage; }
   const std::string& Path() const { return _path; }
 
   // --- the UI's font ----------------------------------------------------------------------
@@ -68,7 +71,7 @@ class Font {
   float _lineGap = 0.0f;
   int _atlasWidth = 0;
   int _atlasHeight = 0;
-  std::vector<std::uint8_t> _rgba;
+  std::shared_ptr<const std::vector<std::uint8_t>> _coverage;
   std::string _path;
 };
 

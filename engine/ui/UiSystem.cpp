@@ -124,8 +124,8 @@ void UiSystem::EnsureFontTexture() {
   const Font* font = Font::Default();
   if (!font || font == _font) return;
   _font = font;
-  _fontTexture =
-      renderer->CreateTexture(font->AtlasSize().x, font->AtlasSize().y, font->AtlasPixels().data());
+  _fontTexture = renderer->CreateTexture(font->AtlasSize().x, font->AtlasSize().y, font->AtlasCoverage(),
+                                         TextureFormat::Coverage8);
 }
 
 void UiSystem::BuildDrawList() {

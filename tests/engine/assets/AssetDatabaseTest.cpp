@@ -1,6 +1,8 @@
 #include "engine/assets/AssetDatabase.h"
 
 #include "AssetsFixture.h"
+#include "engine/assets/Prefab.h"
+#include "engine/core/Node.h"
 
 namespace {
 
@@ -42,6 +44,37 @@ TEST_F(AssetDatabaseTest, AForgottenAssetIsMadeAgainFromItsDocumentNextTime) {
   database.Forget("blobs/coin");
   EXPECT_NE(database.Load<Blob>("blobs/coin"), coin);
   EXPECT_EQ(Blob::loads, loads + 1);
+}
+
+TEST_F(AssetDatabaseTest, ADocumentReadOnlyToMakeAnAssetIsLetGoUnlessTheAssetSharesIt) {
+  // A blob copies its value: its parsed file goes, the asset stays cached and its path known.
+  const std::shared_ptr<const Blob> coin = database.Load<Blob>("blobs/coin");
+  EXPECT_EQ(database.DocumentsHeld(), 0u);
+  EXPECT_EQ(database.Load<Blob>("blobs/coin"), coin);
+  EXPECT_EQ(Blob::loads, 1);
+  EXPECT_TRUE(database.Exists("blobs/coin"));
+  // Asked for itself, the document is read again and kept.
+  EXPECT_EQ(database.LoadJson("blobs/coin").at("value"), 5);
+  EXPECT_EQ(database.DocumentsHeld(), 1u);
+  database.Forget("blobs/coin");
+
+  // A prefab's components point into its document: that one stays; the blob it names goes.
+  const auto window = database.Load<Engine::Assets::Prefab>("prefabs/window");
+  EXPECT_EQ(database.DocumentsHeld(), 1u);
+  Engine::Node& node = window->Instantiate(scene, registry);
+  EXPECT_NE(node.GetInChildren<Marker>(), nullptr);
+
+  // Given documents and those read by LoadJson first have no reason to go.
+  database.SetJson("blobs/given", nlohmann::json{{"value", 9}});
+  EXPECT_EQ(database.Load<Blob>("blobs/given")->value, 9);
+  database.Forget("prefabs/window");
+  database.Forget("blobs/coin");
+  const nlohmann::json& read = database.LoadJson("blobs/coin");
+  const int loads = Blob::loads;
+  database.Load<Blob>("blobs/coin");
+  EXPECT_EQ(Blob::loads, loads + 1);
+  EXPECT_EQ(&database.LoadJson("blobs/coin"), &read);
+  EXPECT_EQ(database.DocumentsHeld(), 2u);
 }
 
 TEST_F(AssetDatabaseTest, UnknownComponentTypesSuggestTheClosestNames) {

@@ -345,6 +345,66 @@ TEST_F(RenderDisplay, OverlayDrawsOnTopWithBottomLeftOrigin) {
   EXPECT_NE(PixelAt({15, 10}).g, 255);
 }
 
+// A coverage texture is drawn as white at its alpha, times the vertex colour; it keeps its
+// pixels (sub-rectangle updates included) across a lost context and one made headless is
+// uploaded when a context comes.
+TEST_F(RenderDisplay, CoverageTexturesDrawWhiteAtTheirAlphaAndSurviveAContextLoss) {
+  constexpr int kScale = 3;  // each texel a 3x3 block: its middle pixel samples the texel's centre
+  const glm::vec2 origin{20, 40};
+  const std::uint8_t coverage[] = {0, 64, 128, 255, 32, 96, 160, 224};  // 4 x 2, bottom row first
+  const TextureId texture = renderer->CreateTexture(4, 2, coverage, TextureFormat::Coverage8);
+  const std::uint8_t patch[] = {200, 10};
+  ASSERT_TRUE(renderer->UpdateTexture(texture, 1, 1, 2, 1, patch));
+  const std::uint8_t expected[] = {0, 64, 128, 255, 32, 200, 10, 224};
+
+  DrawList2D list;
+  auto addQuad = [&list](glm::vec2 min, glm::vec2 max, std::uint32_t color, TextureId id) {
+    const auto first = static_cast<std::uint32_t>(list.vertices.size());
+    list.vertices.insert(list.vertices.end(), {{min, {0, 0}, color},
+                                               {{max.x, min.y}, {1, 0}, color},
+                                               {max, {1, 1}, color},
+                                               {{min.x, max.y}, {0, 1}, color}});
+    const auto index = static_cast<std::uint32_t>(list.indices.size());
+    list.indices.insert(list.indices.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
+    list.commands.push_back({id, index, 6});
+  };
+  const std::uint32_t black = 0xFF000000u, yellow = 0xFF00FFFFu, white = 0xFFFFFFFFu;
+  const std::uint8_t cyan[] = {0, 255, 255, 255};
+  auto drawAndCheck = [&](const char* when) {
+    SCOPED_TRACE(when);
+    list.Clear();
+    addQuad(origin, origin + glm::vec2(4, 2) * float(kScale), black, 0);
+    addQuad(origin, origin + glm::vec2(4, 2) * float(kScale), yellow, texture);
+    // An RGBA texture after it draws its own colours again.
+    addQuad({100, 40}, {110, 50}, white, renderer->CreateTexture(1, 1, cyan));
+    renderer->SubmitOverlay(list);
+    DrawFrame();
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 4; ++x) {
+        const int value = expected[y * 4 + x];
+        const Rgba pixel = PixelAt(origin + glm::vec2(x * kScale + 1, y * kScale + 1));
+        ExpectNear(pixel, {value, value, 0, 255}, 1, "yellow at the texel's coverage over black");
+      }
+    ExpectNear(PixelAt({105, 45}), {0, 255, 255, 255}, 1, "RGBA texel after a coverage one");
+  };
+  drawAndCheck("first context");
+  renderer->DetachContext();
+  ASSERT_TRUE(renderer->AttachContext(s_window->DrawableSize()));
+  drawAndCheck("after the context was lost and attached again");
+
+  // Made while headless: kept until the next context, then uploaded.
+  renderer->DetachContext();
+  const std::uint8_t full[] = {255, 255, 255, 255, 255, 255, 255, 255};
+  const TextureId later = renderer->CreateTexture(4, 2, full, TextureFormat::Coverage8);
+  ASSERT_TRUE(renderer->AttachContext(s_window->DrawableSize()));
+  list.Clear();
+  addQuad(origin, origin + glm::vec2(4, 2) * float(kScale), black, 0);
+  addQuad(origin, origin + glm::vec2(4, 2) * float(kScale), white, later);
+  renderer->SubmitOverlay(list);
+  DrawFrame();
+  ExpectNear(PixelAt(origin + glm::vec2(1, 1)), {255, 255, 255, 255}, 1, "made headless, uploaded on attach");
+}
+
 TEST_F(RenderDisplay, ParticlesAndLinesAreDrawn) {
   Node& emitter = scene.CreateNode("Emitter");
   emitter.SetPosition({0.0f, 1.0f, 0.0f});

@@ -229,6 +229,38 @@ TEST_F(RendererTest, HeadlessTexturesGetIdsAndCheckTheirRectangles) {
   EXPECT_FALSE(renderer.UpdateTexture(99, 0, 0, 1, 1, pixels.data()));
   EXPECT_EQ(renderer.CreateTexture(0, 4, pixels.data()), 0u);
   EXPECT_EQ(renderer.CreateTexture(4, 4, nullptr), 0u);
+  EXPECT_EQ(renderer.GetTextureFormat(a), TextureFormat::Rgba8);
+}
+
+TEST_F(RendererTest, CoverageTexturesTakeOneBytePerPixel) {
+  // Exactly the bytes of each rectangle: a read past them would show under the sanitizers.
+  const std::vector<std::uint8_t> full(4 * 3, 7);
+  const TextureId id = renderer.CreateTexture(4, 3, full.data(), TextureFormat::Coverage8);
+  ASSERT_NE(id, 0u);
+  EXPECT_EQ(renderer.GetTextureFormat(id), TextureFormat::Coverage8);
+  EXPECT_EQ(renderer.TextureSize(id), glm::ivec2(4, 3));
+  const std::vector<std::uint8_t> corner(2 * 2, 9);
+  EXPECT_TRUE(renderer.UpdateTexture(id, 2, 1, 2, 2, corner.data()));
+  LogCapture log;
+  EXPECT_FALSE(renderer.UpdateTexture(id, 3, 1, 2, 2, corner.data()));
+  EXPECT_EQ(renderer.GetTextureFormat(0), TextureFormat::Rgba8);
+}
+
+TEST_F(RendererTest, SharedTexturePixelsAreKeptByReferenceAndCopiedOnlyToBeChanged) {
+  auto atlas = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6});
+  const TextureId id = renderer.CreateTexture(3, 2, atlas, TextureFormat::Coverage8);
+  ASSERT_NE(id, 0u);
+  EXPECT_EQ(renderer.TexturePixels(id), atlas.get());
+  const std::uint8_t patch[] = {9};
+  ASSERT_TRUE(renderer.UpdateTexture(id, 1, 1, 1, 1, patch));
+  EXPECT_EQ(*atlas, (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6})) << "the maker's pixels stay as they were";
+  ASSERT_NE(renderer.TexturePixels(id), nullptr);
+  EXPECT_EQ(*renderer.TexturePixels(id), (std::vector<std::uint8_t>{1, 2, 3, 4, 9, 6}));
+  // Pixels of another size than the texture's are refused, not read past their end.
+  LogCapture log;
+  EXPECT_EQ(renderer.CreateTexture(4, 2, atlas, TextureFormat::Coverage8), 0u);
+  EXPECT_EQ(renderer.CreateTexture(3, 2, atlas, TextureFormat::Rgba8), 0u);
+  EXPECT_EQ(renderer.CreateTexture(3, 2, nullptr, TextureFormat::Coverage8), 0u);
 }
 
 TEST_F(RendererTest, PreparingASteadyFrameAllocatesNothing) {

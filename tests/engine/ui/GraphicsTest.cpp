@@ -1,11 +1,21 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <utility>
+#include <vector>
 
 #include "UiTestScene.h"
 #include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Font.h"
 #include "support/AllocationCounter.h"
+
+// A private copy, as in Font.cpp: the test reads the font file itself.
+#define STBTT_STATIC
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <stb_truetype.h>
 
 using namespace Engine;
 using UiTest::UiSceneTest;
@@ -285,6 +295,44 @@ TEST(FontTest, AMissingFontIsReportedOnceAndTheUiKeepsWorking) {
   Font::SetFontPath("");
 }
 
+// The font file is not kept after baking: every pair of the atlas's code points must kern
+// as the file says.
+TEST(FontTest, KerningIsTheFontFilesForEveryPairOfTheAtlas) {
+  const Font* font = Font::Default();
+  if (!font) GTEST_SKIP() << "no UI font on this machine";
+  std::ifstream file(font->Path(), std::ios::binary);
+  const std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(file)),
+                                       std::istreambuf_iterator<char>());
+  stbtt_fontinfo info{};
+  ASSERT_TRUE(stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0)));
+  const float scale = stbtt_ScaleForPixelHeight(&info, font->PixelSize());
+  std::vector<char32_t> codepoints;
+  for (const auto& [first, last] : {std::pair<char32_t, char32_t>{0x20, 0x7E},
+                                    {0xA0, 0xFF},
+                                    {0x2013, 0x2014},
+                                    {0x2018, 0x2019},
+                                    {0x201C, 0x201D},
+                                    {0x2026, 0x2026},
+                                    {0x20AC, 0x20AC}})
+    for (char32_t c = first; c <= last; ++c) codepoints.push_back(c);
+  int asciiKerned = 0, otherKerned = 0, wrong = 0;
+  for (const char32_t left : codepoints)
+    for (const char32_t right : codepoints) {
+      const float expected = static_cast<float>(stbtt_GetCodepointKernAdvance(&info, static_cast<int>(left),
+                                                                              static_cast<int>(right))) *
+                             scale;
+      if (font->Kerning(left, right) != expected && wrong++ < 5)
+        ADD_FAILURE() << "kerning of U+" << std::hex << std::uint32_t{left} << " U+" << std::uint32_t{right}
+                      << ": " << font->Kerning(left, right) << " instead of " << expected;
+      if (expected != 0.0f) ++(left < 0x7F && right < 0x7F ? asciiKerned : otherKerned);
+    }
+  EXPECT_EQ(wrong, 0);
+  // Both tables are exercised: the font kerns ASCII pairs and others.
+  EXPECT_GT(asciiKerned, 0);
+  EXPECT_GT(otherKerned, 0);
+  EXPECT_EQ(font->Kerning(U'A', U'\u4E00'), 0.0f);  // outside the atlas
+}
+
 TEST_F(GraphicsTest, WithARendererTheFontAtlasIsATextureAndTheListIsSubmitted) {
   if (!Font::Default()) GTEST_SKIP() << "no UI font on this machine";
   auto& renderer = scene.GetOrAddSystem<Renderer>();
@@ -298,6 +346,11 @@ TEST_F(GraphicsTest, WithARendererTheFontAtlasIsATextureAndTheListIsSubmitted) {
   ASSERT_EQ(list.commands.size(), 2u);
   EXPECT_NE(list.commands[0].texture, 0u);
   EXPECT_EQ(renderer.TextureSize(list.commands[0].texture), Font::Default()->AtlasSize());
+  // The atlas is coverage only, one byte a pixel, and the renderer shares the font's bytes.
+  EXPECT_EQ(renderer.GetTextureFormat(list.commands[0].texture), TextureFormat::Coverage8);
+  const glm::ivec2 atlas = Font::Default()->AtlasSize();
+  EXPECT_EQ(Font::Default()->AtlasCoverage()->size(), static_cast<std::size_t>(atlas.x) * atlas.y);
+  EXPECT_EQ(renderer.TexturePixels(list.commands[0].texture), Font::Default()->AtlasCoverage().get());
   EXPECT_EQ(list.commands[1].texture, 0u);
 }
 
