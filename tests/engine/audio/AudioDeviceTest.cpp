@@ -160,8 +160,8 @@ TEST_F(NullDeviceTest, PlayingAndStoppingAllocatesNothing) {
 #endif
 }
 
-TEST(SdlAudioDeviceTest, PlaysThroughSdlMixerWhenADriverIsThere) {
-  // The tests run with SDL's dummy audio driver: a real mixer, no speakers.
+TEST(SdlAudioDeviceTest, PlaysThroughAnSdlDeviceWhenADriverIsThere) {
+  // The tests run with SDL's dummy audio driver: a real device and mixer, no speakers.
   Scene scene;
   FrameLoop loop(scene);
   LogCapture log;
@@ -327,7 +327,8 @@ TEST(SdlAudioDeviceTest, AClipInTheOutputsFormatPlaysWithoutACopy) {
     const std::weak_ptr<const AudioClip::Samples16> samples = clip->SharedSamples();
     const VoiceHandle voice = device.Play(*clip, "", 1.0f, true);
     EXPECT_TRUE(device.IsPlaying(voice)) << c.what;
-    EXPECT_EQ(samples.use_count(), c.shared ? 2 : 1) << c.what;
+    // Shared: held by the clip, the device's record of it and the voice playing it.
+    EXPECT_EQ(samples.use_count(), c.shared ? 3 : 1) << c.what;
     clip.reset();
     // The next conversion drops what belonged to clips that are gone.
     const AudioClip next = AudioTest::Tone("next", 0.1f);
