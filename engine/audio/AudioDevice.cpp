@@ -270,7 +270,12 @@ void AudioDevice::ApplyVoiceGain(int slot) {
 }
 
 void AudioDevice::ApplyMixer() {
-  for (int i = 0; i < kVoiceCount; ++i) ApplyVoiceGain(i);
+  if (!_output) return;
+  // Every voice at once, under one lock of the output. A free voice's gain is set again
+  // when it next starts.
+  std::array<float, kVoiceCount> gains;
+  for (int i = 0; i < kVoiceCount; ++i) gains[i] = GainOf(_voices[i]);
+  _output->SetGains(gains);
 }
 
 void AudioDevice::SetPaused(bool paused) {

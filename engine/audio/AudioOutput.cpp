@@ -137,6 +137,12 @@ void AudioOutput::SetGain(int voice, float gain) {
   _voices.SetVolume(voice, VoiceMixer::VolumeOf(gain));
 }
 
+void AudioOutput::SetGains(std::span<const float> gains) {
+  DeviceLock lock(_device);
+  const int count = std::min(int(gains.size()), _voices.VoiceCount());
+  for (int i = 0; i < count; ++i) _voices.SetVolume(i, VoiceMixer::VolumeOf(gains[std::size_t(i)]));
+}
+
 void AudioOutput::SetPaused(bool paused) {
   DeviceLock lock(_device);
   _voices.SetPaused(paused);

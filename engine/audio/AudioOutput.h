@@ -8,6 +8,7 @@
 // which the callback runs under.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/audio/VoiceMixer.h"
@@ -35,6 +36,8 @@ class AudioOutput {
   void Halt(int voice);
   bool Playing(int voice) const;
   void SetGain(int voice, float gain);
+  // Voice i's gain is gains[i].
+  void SetGains(std::span<const float> gains);
   void SetPaused(bool paused);
 
  private:
