@@ -53,7 +53,7 @@ std::unique_ptr<AudioOutput> AudioOutput::Open(int frequency, int bufferFrames, 
 
 AudioOutput::~AudioOutput() {
   // Closing waits for the callback to finish: nothing reads the sounds after this.
-  SDL_CloseAudioDevice(_device);
+  if (_device != 0) SDL_CloseAudioDevice(_device);
 }
 
 void AudioOutput::Fill(void* output, Uint8* stream, int bytes) {
