@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "AudioTestSupport.h"
 
@@ -199,6 +201,35 @@ TEST(SdlAudioDeviceTest, PlaysThroughAnSdlDeviceWhenADriverIsThere) {
   const AudioClip next = AudioTest::Tone("next", 0.5f);
   EXPECT_TRUE(device.Play(next, "Sound", 1.0f, false).IsValid());
   EXPECT_EQ(log.Count(LogLevel::Error), 0);
+}
+
+// The device's own callback moves the voices on (the dummy driver consumes sound at the pace
+// of a real one): a one-shot ends and frees its voice, a loop plays on, a pause holds both.
+TEST(SdlAudioDeviceTest, TheOutputPlaysOneShotsToTheirEndUnlessPaused) {
+  AudioDevice device(AudioDeviceOptions{.bufferFrames = 256});
+  if (device.IsNull()) GTEST_SKIP() << "no audio driver here";
+  const AudioClip shotClip = AudioTest::Tone("shot", 0.05f);
+  const AudioClip loopClip = AudioTest::Tone("loop", 0.05f, 220.0f);
+  // Waits up to `seconds` (far more than any of these sounds lasts) for the shot to end.
+  auto shotEnds = [&](VoiceHandle shot, double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (device.IsPlaying(shot) && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return !device.IsPlaying(shot);
+  };
+
+  const VoiceHandle loop = device.Play(loopClip, "", 1.0f, true);
+  const VoiceHandle shot = device.Play(shotClip, "", 1.0f, false);
+  EXPECT_TRUE(shotEnds(shot, 5.0)) << "the callback never reached the end of the one-shot";
+  EXPECT_TRUE(device.IsPlaying(loop)) << "a loop plays on past its clip's end";
+  EXPECT_EQ(device.PlayingCount(), 1);
+
+  device.SetPaused(true);
+  const VoiceHandle held = device.Play(shotClip, "", 1.0f, false);
+  EXPECT_FALSE(shotEnds(held, 0.3)) << "a paused output moved on";
+  device.SetPaused(false);
+  EXPECT_TRUE(shotEnds(held, 5.0));
+  EXPECT_TRUE(device.IsPlaying(loop));
 }
 
 // A long clip still rendering (the music at start-up) is not waited for: its voice starts
