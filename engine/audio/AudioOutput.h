@@ -47,7 +47,7 @@ class AudioOutput {
     MixerSound sound;
   };
 
-  AudioOutput(int voiceCount) : _voices(voiceCount) {}
+  explicit AudioOutput(int voiceCount) : _voices(voiceCount) {}
   static void Fill(void* output, std::uint8_t* stream, int bytes);
   // Clips that were destroyed: their voices are halted and their samples let go.
   void PurgeDeadClips();

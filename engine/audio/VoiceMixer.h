@@ -52,7 +52,6 @@ class VoiceMixer {
 
   // All voices at once (window focus lost).
   void SetPaused(bool paused) { _paused = paused; }
-  bool IsPaused() const { return _paused; }
 
   // Fills `frames` stereo frames at `out` with the sum of the playing voices.
   void Mix(std::int16_t* out, std::size_t frames);
