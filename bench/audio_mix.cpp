@@ -1,12 +1,16 @@
 // Audio costs: rendering the game's synthesised clips (start-up), a steady-state play on a
-// voice, and re-applying a volume change to every playing voice.
+// voice, re-applying a volume change to every playing voice, and mixing a device buffer of
+// N voices (what the audio callback does).
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/ClipSynthesizer.h"
+#include "engine/audio/VoiceMixer.h"
 
 using namespace Engine::Audio;
 
@@ -53,7 +57,7 @@ void BM_PlayAndStopOneShot(benchmark::State& state) {
   const AudioClip clip = ClipSynthesizer::Load(RAPPEL_SOURCE_DIR "/assets/audio/click.json");
   device.Stop(device.Play(clip, "Sound", 1.0f, false));  // first play converts
   for (auto _ : state) device.Stop(device.Play(clip, "Sound", 1.0f, false, true));
-  state.SetLabel(device.IsNull() ? "null back end" : "SDL2_mixer");
+  state.SetLabel(device.IsNull() ? "null back end" : "SDL audio device");
 }
 BENCHMARK(BM_PlayAndStopOneShot)->Arg(0)->Arg(1);
 
@@ -68,9 +72,28 @@ void BM_VolumeChangeWithAllVoicesPlaying(benchmark::State& state) {
     mixer.SetFloat("SoundVolume", db);
     db = db < -40.0f ? 0.0f : db - 1.0f;
   }
-  state.SetLabel(device.IsNull() ? "null back end" : "SDL2_mixer");
+  state.SetLabel(device.IsNull() ? "null back end" : "SDL audio device");
 }
 BENCHMARK(BM_VolumeChangeWithAllVoicesPlaying)->Arg(0)->Arg(1);
+
+// One callback's work: 1024 stereo frames (21 ms at 48 kHz) of N voices at mixed volumes.
+void BM_MixDeviceBuffer(benchmark::State& state) {
+  const int voices = int(state.range(0));
+  constexpr std::size_t kFrames = 1024;
+  auto pcm = std::make_shared<std::vector<std::int16_t>>(48000 * 2);
+  for (std::size_t i = 0; i < pcm->size(); ++i) (*pcm)[i] = std::int16_t((i * 7919) % 20000 - 10000);
+  VoiceMixer mixer(AudioDevice::kVoiceCount);
+  for (int i = 0; i < voices; ++i)
+    mixer.Start(i, MixerSound{pcm, pcm->data(), pcm->size() / 2}, true, i % 2 ? VoiceMixer::kMaxVolume : 77);
+  std::vector<std::int16_t> out(kFrames * 2);
+  for (auto _ : state) {
+    mixer.Mix(out.data(), kFrames);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["realtime_factor"] =
+      benchmark::Counter(double(kFrames) / 48000.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_MixDeviceBuffer)->Arg(1)->Arg(4)->Arg(AudioDevice::kVoiceCount);
 
 }  // namespace
 BENCHMARK_MAIN();

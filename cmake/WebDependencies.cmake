@@ -1,6 +1,6 @@
 # The browser build's libraries, as the same target names the desktop build finds.
 #
-# SDL2, SDL2_mixer and Bullet are built from Debian's source packages with Emscripten by
+# SDL2 and Bullet are built from Debian's source packages with Emscripten by
 # scripts/build-web.sh, once per machine, into RAPPEL_WEB_DEPS (outside the source tree).
 # GLM, nlohmann/json and stb are header-only: the browser build reads the headers of the
 # same Debian packages the desktop build uses. GL comes with Emscripten (WebGL 2).
@@ -14,9 +14,9 @@ else()
   set(rappel_web_cache "$ENV{HOME}/.cache/rappel-web")
 endif()
 set(RAPPEL_WEB_DEPS "${rappel_web_cache}/prefix" CACHE PATH
-    "Where scripts/build-web.sh installed SDL2, SDL2_mixer and Bullet for the browser")
+    "Where scripts/build-web.sh installed SDL2 and Bullet for the browser")
 
-foreach(lib SDL2 SDL2_mixer BulletDynamics BulletCollision LinearMath)
+foreach(lib SDL2 BulletDynamics BulletCollision LinearMath)
   if(NOT EXISTS "${RAPPEL_WEB_DEPS}/lib/lib${lib}.a")
     message(FATAL_ERROR "lib${lib}.a is missing from ${RAPPEL_WEB_DEPS}/lib: "
                         "scripts/build-web.sh builds the browser's libraries there")
@@ -43,7 +43,6 @@ set(rappel_web_js_helpers "${CMAKE_BINARY_DIR}/web-js-helpers.json")
 file(WRITE "${rappel_web_js_helpers}" "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
 rappel_web_library(SDL2::SDL2 INCLUDES "${RAPPEL_WEB_DEPS}/include/SDL2" LIBS SDL2
                    OPTIONS "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${rappel_web_js_helpers}")
-rappel_web_library(PkgConfig::SDL2_MIXER INCLUDES "${RAPPEL_WEB_DEPS}/include/SDL2" LIBS SDL2_mixer SDL2)
 rappel_web_library(PkgConfig::BULLET INCLUDES "${RAPPEL_WEB_DEPS}/include/bullet"
                    LIBS BulletDynamics BulletCollision LinearMath)
 # WebGL 2 only: the renderer needs GLES 3.0 (instancing, vertex arrays, blits).

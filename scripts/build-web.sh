@@ -3,11 +3,11 @@
 # rappel.js, rappel.wasm, rappel.data) that scripts/serve-web.sh or any web server serves.
 #
 # Installs what is missing (Debian's Emscripten and source package tools), then builds
-# SDL2, SDL2_mixer and Bullet with Emscripten from Debian's own source packages into a
-# cache folder outside the source tree, once per machine:
+# SDL2 and Bullet with Emscripten from Debian's own source packages into a cache folder
+# outside the source tree, once per machine:
 #   ${RAPPEL_WEB_CACHE:-${XDG_CACHE_HOME:-~/.cache}/rappel-web}
-# Only what the game uses is built: SDL2 without its test programs, SDL2_mixer with WAV
-# only (the game synthesises its sounds), Bullet's linear math, collision and dynamics.
+# Only what the game uses is built: SDL2 without its test programs (the game mixes its own
+# voices on SDL's audio device), Bullet's linear math, collision and dynamics.
 # Delete the cache folder to build the libraries again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -60,7 +60,7 @@ fetch_sources() {
 
   rm -rf "$cache/src"
   mkdir -p "$cache/src"
-  (cd "$cache/src" && quiet apt-source apt-get "${apt_options[@]}" source --download-only libsdl2 libsdl2-mixer bullet)
+  (cd "$cache/src" && quiet apt-source apt-get "${apt_options[@]}" source --download-only libsdl2 bullet)
 }
 
 # The unpacked source tree of a source package, e.g. source_dir libsdl2 -> .../libsdl2-2.26.5+dfsg
@@ -75,7 +75,7 @@ source_dir() {
 
 source_version() { sed -n 's/^Version: //p' "$(ls "$cache/src/$1"_*.dsc | sed -n 1p)"; }
 
-# --- The three libraries -------------------------------------------------------------------
+# --- The libraries -------------------------------------------------------------------------
 configure() {
   local name=$1 source=$2
   shift 2
@@ -89,14 +89,6 @@ build_sdl2() {
   quiet sdl2-configure configure sdl2 "$(source_dir libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON \
     -DSDL_TEST=OFF -DSDL_TESTS=OFF -DSDL_THREADS=OFF -DSDL_DISKAUDIO=OFF -DSDL_HIDAPI=OFF || return 1
   quiet sdl2-build cmake --build "$cache/build/sdl2" -j "$jobs" --target install || return 1
-}
-
-build_mixer() {
-  quiet mixer-configure configure mixer "$(source_dir libsdl2-mixer)" -DBUILD_SHARED_LIBS=OFF \
-    -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_CMD=OFF \
-    -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF \
-    -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=ON || return 1
-  quiet mixer-build cmake --build "$cache/build/mixer" -j "$jobs" --target install || return 1
 }
 
 build_bullet() {
@@ -118,19 +110,19 @@ build_bullet() {
 build_libraries() {
   rm -rf "$cache/build" "$prefix" "$cache/logs"
   mkdir -p "$cache/build" "$cache/logs" "$prefix"
-  log "fetching Debian's sources of SDL2, SDL2_mixer and Bullet"
+  log "fetching Debian's sources of SDL2 and Bullet"
   fetch_sources
-  for package in libsdl2 libsdl2-mixer bullet; do
+  for package in libsdl2 bullet; do
     (cd "$cache/src" && quiet "unpack-$package" dpkg-source -x "$(ls "${package}"_*.dsc | sed -n 1p)")
   done
-  log "building SDL2 and SDL2_mixer, and beside them Bullet (logs in $cache/logs)"
+  log "building SDL2, and beside it Bullet (logs in $cache/logs)"
   build_bullet &
   local bullet=$!
   local failed=0
-  # Neither `&&` lists nor background jobs stop the script on a failure by themselves.
-  { build_sdl2 && build_mixer; } || failed=1
+  # Background jobs do not stop the script on a failure by themselves.
+  build_sdl2 || failed=1
   wait "$bullet" || failed=1
-  for lib in SDL2 SDL2_mixer BulletDynamics BulletCollision LinearMath; do
+  for lib in SDL2 BulletDynamics BulletCollision LinearMath; do
     [ -f "$prefix/lib/lib$lib.a" ] || failed=1
   done
   if [ "$failed" != 0 ]; then
@@ -140,7 +132,7 @@ build_libraries() {
   # Written last: a stamp means every library is there.
   {
     echo "$stamp_text"
-    for package in libsdl2 libsdl2-mixer bullet; do echo "$package $(source_version "$package")"; done
+    for package in libsdl2 bullet; do echo "$package $(source_version "$package")"; done
   } >"$prefix/rappel-web.stamp"
 }
 

@@ -18,8 +18,7 @@ namespace {
   context.Fail(error.JsonPath(), error.Message());
 }
 
-std::shared_ptr<AudioClip> LoadClip(const nlohmann::json& json, Assets::LoadContext& context,
-                                    SynthTiming timing) {
+std::shared_ptr<AudioClip> LoadClip(const nlohmann::json& json, Assets::LoadContext& context) {
   const std::string name = std::filesystem::path(context.AssetPath()).filename().string();
   try {
     if (json.is_object() && json.contains("wav")) {
@@ -45,7 +44,8 @@ std::shared_ptr<AudioClip> LoadClip(const nlohmann::json& json, Assets::LoadCont
       clip.SetName(name);
       return std::make_shared<AudioClip>(std::move(clip));
     }
-    return std::make_shared<AudioClip>(ClipSynthesizer::FromJson(json, context.File(), name, timing));
+    return std::make_shared<AudioClip>(
+        ClipSynthesizer::FromJson(json, context.File(), name, SynthTiming::WhenNeeded));
   } catch (const AudioError& error) {
     Rethrow(error, context);
   }
@@ -67,11 +67,12 @@ void RegisterAudioAssets(Assets::AssetDatabase& database, Assets::ComponentRegis
           Rethrow(error, context);
         }
       });
-  // Loading never waits for synthesis: a device that plays renders in the background, a null
-  // one only when something asks for the samples.
-  const SynthTiming timing = device.IsNull() ? SynthTiming::WhenNeeded : SynthTiming::Background;
-  database.RegisterLoader<AudioClip>([timing](const nlohmann::json& json, Assets::LoadContext& context) {
-    return LoadClip(json, context, timing);
+  // Loading never waits for synthesis, and does not ask for it: the device has the samples
+  // made once it has an output to play them on (AudioDevice::Prepare).
+  database.RegisterLoader<AudioClip>([output](const nlohmann::json& json, Assets::LoadContext& context) {
+    std::shared_ptr<AudioClip> clip = LoadClip(json, context);
+    output->Prepare(clip);
+    return clip;
   });
   components.Register<AudioSource>("AudioSource");
 }

@@ -4,8 +4,8 @@
 //     device's mixer (the game has one).
 //   - AudioClip assets ("audio/click"): a synthesis description (SynthPatch.h), or
 //     { "wav": "audio/voice.wav" } for a WAV file under the assets folder. Loading never
-//     waits for synthesis: for a device that plays, clips render on the audio worker; for a
-//     null device, when something first asks for their samples.
+//     waits for synthesis: clips render on the audio worker once the device has an output
+//     (AudioDevice::Prepare); while it has none, only if something asks for their samples.
 //   - the "AudioSource" component, playing through `device`, which also becomes
 //     AudioDevice::Main() for sources created in code.
 // Errors are AssetErrors naming the file and the JSON path.

@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include "engine/audio/AudioError.h"
+#include "engine/audio/ClipRenderQueue.h"
 #include "engine/audio/PendingSamples.h"
 
 namespace Engine::Audio {
@@ -77,6 +78,10 @@ const std::shared_ptr<const AudioClip::Samples16>& AudioClip::SharedSamples() co
 }
 
 bool AudioClip::IsReady() const { return !_pending || _pending->IsReady(); }
+
+void AudioClip::MakeInBackground() const {
+  if (_pending) ClipRenderQueue::Submit(_pending, _pending->SampleCount());
+}
 
 AudioClip::AudioClip(const AudioClip& other)
     : _name(other._name),

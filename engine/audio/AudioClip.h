@@ -59,6 +59,9 @@ class AudioClip {
   bool IsEmpty() const { return _sampleCount == 0; }
   // The samples are there: Samples() returns at once.
   bool IsReady() const;
+  // Has the audio worker make samples still to come (the shortest clips first); no-op once
+  // they are made or for clips made whole.
+  void MakeInBackground() const;
 
   // Whether the authored description meant it to loop (music, sirens). A source decides.
   bool LoopHint() const { return _loopHint; }

@@ -1,155 +1,16 @@
 #include "engine/audio/AudioDevice.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioOutput.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 
 namespace Engine::Audio {
-
-// ============================================================================================
-// [SECTION] SDL2_mixer output: channels are voices, one Mix_Chunk per converted clip
-// ============================================================================================
-
-class AudioDevice::Output {
- public:
-  // SDL's audio subsystem must be up (the device holds it).
-  static std::unique_ptr<Output> Open(const AudioDeviceOptions& options) {
-    if (Mix_OpenAudio(options.frequency, AUDIO_S16SYS, 2, options.bufferFrames) != 0) {
-      Log::Warning(std::string("Audio: cannot open an audio device, sound is off: ") + Mix_GetError());
-      return nullptr;
-    }
-    auto output = std::unique_ptr<Output>(new Output());
-    Mix_QuerySpec(&output->_frequency, &output->_format, &output->_channels);
-    Mix_AllocateChannels(kVoiceCount);
-    Mix_ReserveChannels(0);
-    return output;
-  }
-
-  ~Output() {
-    Mix_HaltChannel(-1);
-    for (Converted& c : _converted) Mix_FreeChunk(c.chunk);
-    _converted.clear();
-    Mix_CloseAudio();
-  }
-
-  int Frequency() const { return _frequency; }
-
-  // The clip in the device's format, converted on its first play. Null if it cannot be.
-  Mix_Chunk* ChunkFor(const AudioClip& clip) {
-    for (const Converted& c : _converted)
-      if (c.clipId == clip.Id()) return c.chunk;
-    PurgeDeadClips();
-    SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, Uint8(clip.Channels()), clip.SampleRate(), _format,
-                          Uint8(_channels), _frequency) < 0) {
-      Log::Error("Audio: cannot convert clip '" + clip.Name() + "': " + SDL_GetError());
-      return nullptr;
-    }
-    const AudioClip::Samples16& samples = clip.Samples();
-    const std::size_t bytes = samples.size() * sizeof(std::int16_t);
-    Converted converted;
-    converted.clipId = clip.Id();
-    converted.life = clip.LifeToken();
-    if (!cvt.needed) return Load(std::move(converted), clip, clip.SharedSamples(), samples.data(), bytes);
-    // Only the converted sound is kept. SDL converts in place in a buffer len_mult times the
-    // source; left uninitialised, only the pages its stages write are ever touched.
-    const std::size_t workBytes = bytes * std::size_t(std::max(cvt.len_mult, 1)) + 64;
-    const std::unique_ptr<Uint8[]> work(new Uint8[workBytes]);
-    std::memcpy(work.get(), samples.data(), bytes);
-    cvt.buf = work.get();
-    cvt.len = int(bytes);
-    if (SDL_ConvertAudio(&cvt) != 0) {
-      Log::Error("Audio: cannot convert clip '" + clip.Name() + "': " + SDL_GetError());
-      return nullptr;
-    }
-    // Whole frames only, or the mixer would read half a frame past the end.
-    const std::size_t frameBytes = std::size_t(SDL_AUDIO_BITSIZE(_format) / 8 * _channels);
-    const std::size_t convertedBytes = std::size_t(cvt.len_cvt) - std::size_t(cvt.len_cvt) % frameBytes;
-    auto pcm = std::make_shared<const std::vector<Uint8>>(work.get(), work.get() + convertedBytes);
-    const Uint8* data = pcm->data();
-    return Load(std::move(converted), clip, std::move(pcm), data, convertedBytes);
-  }
-
-  void Start(int channel, Mix_Chunk* chunk, bool loop, float gain) {
-    Mix_HaltChannel(channel);
-    // Volume first, so the first mixed buffer already has it.
-    Mix_Volume(channel, VolumeOf(gain));
-    Mix_PlayChannel(channel, chunk, loop ? -1 : 0);
-    if (_paused) Mix_Pause(channel);
-  }
-  void Halt(int channel) { Mix_HaltChannel(channel); }
-  bool Playing(int channel) const { return Mix_Playing(channel) != 0; }
-  void SetGain(int channel, float gain) { Mix_Volume(channel, VolumeOf(gain)); }
-  void SetPaused(bool paused) {
-    _paused = paused;
-    if (paused)
-      Mix_Pause(-1);
-    else
-      Mix_Resume(-1);
-  }
-
- private:
-  struct Converted {
-    std::uint64_t clipId = 0;
-    std::weak_ptr<const void> life;
-    // Owns what the chunk plays: the clip's own samples when they are in the output's format
-    // already, else a converted copy.
-    std::shared_ptr<const void> pcm;
-    Mix_Chunk* chunk = nullptr;
-  };
-
-  Output() = default;
-
-  // QuickLoad does not copy: `pcm`, which holds the `bytes` at `data`, lives in the entry as
-  // long as the chunk.
-  Mix_Chunk* Load(Converted converted, const AudioClip& clip, std::shared_ptr<const void> pcm,
-                  const void* data, std::size_t bytes) {
-    converted.pcm = std::move(pcm);
-    converted.chunk = Mix_QuickLoad_RAW(static_cast<Uint8*>(const_cast<void*>(data)), Uint32(bytes));
-    if (!converted.chunk) {
-      Log::Error("Audio: cannot load clip '" + clip.Name() + "': " + Mix_GetError());
-      return nullptr;
-    }
-    _converted.push_back(std::move(converted));
-    return _converted.back().chunk;
-  }
-
-  static int VolumeOf(float gain) {
-    return std::clamp(int(std::lround(gain * MIX_MAX_VOLUME)), 0, MIX_MAX_VOLUME);
-  }
-
-  // Clips that were destroyed: their sound may still be finishing, so halt it first.
-  void PurgeDeadClips() {
-    for (auto it = _converted.begin(); it != _converted.end();) {
-      if (!it->life.expired()) {
-        ++it;
-        continue;
-      }
-      for (int ch = 0; ch < kVoiceCount; ++ch)
-        if (Mix_GetChunk(ch) == it->chunk) Mix_HaltChannel(ch);
-      Mix_FreeChunk(it->chunk);
-      it = _converted.erase(it);
-    }
-  }
-
-  int _frequency = 0;
-  Uint16 _format = AUDIO_S16SYS;
-  int _channels = 2;
-  bool _paused = false;
-  std::vector<Converted> _converted;
-};
-
-// ============================================================================================
-// [SECTION] The device: voices, gains, pause, history
-// ============================================================================================
 
 namespace {
 AudioDevice* s_main = nullptr;
@@ -180,7 +41,7 @@ void AudioDevice::OpenNow() {
   // Held until the device goes, even when no device opens: shutting SDL audio down waits for
   // its driver threads (a tenth of a second with ALSA), which start-up should not pay.
   _holdsAudioSubsystem = true;
-  _output = Output::Open(_options);
+  _output = AudioOutput::Open(_options.frequency, _options.bufferFrames, kVoiceCount);
   if (_output) _frequency = _output->Frequency();
 }
 
@@ -188,12 +49,20 @@ void AudioDevice::OpenOutput() {
   if (!_openPending) return;
   _openPending = false;
   OpenNow();
+  std::vector<std::weak_ptr<const AudioClip>> toPrepare = std::move(_toPrepare);
+  _toPrepare = {};
   if (_output) {
     if (_paused) _output->SetPaused(true);
+    for (const std::weak_ptr<const AudioClip>& weak : toPrepare)
+      if (const std::shared_ptr<const AudioClip> clip = weak.lock()) clip->MakeInBackground();
+    // Played already and waiting for a long clip: someone must make it.
+    for (const Voice& v : _voices)
+      if (v.active && v.waitingFor && !v.waitingLife.expired()) v.waitingFor->MakeInBackground();
     Update();
     return;
   }
-  // No output after all: what was played plays on as null voices, timed from its start.
+  // No output after all: what was played plays on as null voices, timed from its start, and
+  // the clips put aside for it are never made.
   _record = true;
   _history.reserve(kHistoryCapacity);
   for (Voice& v : _voices) v.waitingFor = nullptr;
@@ -205,6 +74,14 @@ AudioDevice::~AudioDevice() {
   if (s_main == this) s_main = nullptr;
   _output.reset();
   if (_holdsAudioSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void AudioDevice::Prepare(const std::shared_ptr<const AudioClip>& clip) {
+  if (!clip) return;
+  if (_output)
+    clip->MakeInBackground();
+  else if (_openPending)
+    _toPrepare.push_back(clip);
 }
 
 void AudioDevice::SetMixer(const AudioMixer* mixer) {
@@ -267,7 +144,7 @@ VoiceHandle AudioDevice::Play(const AudioClip& clip, std::string_view group, flo
   v.order = ++_playCounter;
   v.waitingFor = nullptr;
   if (_output || _openPending) {
-    if (!_output || (!clip.IsReady() && clip.Length() > kLongestWait)) {
+    if (!_output || !CanStartNow(clip)) {
       // The output not open yet, or the music loop still rendering: it starts when it can
       // (Update), and nothing waits for it.
       v.waitingFor = &clip;
@@ -280,15 +157,19 @@ VoiceHandle AudioDevice::Play(const AudioClip& clip, std::string_view group, flo
   return {std::uint32_t(slot), v.generation};
 }
 
+bool AudioDevice::CanStartNow(const AudioClip& clip) {
+  return clip.IsReady() || clip.Length() <= kLongestWait;
+}
+
 // A short clip not made yet is made now (or waited for), so it sounds when it is played.
 bool AudioDevice::Start(int slot, const AudioClip& clip) {
   Voice& v = _voices[slot];
-  Mix_Chunk* chunk = _output->ChunkFor(clip);
-  if (!chunk) {
+  const MixerSound* sound = _output->SoundFor(clip);
+  if (!sound) {
     v.active = false;
     return false;
   }
-  _output->Start(slot, chunk, v.loop, GainOf(v));
+  _output->Start(slot, *sound, v.loop, GainOf(v));
   return true;
 }
 
@@ -300,7 +181,7 @@ void AudioDevice::Update() {
     if (v.waitingLife.expired()) {
       v.active = false;
       v.waitingFor = nullptr;
-    } else if (v.waitingFor->IsReady()) {
+    } else if (CanStartNow(*v.waitingFor)) {
       const AudioClip& clip = *v.waitingFor;
       v.waitingFor = nullptr;
       Start(slot, clip);
@@ -389,7 +270,12 @@ void AudioDevice::ApplyVoiceGain(int slot) {
 }
 
 void AudioDevice::ApplyMixer() {
-  for (int i = 0; i < kVoiceCount; ++i) ApplyVoiceGain(i);
+  if (!_output) return;
+  // Every voice at once, under one lock of the output. A free voice's gain is set again
+  // when it next starts.
+  std::array<float, kVoiceCount> gains;
+  for (int i = 0; i < kVoiceCount; ++i) gains[i] = GainOf(_voices[i]);
+  _output->SetGains(gains);
 }
 
 void AudioDevice::SetPaused(bool paused) {

@@ -1,7 +1,9 @@
 #pragma once
-// The sound output. Opens SDL2_mixer (stereo, 48 kHz asked, whatever the driver gives) or,
-// when asked for none (--headless) or when no device opens, runs a null back end that
-// plays nothing but keeps the same voice bookkeeping and records what would have played.
+// The sound output. Opens an SDL audio device (stereo, 48 kHz asked, whatever the driver
+// gives) whose callback mixes the voices (AudioOutput, VoiceMixer) or, when asked for none
+// (--headless) or when no device opens, runs a null back end that plays nothing but keeps
+// the same voice bookkeeping and records what would have played. Sound that nobody can hear
+// costs nothing: while null, no clip's samples are made on the device's account.
 //
 // Voices: a fixed table of kVoiceCount channels, so playing allocates nothing once a clip
 // has been converted (on its first play). A voice's gain is its volume times its mixer
@@ -18,6 +20,7 @@ namespace Engine::Audio {
 
 class AudioClip;
 class AudioMixer;
+class AudioOutput;
 
 struct AudioDeviceOptions {
   bool null = false;        // do not open any device (headless runs, tests)
@@ -75,6 +78,11 @@ class AudioDevice {
   void OpenOutput();
   int OutputFrequency() const { return _frequency; }
 
+  // A clip this device may play (a loaded asset): its samples are made on the audio worker
+  // once an output is open (at once if it is open already), so effects are ready before
+  // they are played; while the device is null, never. Holds the clip weakly.
+  void Prepare(const std::shared_ptr<const AudioClip>& clip);
+
   // Groups are looked up by name in this mixer (null: every sound plays ungrouped at full
   // gain). The mixer must outlive its attachment; either side's destruction detaches it.
   void SetMixer(const AudioMixer* mixer);
@@ -106,8 +114,6 @@ class AudioDevice {
   std::vector<AudioPlayRecord> History() const;
   void ClearHistory();
 
-  class Output;  // the SDL2_mixer side (AudioDevice.cpp)
-
  private:
   friend class AudioMixer;
   struct Voice {
@@ -127,6 +133,8 @@ class AudioDevice {
   void OpenNow();
   void ApplyMixer();                            // the attached mixer changed
   bool Start(int slot, const AudioClip& clip);  // on the output; false (voice freed) if it cannot
+  // Ready, or short enough to be made on the spot (see kLongestWait).
+  static bool CanStartNow(const AudioClip& clip);
   void ApplyVoiceGain(int slot);
   float GainOf(const Voice& voice) const;
   bool VoiceAlive(int slot) const;
@@ -135,7 +143,7 @@ class AudioDevice {
   void Record(const AudioClip& clip, const Voice& voice, bool oneShot);
 
   std::shared_ptr<AudioDevice*> _self = std::make_shared<AudioDevice*>(this);
-  std::unique_ptr<Output> _output;
+  std::unique_ptr<AudioOutput> _output;
   const AudioMixer* _mixer = nullptr;
   int _frequency = 0;
   bool _paused = false;
@@ -148,7 +156,8 @@ class AudioDevice {
   std::uint64_t _playCounter = 0;
   std::array<Voice, kVoiceCount> _voices{};
 
-  std::vector<AudioPlayRecord> _history;  // ring of kHistoryCapacity
+  std::vector<std::weak_ptr<const AudioClip>> _toPrepare;  // until the output opens
+  std::vector<AudioPlayRecord> _history;                   // ring of kHistoryCapacity
   std::size_t _historyStart = 0;
 };
 

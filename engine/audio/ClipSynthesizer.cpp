@@ -11,7 +11,6 @@
 
 #include "engine/audio/AudioError.h"
 #include "engine/audio/ClipDiskCache.h"
-#include "engine/audio/ClipRenderQueue.h"
 #include "engine/audio/PendingSamples.h"
 #include "engine/core/JsonReader.h"
 
@@ -449,16 +448,7 @@ AudioClip ClipSynthesizer::FromJson(const nlohmann::json& json, std::string_view
       cache.entries.emplace(std::move(key), entry);
     }
   }
-  switch (timing) {
-    case SynthTiming::Now:
-      entry.samples->Get();
-      break;
-    case SynthTiming::Background:
-      ClipRenderQueue::Submit(entry.samples, entry.samples->SampleCount());
-      break;
-    case SynthTiming::WhenNeeded:
-      break;
-  }
+  if (timing == SynthTiming::Now) entry.samples->Get();
   AudioClip clip(std::move(name), entry.sampleRate, entry.channels, entry.samples);
   clip.SetLoopHint(entry.loop);
   return clip;

@@ -22,8 +22,7 @@ namespace Engine::Audio {
 // When FromJson's clip gets its samples.
 enum class SynthTiming {
   Now,         // before FromJson returns
-  Background,  // on the audio worker, shortest clips first; asking early makes them at once
-  WhenNeeded,  // when first asked for (a device that plays nothing never asks)
+  WhenNeeded,  // when first asked for, or on the audio worker (AudioClip::MakeInBackground)
 };
 
 class ClipSynthesizer {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -11,6 +12,8 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/ClipRenderQueue.h"
+#include "engine/audio/ClipSynthesizer.h"
 #include "engine/core/Scene.h"
 
 using namespace Engine;
@@ -131,4 +134,58 @@ TEST_F(AudioAssetsTest, BadAudioDataIsAnAssetErrorWithFileAndPath) {
   }();
   EXPECT_EQ(volume, "/components/0/volume");
   EXPECT_EQ(device.Mixer(), nullptr);  // the broken mixer was never attached
+}
+
+// Sound nobody can hear costs nothing: while the device has no output, loading clips makes
+// none of their samples (no synthesis, no disk-cache read), and plays are only recorded. An
+// output that opens has them made then, the music played before it included.
+TEST(AudioAssetsOutputTest, ClipsAreMadeOnlyOnceAnOutputCanPlayThem) {
+  struct Case {
+    const char* what;
+    AudioDeviceOptions options;
+    const char* driver;  // SDL_AUDIODRIVER
+    bool made;
+  };
+  const Case cases[] = {
+      {"asked for no sound", {.null = true}, "dummy", false},
+      {"no output opens", {.openLater = true}, "no-such-driver", false},
+      {"an output opens later", {.openLater = true}, "dummy", true},
+      {"an output open from the start", {}, "dummy", true},
+  };
+  static_assert(AudioDevice::kLongestWait < 2.0f, "the 2 s loop is one the device does not wait for");
+  int seed = 0;
+  for (const Case& c : cases) {
+    setenv("SDL_AUDIODRIVER", c.driver, 1);
+    ClipSynthesizer::ClearCache();
+    AudioDevice device(c.options);
+    Assets::ComponentRegistry components;
+    Assets::AssetDatabase database(RAPPEL_SOURCE_DIR "/assets", &components);
+    RegisterAudioAssets(database, components, device);
+    // Descriptions of this case alone: nothing rendered by another case can answer for them.
+    ++seed;
+    const std::string layers = R"(, "layers": [ { "type": "noise" } ] })";
+    database.SetJson("audio/effect",
+                     nlohmann::json::parse(R"({ "duration": 0.1, "seed": )" + std::to_string(seed) + layers));
+    database.SetJson("audio/loop", nlohmann::json::parse(R"({ "duration": 2, "loop": true, "seed": )" +
+                                                         std::to_string(seed) + layers));
+    const auto effect = database.Load<AudioClip>("audio/effect");
+    const auto music = database.Load<AudioClip>("audio/loop");
+    const VoiceHandle song = device.Play(*music, "", 1.0f, true);
+    ClipRenderQueue::WaitUntilIdle();
+    if (c.options.openLater) {
+      EXPECT_FALSE(effect->IsReady() || music->IsReady()) << c.what << ": made before the output opened";
+      device.OpenOutput();
+      ClipRenderQueue::WaitUntilIdle();
+    }
+    device.Update();
+    EXPECT_EQ(effect->IsReady(), c.made) << c.what;
+    EXPECT_EQ(music->IsReady(), c.made) << c.what;
+    EXPECT_TRUE(device.IsPlaying(song)) << c.what;
+    EXPECT_FALSE(device.IsWaitingToStart(song)) << c.what;
+    if (c.options.null) {
+      EXPECT_EQ(device.History().size(), 1u) << c.what;
+      EXPECT_EQ(device.History().empty() ? "" : device.History()[0].clip, "loop") << c.what;
+    }
+  }
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "AudioTestSupport.h"
 
@@ -160,8 +162,8 @@ TEST_F(NullDeviceTest, PlayingAndStoppingAllocatesNothing) {
 #endif
 }
 
-TEST(SdlAudioDeviceTest, PlaysThroughSdlMixerWhenADriverIsThere) {
-  // The tests run with SDL's dummy audio driver: a real mixer, no speakers.
+TEST(SdlAudioDeviceTest, PlaysThroughAnSdlDeviceWhenADriverIsThere) {
+  // The tests run with SDL's dummy audio driver: a real device and mixer, no speakers.
   Scene scene;
   FrameLoop loop(scene);
   LogCapture log;
@@ -199,6 +201,35 @@ TEST(SdlAudioDeviceTest, PlaysThroughSdlMixerWhenADriverIsThere) {
   const AudioClip next = AudioTest::Tone("next", 0.5f);
   EXPECT_TRUE(device.Play(next, "Sound", 1.0f, false).IsValid());
   EXPECT_EQ(log.Count(LogLevel::Error), 0);
+}
+
+// The device's own callback moves the voices on (the dummy driver consumes sound at the pace
+// of a real one): a one-shot ends and frees its voice, a loop plays on, a pause holds both.
+TEST(SdlAudioDeviceTest, TheOutputPlaysOneShotsToTheirEndUnlessPaused) {
+  AudioDevice device(AudioDeviceOptions{.bufferFrames = 256});
+  if (device.IsNull()) GTEST_SKIP() << "no audio driver here";
+  const AudioClip shotClip = AudioTest::Tone("shot", 0.05f);
+  const AudioClip loopClip = AudioTest::Tone("loop", 0.05f, 220.0f);
+  // Waits up to `seconds` (far more than any of these sounds lasts) for the shot to end.
+  auto shotEnds = [&](VoiceHandle shot, double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (device.IsPlaying(shot) && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return !device.IsPlaying(shot);
+  };
+
+  const VoiceHandle loop = device.Play(loopClip, "", 1.0f, true);
+  const VoiceHandle shot = device.Play(shotClip, "", 1.0f, false);
+  EXPECT_TRUE(shotEnds(shot, 5.0)) << "the callback never reached the end of the one-shot";
+  EXPECT_TRUE(device.IsPlaying(loop)) << "a loop plays on past its clip's end";
+  EXPECT_EQ(device.PlayingCount(), 1);
+
+  device.SetPaused(true);
+  const VoiceHandle held = device.Play(shotClip, "", 1.0f, false);
+  EXPECT_FALSE(shotEnds(held, 0.3)) << "a paused output moved on";
+  device.SetPaused(false);
+  EXPECT_TRUE(shotEnds(held, 5.0));
+  EXPECT_TRUE(device.IsPlaying(loop));
 }
 
 // A long clip still rendering (the music at start-up) is not waited for: its voice starts
@@ -327,7 +358,8 @@ TEST(SdlAudioDeviceTest, AClipInTheOutputsFormatPlaysWithoutACopy) {
     const std::weak_ptr<const AudioClip::Samples16> samples = clip->SharedSamples();
     const VoiceHandle voice = device.Play(*clip, "", 1.0f, true);
     EXPECT_TRUE(device.IsPlaying(voice)) << c.what;
-    EXPECT_EQ(samples.use_count(), c.shared ? 2 : 1) << c.what;
+    // Shared: held by the clip, the device's record of it and the voice playing it.
+    EXPECT_EQ(samples.use_count(), c.shared ? 3 : 1) << c.what;
     clip.reset();
     // The next conversion drops what belonged to clips that are gone.
     const AudioClip next = AudioTest::Tone("next", 0.1f);

@@ -180,7 +180,8 @@ TEST(ClipSynthesizerTest, TimingDecidesWhenTheSamplesAreMadeNotWhatTheyAre) {
   const AudioClip later = load(102, SynthTiming::WhenNeeded);
   EXPECT_FALSE(later.IsReady());
   EXPECT_EQ(later.FrameCount(), now.FrameCount());
-  const AudioClip background = load(103, SynthTiming::Background);
+  const AudioClip background = load(103, SynthTiming::WhenNeeded);
+  background.MakeInBackground();
   ClipRenderQueue::WaitUntilIdle();
   EXPECT_TRUE(background.IsReady());
   EXPECT_FALSE(later.IsReady()) << "nobody asked for it yet";
