@@ -1,5 +1,6 @@
 #include "game/run/dialogue/DialogueCloud.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <glm/common.hpp>
@@ -19,11 +20,18 @@ void DialogueCloud::ReadFields(Engine::Assets::FieldReader& fields) {
   fields.Require("animator", animator);
   fields.Read("background", background);
   fields.Read("padding", padding);
+  fields.Read("tail", tail);
+  fields.Read("screenMargin", screenMargin);
+  fields.Read("tailInset", tailInset);
 }
 
 void DialogueCloud::Awake() {
   _camera = Engine::Weak<Engine::Camera>(Engine::Camera::Main());
-  if (background) _minSize = background->sizeDelta;
+  if (background) {
+    _minSize = background->sizeDelta;
+    _bodyPosition = background->AnchoredPosition();
+  }
+  if (tail) _tailPosition = tail->AnchoredPosition();
   // Room for any line a bubble shows (they are one short line each), so lines of new levels
   // never allocate mid-run.
   if (text) text->text.reserve(kLineCapacity);
@@ -101,6 +109,35 @@ void DialogueCloud::Follow() {
   Engine::Camera* camera = SceneCamera();
   if (!followed || !camera) return;  // a speaker gone: the bubble stays where it was last
   GetNode().SetPosition(camera->WorldToScreenPoint(followed->Position()));
+  KeepOnScreen(static_cast<float>(camera->PixelSize().x));
+}
+
+// A speaker near the side of the screen would have half a bubble cut off (bubbles grow to fit
+// their line): the body slides inwards instead, by its unscaled width so the show and hide
+// animations do not move it, and the tail slides back under the speaker as far as the body's
+// straight edge allows. A body wider than the screen is centred on it.
+void DialogueCloud::KeepOnScreen(float screenWidth) {
+  const Engine::Node* container = GetNode().Parent();
+  if (!background || !container) return;
+  // The screen's sides in the container's reference pixels, where the bubble's own position
+  // is given too (its root has no scale of its own).
+  const float y = GetNode().Position().y;
+  const float lo = container->InverseTransformPoint({0.0f, y, 0.0f}).x + screenMargin;
+  const float hi = container->InverseTransformPoint({screenWidth, y, 0.0f}).x - screenMargin;
+  const float width = background->Size().x;
+  const float left = GetNode().LocalPosition().x + _bodyPosition.x - width * background->pivot.x;
+  float shift = 0.0f;
+  if (width > hi - lo)
+    shift = (lo + hi) * 0.5f - (left + width * 0.5f);
+  else if (left < lo)
+    shift = lo - left;
+  else if (left + width > hi)
+    shift = hi - (left + width);
+  background->SetAnchoredPosition({_bodyPosition.x + shift, _bodyPosition.y});
+  if (tail) {
+    const float reach = std::max(0.0f, width * 0.5f - tailInset);
+    tail->SetAnchoredPosition({_tailPosition.x - std::clamp(shift, -reach, reach), _tailPosition.y});
+  }
 }
 
 }  // namespace Gameplay

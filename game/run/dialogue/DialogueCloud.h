@@ -40,7 +40,10 @@ class DialogueCloud : public Pool::PoolObject {
   // Authored, required: "text": "@Path:Text" (the label), "animator": "@Path:Animator" (show
   // and hide animations). Optional: "background": "@Path:RectTransform", the bubble's body,
   // which grows to fit its line with "padding" (reference pixels, [x, y], default [40, 24])
-  // around the text, never below its authored size.
+  // around the text, never below its authored size, and slides sideways to stay at least
+  // "screenMargin" (reference pixels, default 12) inside the screen; "tail":
+  // "@Path:RectTransform", a child of the body that slides back so it still points at the
+  // speaker, no nearer the body's sides than "tailInset" (reference pixels, default 48).
   void ReadFields(Engine::Assets::FieldReader& fields);
 
   // Follows `target` from now on, shows `value` and switches the bubble on (its animator
@@ -78,13 +81,20 @@ class DialogueCloud : public Pool::PoolObject {
   Engine::Camera* SceneCamera();
   void Follow();
   void FitBackground();
+  void KeepOnScreen(float screenWidth);
 
   Engine::Text* text = nullptr;
   Engine::Animator* animator = nullptr;
   Engine::RectTransform* background = nullptr;
+  Engine::RectTransform* tail = nullptr;
   glm::vec2 padding{40.0f, 24.0f};
+  float screenMargin = 12.0f;
+  float tailInset = 48.0f;
   Engine::Weak<Engine::Node> target;
   glm::vec2 _minSize{0.0f};  // the background's authored size
+  // Where the body and the tail sit when the bubble is wholly on screen (authored).
+  glm::vec2 _bodyPosition{0.0f};
+  glm::vec2 _tailPosition{0.0f};
   Engine::Weak<Engine::Camera> _camera;
   const std::int32_t _hideHash = Engine::StringToHash("HideDialogue");
   std::uint32_t _visit = 0;

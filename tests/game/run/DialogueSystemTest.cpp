@@ -418,6 +418,57 @@ TEST_F(DialogueSystemTest, BubbleGrowsToFitItsLineButNeverBelowItsAuthoredSize) 
   EXPECT_GT(widths[1], widths[0]);
 }
 
+// A speaker at the side of the screen: the body stays inside it and its tail still points at
+// the speaker; one in the middle keeps the bubble centred over him; a line wider than the
+// screen is centred on the screen.
+TEST_F(DialogueSystemTest, BubbleStaysOnScreenWithItsTailAtTheSpeaker) {
+  struct Case {
+    const char* what;
+    float speakerX;  // world
+    const char* line;
+  };
+  const Case cases[] = {
+      {"left side", -5.0f, "Freeze! Nowhere to run!"},
+      {"middle", 0.0f, "Freeze! Nowhere to run!"},
+      {"right side", 5.0f, "Freeze! Nowhere to run!"},
+      {"at the very edge", 6.2f, "Freeze! Nowhere to run!"},
+      {"wider than the screen", 6.2f, "A line far too long for any bubble to hold on a phone's narrow screen"},
+  };
+  const auto centre = [](const Engine::RectTransform& rect) {
+    glm::vec2 corners[4];
+    rect.ScreenCorners(corners);
+    return (corners[0] + corners[2]) * 0.5f;
+  };
+  for (const Case& c : cases) {
+    officer.point->SetPosition({c.speakerX, 4.0f, 0.0f});
+    dialogue->roof = {{DialogueSystem::Speaker::Police, c.line, {}}};
+    caller->Run(dialogue->SayRoof(officer, 0, true));
+    DialogueCloud* cloud = Cloud();
+    ASSERT_TRUE(cloud) << c.what;
+    loop.Run(static_cast<int>(show / kFrame) + 2, kFrame);  // shown at full size
+    const auto& body = *cloud->GetNode().FindChild("Body")->Get<Engine::RectTransform>();
+    const auto& tail = *cloud->GetNode().FindChild("Body")->FindChild("Tail")->Get<Engine::RectTransform>();
+    glm::vec2 corners[4];
+    body.ScreenCorners(corners);
+    const float speaker = ScreenOf(*officer.point).x;
+    ASSERT_GT(speaker, 0.0f) << c.what;
+    ASSERT_LT(speaker, 540.0f) << c.what;
+    if (body.Size().x > 540.0f - 24.0f) {
+      EXPECT_NEAR(centre(body).x, 270.0f, 0.5f) << c.what;
+    } else {
+      EXPECT_GE(corners[0].x, 12.0f - 0.5f) << c.what;
+      EXPECT_LE(corners[2].x, 528.0f + 0.5f) << c.what;
+      // Under the speaker, or as near him as the body's straight edge (48 px from its sides) lets it.
+      EXPECT_NEAR(centre(tail).x, std::clamp(speaker, corners[0].x + 48.0f, corners[2].x - 48.0f), 0.5f)
+          << c.what << ": the tail points at the speaker";
+      if (speaker - body.Size().x * 0.5f > 12.0f && speaker + body.Size().x * 0.5f < 528.0f) {
+        EXPECT_NEAR(centre(body).x, speaker, 0.5f) << c.what << ": room enough, centred over the speaker";
+      }
+    }
+    cloud->HideInstant();
+  }
+}
+
 TEST_F(DialogueSystemTest, TheRoofOfficerSpeaksThroughTheSpeakerInterface) {
   if (!registry.Has("RoofPolice")) Game::RegisterObstaclesComponents(registry);
   Engine::Node& node = database.Load<Engine::Assets::Prefab>("prefabs/roof_police/roof_police")
