@@ -18,6 +18,7 @@
 #include "game/presentation/panels/FadeButton.h"
 #include "game/presentation/panels/FillBar.h"
 #include "game/presentation/panels/GameOverPanel.h"
+#include "game/presentation/panels/CompletedLevel.h"
 #include "game/presentation/panels/GameOverProgress.h"
 #include "game/presentation/panels/GamePanel.h"
 #include "game/presentation/panels/MenuPanel.h"
@@ -54,6 +55,7 @@ void RegisterPresentationComponents(Engine::Assets::ComponentRegistry& component
   components.Register<Ui::Components::StartGameButton>("StartGameButton");
   components.Register<Ui::Components::FadeButton>("FadeButton");
   components.Register<Ui::Components::GameOverProgress>("GameOverProgress");
+  components.Register<Ui::Components::CompletedLevel>("CompletedLevel");
   components.Register<Presentation::LevelPreview>("LevelPreview");
   components.Register<Presentation::GameFeedback>("GameFeedback");
   components.Register<Presentation::SkyBySet>("SkyBySet");

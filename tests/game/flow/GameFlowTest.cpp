@@ -33,6 +33,7 @@
 #include "game/presentation/panels/CompletePanel.h"
 #include "game/presentation/panels/FillBar.h"
 #include "game/presentation/panels/GameOverPanel.h"
+#include "game/presentation/panels/CompletedLevel.h"
 #include "game/presentation/panels/GameOverProgress.h"
 #include "game/presentation/panels/GamePanel.h"
 #include "game/presentation/panels/MenuPanel.h"
@@ -146,6 +147,9 @@ struct GameFlowTest : RunFixture {
 
     Engine::Node& complete = panel("Complete", false);
     completePanel = &complete.AddComponent<Ui::Panels::CompletePanel>();
+    completeLevelLabel = &scene.CreateNode("Level", &complete).AddComponent<Engine::Text>();
+    completePanel->SetLabels(completeLevelLabel, nullptr, nullptr);
+    complete.AddComponent<Ui::Components::CompletedLevel>();
     Engine::Node& over = panel("GameOver", false);
     gameOverPanel = &over.AddComponent<Ui::Panels::GameOverPanel>();
     progressLabel = &scene.CreateNode("Progress", &over).AddComponent<Engine::Text>();
@@ -195,6 +199,7 @@ struct GameFlowTest : RunFixture {
   Engine::Text* levelLabel = nullptr;
   Ui::Components::FillBar* bar = nullptr;
   Ui::Panels::CompletePanel* completePanel = nullptr;
+  Engine::Text* completeLevelLabel = nullptr;
   Ui::Panels::GameOverPanel* gameOverPanel = nullptr;
   Engine::Text* progressLabel = nullptr;
   Ui::Panels::TransitionFadePanel* fade = nullptr;
@@ -260,6 +265,7 @@ TEST_F(GameFlowTest, AWinIsReportedAndSavedAtOnceThePanelWaitsForTheCarAndTheFad
   EXPECT_TRUE(left);
   EXPECT_FALSE(panelBeforeLeft);
   EXPECT_GT(took, EnvironmentController::kFinishMoveDuration);
+  EXPECT_EQ(completeLevelLabel->text, "LEVEL 4") << "the level won, not the one it advanced to";
 
   effectsManager->ShowCompleteEffect();
   FadeOut();

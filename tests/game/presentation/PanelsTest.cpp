@@ -32,6 +32,7 @@
 #include "game/presentation/panels/FadeButton.h"
 #include "game/presentation/panels/FillBar.h"
 #include "game/presentation/panels/GameOverPanel.h"
+#include "game/presentation/panels/CompletedLevel.h"
 #include "game/presentation/panels/GameOverProgress.h"
 #include "game/presentation/panels/SharedPanel.h"
 #include "game/presentation/panels/StartGameButton.h"
@@ -309,6 +310,39 @@ TEST_F(PanelsTest, GameOverProgressFillsThePanelWithTheLevelAndTheLastDescentRep
   EXPECT_EQ(level.text, "LEVEL 4");
   EXPECT_EQ(progress.text, "COMPLETED: 57%");
   scene.SetInjector(nullptr);
+}
+
+TEST_F(PanelsTest, CompletedLevelShowsTheLevelOfTheLatestWinNotTheOneAfterIt) {
+  Level::LevelsManager levels;
+  levels.SetLevel(7);
+  Engine::Node& node = scene.CreateNode("Complete");
+  node.SetActive(false);
+  auto& panel = node.AddComponent<Ui::Panels::CompletePanel>();
+  Engine::Text& level = Label("Level");
+  level.text = "LEVEL 1";  // as authored
+  panel.SetLabels(&level, nullptr, nullptr);
+  auto& helper = node.AddComponent<Ui::Components::CompletedLevel>();
+  helper.SetLevelsManager(&levels);
+  panel.Initialize();
+
+  // Shown before any win (a tool): the authored label stays.
+  panel.Show();
+  EXPECT_EQ(level.text, "LEVEL 1");
+  panel.Hide();
+
+  CharacterController::OnWin.Raise();  // heard while the panel is hidden
+  levels.SetLevel(8);                  // the complete state moves on before the panel shows
+  CharacterController::OnWin.Raise();  // announced again during the escape: not a new win
+  panel.Show();
+  EXPECT_EQ(helper.Level(), 7);
+  EXPECT_EQ(level.text, "LEVEL 7");
+  panel.Hide();
+
+  // The next run's win.
+  CharacterController::OnWin.Raise();
+  levels.SetLevel(9);
+  panel.Show();
+  EXPECT_EQ(level.text, "LEVEL 8");
 }
 
 // The descent reports arrive every frame of a run: the bar (smoothing starting and ending
