@@ -31,6 +31,16 @@ std::filesystem::path DefaultSaveFolder() {
 #endif
 }
 
+// What a window's run feels through: the browser's vibration (and a gamepad), or a game
+// controller's rumble on the desktop.
+std::unique_ptr<Engine::Services::Haptics> DeviceHaptics() {
+#ifdef __EMSCRIPTEN__
+  return Web::MakeHaptics();
+#else
+  return std::make_unique<Engine::Services::ControllerHaptics>();
+#endif
+}
+
 // The per-user cache folder (XDG): rendered sounds live there between runs. Empty when
 // there is no home to put it in.
 std::filesystem::path UserCacheFolder() {
@@ -59,7 +69,7 @@ void Platform::OpenServices(const Options& options) {
   if (options.headless)
     haptics = std::make_unique<Engine::Services::NullHaptics>();
   else
-    haptics = std::make_unique<Engine::Services::ControllerHaptics>();
+    haptics = DeviceHaptics();
 
   if (const std::filesystem::path cache = UserCacheFolder(); !cache.empty())
     Engine::Audio::ClipSynthesizer::SetDiskCache(cache / "audio");

@@ -7,10 +7,74 @@
 
 #include "app/Runner.h"
 #include "app/Session.h"
+#include "engine/services/ControllerHaptics.h"
+
+// Vibrates the pattern (milliseconds on, off, on, ...; trailing zeros dropped) where the
+// browser can; a page without the Vibration API, or one that refuses it (no touch yet), feels
+// nothing.
+EM_JS(void, rappel_vibrate, (int on1, int off1, int on2, int off2, int on3), {
+  if (typeof navigator === 'undefined' || typeof navigator.vibrate !== 'function') return;
+  const pattern = [on1, off1, on2, off2, on3];
+  while (pattern.length > 1 && pattern[pattern.length - 1] === 0) pattern.pop();
+  try {
+    navigator.vibrate(pattern);
+  } catch (e) {
+  }
+});
 
 namespace App::Web {
 
 namespace {
+
+using Engine::Services::ImpactStyle;
+using Engine::Services::NotificationType;
+
+// Milliseconds on and off; the patterns follow the controller's pulses: a light tick, a
+// heavy thump, notifications as two or three beats so they read as a pattern.
+struct VibrationPattern {
+  int on1 = 0, off1 = 0, on2 = 0, off2 = 0, on3 = 0;
+};
+
+VibrationPattern PatternFor(ImpactStyle style) {
+  switch (style) {
+    case ImpactStyle::Light:
+      return {12};
+    case ImpactStyle::Medium:
+      return {25};
+    case ImpactStyle::Heavy:
+      return {45};
+  }
+  return {};
+}
+
+VibrationPattern PatternFor(NotificationType type) {
+  switch (type) {
+    case NotificationType::Success:
+      return {20, 60, 35};
+    case NotificationType::Warning:
+      return {40, 80, 40};
+    case NotificationType::Error:
+      return {50, 50, 50, 50, 50};
+  }
+  return {};
+}
+
+class BrowserHaptics final : public Engine::Services::Haptics {
+ public:
+  void Impact(ImpactStyle style) override {
+    Vibrate(PatternFor(style));
+    _gamepad.Impact(style);
+  }
+  void Notification(NotificationType type) override {
+    Vibrate(PatternFor(type));
+    _gamepad.Notification(type);
+  }
+
+ private:
+  static void Vibrate(const VibrationPattern& p) { rappel_vibrate(p.on1, p.off1, p.on2, p.off2, p.on3); }
+
+  Engine::Services::ControllerHaptics _gamepad;
+};
 
 // The run the browser is driving; one per page.
 std::unique_ptr<Session> s_session;
@@ -63,6 +127,8 @@ std::unique_ptr<Engine::Services::Analytics> PersistAfterEachReport(
     std::unique_ptr<Engine::Services::Analytics> analytics) {
   return std::make_unique<PersistingAnalytics>(std::move(analytics));
 }
+
+std::unique_ptr<Engine::Services::Haptics> MakeHaptics() { return std::make_unique<BrowserHaptics>(); }
 
 }  // namespace App::Web
 

@@ -5,10 +5,12 @@
 //   blocks, sleeps or caps the frame rate;
 // - saves live in a folder kept in IndexedDB, read back before main() and written back
 //   after every save;
-// - the page hears about each frame (its loading screen waits for the first one).
+// - the page hears about each frame (its loading screen waits for the first one);
+// - phones vibrate through the browser's Vibration API.
 #include <memory>
 
 #include "engine/services/Analytics.h"
+#include "engine/services/Haptics.h"
 
 namespace App {
 class Session;
@@ -33,5 +35,9 @@ void PersistSaves();
 // are (a report often comes just after the level's save).
 std::unique_ptr<Engine::Services::Analytics> PersistAfterEachReport(
     std::unique_ptr<Engine::Services::Analytics> analytics);
+
+// Haptics for the page: a vibration pattern through navigator.vibrate (phones; browsers
+// without it ignore it), and the same moment as a rumble of a connected gamepad.
+std::unique_ptr<Engine::Services::Haptics> MakeHaptics();
 
 }  // namespace App::Web

@@ -261,13 +261,24 @@ describe('the browser build', () => {
     }
   });
 
-  test('a level recorded on the desktop replays in the browser to the same outcome, and the reached level comes back after a reload', async (t) => {
+  test('a level recorded on the desktop replays in the browser to the same outcome, felt through the Vibration API, and the reached level comes back after a reload', async (t) => {
     if (desktopRun.skip) {
       t.skip(desktopRun.skip);
       return;
     }
     const context = await browser.newContext({ viewport });
     try {
+      // The run's haptics, recorded instead of felt.
+      await context.addInitScript(() => {
+        window.rappelVibrations = [];
+        Object.defineProperty(Navigator.prototype, 'vibrate', {
+          configurable: true,
+          value: (pattern) => {
+            window.rappelVibrations.push(pattern);
+            return true;
+          },
+        });
+      });
       const page = await openGame(context, `${server.url}?replay=input/run.rec&seed=${seed}`);
       await page.waitForFunction(() => Module.rappelStats.endedWith !== null, null, { timeout: 300_000, polling: 200 });
       assert.equal(await page.evaluate(() => Module.rappelStats.endedWith), 0);
@@ -280,6 +291,13 @@ describe('the browser build', () => {
       }
       assert.deepEqual(played, desktopRun.outcome);
       assert.ok(played.events.length > 0, 'the level ended with an outcome');
+      // Push-offs and the getaway vibrate, each a short pattern of whole milliseconds.
+      const vibrations = await page.evaluate(() => window.rappelVibrations);
+      assert.ok(vibrations.length > 0, 'the run never vibrated');
+      for (const pattern of vibrations) {
+        assert.ok(Array.isArray(pattern) && pattern.length >= 1 && pattern.length <= 5, JSON.stringify(pattern));
+        assert.ok(pattern.every((ms) => Number.isInteger(ms) && ms > 0 && ms <= 100), JSON.stringify(pattern));
+      }
 
       // A new visit starts where the replayed run left off.
       await page.goto(server.url);
