@@ -112,12 +112,13 @@ TEST_F(GameSessionTest, EveryLossIsReportedKeepsTheLevelAndRetryPutsTheSameBuild
     const char* obstacles;
     std::optional<float> steerTo;  // world x
     const char* obstacle;          // what the loss record names
+    const char* headline;          // what the game-over card says
   };
   const Case cases[] = {
       // The officer's light spot sits 0.9..1.3 towards -x of his window.
-      {"an officer's light", R"([{"floor": 3, "mid": "PoliceRight"}])", -1.4f, "Police"},
-      {"a searchlight", R"([{"floor": 3, "mid": "Helicopter"}])", std::nullopt, "Helicopter"},
-      {"an air conditioner", R"([{"floor": 3, "mid": "AirConditioner"}])", std::nullopt, "Conditioner"},
+      {"an officer's light", R"([{"floor": 3, "mid": "PoliceRight"}])", -1.4f, "Police", "BUSTED!"},
+      {"a searchlight", R"([{"floor": 3, "mid": "Helicopter"}])", std::nullopt, "Helicopter", "BUSTED!"},
+      {"an air conditioner", R"([{"floor": 3, "mid": "AirConditioner"}])", std::nullopt, "Conditioner", "WIPEOUT!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -136,6 +137,7 @@ TEST_F(GameSessionTest, EveryLossIsReportedKeepsTheLevelAndRetryPutsTheSameBuild
     EXPECT_EQ(SavedLevel(), 1);
     ASSERT_TRUE(Find("UI/GameOver"));
     EXPECT_EQ(Label("UI/GameOver/Card/Level"), "LEVEL 1");
+    EXPECT_EQ(Label("UI/GameOver/Card/Headline"), c.headline);
     EXPECT_EQ(Label("UI/GameOver/Card/Progress").rfind("COMPLETED: ", 0), 0u);
     EXPECT_NE(Label("UI/GameOver/Card/Progress"), "COMPLETED: 0%");
 

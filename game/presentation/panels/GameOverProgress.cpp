@@ -2,15 +2,23 @@
 
 #include "engine/assets/FieldReader.h"
 #include "engine/di/Container.h"
+#include "engine/ui/Text.h"
 #include "game/character/controller/CharacterController.h"
+#include "game/character/states/MoveState.h"
 #include "game/level/LevelsManager.h"
 #include "game/presentation/panels/GameOverPanel.h"
 
 namespace Ui::Components {
 
 using Gameplay::Character::CharacterController;
+using Gameplay::Character::MoveState;
 
-void GameOverProgress::ReadFields(Engine::Assets::FieldReader& fields) { fields.Read("panel", _panel); }
+void GameOverProgress::ReadFields(Engine::Assets::FieldReader& fields) {
+  fields.Read("panel", _panel);
+  fields.Read("headline", _headline);
+  fields.Read("caughtHeadline", _caughtHeadline);
+  fields.Read("crashHeadline", _crashHeadline);
+}
 
 void GameOverProgress::Inject(Engine::Di::Container& container) {
   if (!_levelsManager) _levelsManager = container.TryResolve<Level::LevelsManager>();
@@ -19,21 +27,44 @@ void GameOverProgress::Inject(Engine::Di::Container& container) {
 // At creation, not at Awake: the panel is hidden through the whole run it has to hear.
 GameOverProgress::GameOverProgress() {
   CharacterController::OnMoveDown.Subscribe(this, &GameOverProgress::OnMoveDown);
+  MoveState::OnCaught.Subscribe(this, &GameOverProgress::OnCaught);
+  MoveState::OnBreak.Subscribe(this, &GameOverProgress::OnCrash);
 }
 
 GameOverProgress::~GameOverProgress() {
   CharacterController::OnMoveDown.Unsubscribe(this, &GameOverProgress::OnMoveDown);
+  MoveState::OnCaught.Unsubscribe(this, &GameOverProgress::OnCaught);
+  MoveState::OnBreak.Unsubscribe(this, &GameOverProgress::OnCrash);
 }
 
 void GameOverProgress::Awake() {
   if (!_panel) _panel = Get<Panels::GameOverPanel>();
+  if (_headline) _authoredHeadline = _headline->text;
 }
 
 void GameOverProgress::OnMoveDown(float, float percent) { _progression = percent; }
 
 void GameOverProgress::OnEnable() {
+  ShowHeadline();
   if (!_panel || !_levelsManager) return;
   _panel->UpdateContent(_levelsManager->Level(), 0, 0, _progression);
+}
+
+// The cause is the latest heard, and is forgotten once shown: the next loss says its own.
+void GameOverProgress::ShowHeadline() {
+  if (!_headline) return;
+  switch (_cause) {
+    case Cause::Caught:
+      _headline->SetText(_caughtHeadline);
+      break;
+    case Cause::Crash:
+      _headline->SetText(_crashHeadline);
+      break;
+    case Cause::Unknown:
+      _headline->SetText(_authoredHeadline);
+      break;
+  }
+  _cause = Cause::Unknown;
 }
 
 }  // namespace Ui::Components

@@ -1,19 +1,31 @@
 #pragma once
 // Fills the game-over panel in when it is shown: the current level and how far down the
 // robber got in this attempt ("COMPLETED: 57%"), from the last descent report
-// (CharacterController::OnMoveDown's percent). It listens from the moment it is created, so
-// it hears the run even though the panel stays hidden (and the helper asleep) until the loss.
+// (CharacterController::OnMoveDown's percent), and a headline that says what ended the run:
+// caught (an officer or a searchlight) or a crash into an air conditioner. It listens from
+// the moment it is created, so it hears the run even though the panel stays hidden (and the
+// helper asleep) until the loss.
 //
 // Authored on the game-over panel's node:
 //   { "type": "GameOverProgress", "panel": "@Path:GameOverPanel" } (optional: the
-//   GameOverPanel on this node). The container injects the levels manager.
+//   GameOverPanel on this node), optional "headline": "@Path:Text" with "caughtHeadline"
+//   (default "BUSTED!") and "crashHeadline" (default "WIPEOUT!"); a loss heard as neither
+//   keeps the authored headline. The container injects the levels manager.
+#include <string>
+
 #include "engine/core/Component.h"
 
+namespace Engine {
+class Text;
+}
 namespace Engine::Assets {
 class FieldReader;
 }
 namespace Level {
 class LevelsManager;
+}
+namespace Gameplay::Obstacles {
+class Police;
 }
 namespace Ui::Panels {
 class GameOverPanel;
@@ -39,13 +51,24 @@ class GameOverProgress : public Engine::Component {
   // For code-built panels (tests, tools).
   void SetPanel(Panels::GameOverPanel* panel) { _panel = panel; }
   void SetLevelsManager(Level::LevelsManager* levels) { _levelsManager = levels; }
+  void SetHeadline(Engine::Text* headline) { _headline = headline; }
 
  private:
+  enum class Cause { Unknown, Caught, Crash };
+
   void OnMoveDown(float y, float percent);
+  void OnCaught(Gameplay::Obstacles::Police*) { _cause = Cause::Caught; }
+  void OnCrash() { _cause = Cause::Crash; }
+  void ShowHeadline();
 
   Panels::GameOverPanel* _panel = nullptr;
   Level::LevelsManager* _levelsManager = nullptr;
   float _progression = 0.0f;
+  Engine::Text* _headline = nullptr;
+  std::string _caughtHeadline = "BUSTED!";
+  std::string _crashHeadline = "WIPEOUT!";
+  std::string _authoredHeadline;
+  Cause _cause = Cause::Unknown;
 };
 
 }  // namespace Ui::Components

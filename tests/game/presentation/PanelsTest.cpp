@@ -27,6 +27,7 @@
 #include "game/GameComponents.h"
 #include "game/character/controller/CharacterController.h"
 #include "game/flow/GameStatesManager.h"
+#include "game/character/states/MoveState.h"
 #include "game/level/LevelsManager.h"
 #include "game/presentation/panels/CompletePanel.h"
 #include "game/presentation/panels/FadeButton.h"
@@ -40,6 +41,7 @@
 #include "support/AllocationCounter.h"
 
 using Gameplay::Character::CharacterController;
+using Gameplay::Character::MoveState;
 using Ui::Components::FillBar;
 using Ui::Panels::TransitionFadePanel;
 
@@ -310,6 +312,38 @@ TEST_F(PanelsTest, GameOverProgressFillsThePanelWithTheLevelAndTheLastDescentRep
   EXPECT_EQ(level.text, "LEVEL 4");
   EXPECT_EQ(progress.text, "COMPLETED: 57%");
   scene.SetInjector(nullptr);
+}
+
+TEST_F(PanelsTest, GameOverHeadlineSaysWhatEndedTheRun) {
+  Engine::Node& node = scene.CreateNode("GameOver");
+  node.SetActive(false);
+  auto& panel = node.AddComponent<Ui::Panels::GameOverPanel>();
+  Engine::Text& headline = Label("Headline");
+  headline.text = "GAME OVER";  // as authored
+  auto& helper = node.AddComponent<Ui::Components::GameOverProgress>();
+  helper.SetHeadline(&headline);
+  panel.Initialize();
+
+  struct Case {
+    const char* what;
+    void (*lose)();
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"an officer's catch", [] { MoveState::OnCaught.Raise(nullptr); }, "BUSTED!"},
+      {"a crash", [] { MoveState::OnBreak.Raise(); }, "WIPEOUT!"},
+      {"a loss heard as neither", [] {}, "GAME OVER"},
+      {"a crash after a catch, in one run", [] {
+         MoveState::OnCaught.Raise(nullptr);
+         MoveState::OnBreak.Raise();
+       }, "WIPEOUT!"},
+  };
+  for (const Case& c : cases) {
+    c.lose();
+    panel.Show();
+    EXPECT_EQ(headline.text, c.expected) << c.what;
+    panel.Hide();
+  }
 }
 
 TEST_F(PanelsTest, CompletedLevelShowsTheLevelOfTheLatestWinNotTheOneAfterIt) {
