@@ -192,8 +192,8 @@ bool GlDevice::UseParticleProgram() {
   return true;
 }
 
-GlDevice::Program* GlDevice::UseMeshProgram(const Material& material, bool flatFaces, float farthest) {
-  const MeshShading shading = ShadingFor(material, flatFaces, farthest);
+GlDevice::Program* GlDevice::UseMeshProgram(const Material& material, float farthest) {
+  const MeshShading shading = ShadingFor(material, farthest);
   const int index = shading.Index();
   Program& program = _meshPrograms[index];
   if (!program.id) {
@@ -227,9 +227,9 @@ GlDevice::Program* GlDevice::UseMeshProgram(const Material& material, bool flatF
   return &program;
 }
 
-MeshShading GlDevice::ShadingFor(const Material& material, bool flatFaces, float farthest) const {
+MeshShading GlDevice::ShadingFor(const Material& material, float farthest) const {
   const RenderEnvironment& env = *_view.environment;
-  MeshShading shading{material.lit, flatFaces, env.fogMode, material.mode == BlendMode::Additive};
+  MeshShading shading{material.lit, env.fogMode, material.mode == BlendMode::Additive};
   // Linear fog is exactly 1 (no fog) up to its start: a surface wholly nearer than that
   // (with a centimetre to spare for interpolation) is drawn as in clear air, same pixels.
   constexpr float kMargin = 0.01f;

@@ -99,12 +99,11 @@ class GlDevice {
   Geometry& GeometryFor(const DrawItem& item);
   void Upload(Geometry& g, const void* vertices, std::size_t vertexBytes, const void* indices,
               std::size_t indexBytes);
-  // The mesh program for `material` on a mesh of flat faces or not, at `farthest` world
-  // units from the camera at most; bound, with this frame's uniforms. Null if it does not
-  // compile (logged once).
-  Program* UseMeshProgram(const Material& material, bool flatFaces, float farthest);
+  // The mesh program for `material` at `farthest` world units from the camera at most;
+  // bound, with this frame's uniforms. Null if it does not compile (logged once).
+  Program* UseMeshProgram(const Material& material, float farthest);
   bool UseParticleProgram();  // made on first use; false (logged once) if it does not build
-  MeshShading ShadingFor(const Material& material, bool flatFaces, float farthest) const;
+  MeshShading ShadingFor(const Material& material, float farthest) const;
   void UploadInstances(std::span<const DrawItem> items);
   void DrawBatch(Geometry& g, std::size_t firstInstance, std::size_t count);
 

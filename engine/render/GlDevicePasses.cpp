@@ -86,9 +86,7 @@ void GlDevice::DrawOpaque(std::span<const DrawItem> items, RenderStats& stats) {
              items[end].material == items[start].material)
         farthest = std::max(farthest, items[end++].farthest);
     const DrawItem& first = items[start];
-    // Flat faces are lit per vertex, which only holds for their front sides: lines, drawn
-    // from both sides, are lit per pixel.
-    if (UseMeshProgram(*first.material, first.mesh && first.mesh->HasFlatFaces(), farthest)) {
+    if (UseMeshProgram(*first.material, farthest)) {
       if (first.line) glDisable(GL_CULL_FACE);
       DrawBatch(GeometryFor(first), start, end - start);
       if (first.line) glEnable(GL_CULL_FACE);
@@ -103,7 +101,7 @@ void GlDevice::DrawTransparent(std::span<const DrawItem> items, RenderStats& sta
   UploadInstances(items);
   for (std::size_t i = 0; i < items.size(); ++i) {
     const DrawItem& item = items[i];
-    if (!UseMeshProgram(*item.material, item.mesh && item.mesh->HasFlatFaces(), item.farthest)) continue;
+    if (!UseMeshProgram(*item.material, item.farthest)) continue;
     SetBlend(item.material->mode == BlendMode::Additive ? BlendMode::Additive : BlendMode::Transparent);
     if (item.line) glDisable(GL_CULL_FACE);
     DrawBatch(GeometryFor(item), i, 1);

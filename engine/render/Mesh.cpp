@@ -100,21 +100,12 @@ void Mesh::SetGeometry(std::vector<MeshVertex> vertices, std::vector<std::uint32
 }
 
 void Mesh::Analyse() {
-  _flatFaces = false;
   if (_vertices.empty()) {
     _bounds = {};
     return;
   }
   _bounds = {_vertices[0].position, _vertices[0].position};
   for (const MeshVertex& v : _vertices) _bounds.Encapsulate(v.position);
-  _flatFaces = !_indices.empty() && _indices.size() % 3 == 0;
-  for (std::size_t i = 0; _flatFaces && i < _indices.size(); i += 3) {
-    const std::uint32_t a = _indices[i], b = _indices[i + 1], c = _indices[i + 2];
-    if (a >= _vertices.size() || b >= _vertices.size() || c >= _vertices.size())
-      _flatFaces = false;
-    else
-      _flatFaces = _vertices[a].normal == _vertices[b].normal && _vertices[a].normal == _vertices[c].normal;
-  }
 }
 
 const Mesh& Mesh::ForPixelsPerUnit(float pixelsPerUnit) const {

@@ -30,9 +30,6 @@ class Mesh {
   const std::vector<std::uint32_t>& Indices() const { return _indices; }
   // Local-space box around every vertex.
   const Bounds& LocalBounds() const { return _bounds; }
-  // Every triangle's three corners share one normal (a box, a quad): light is the same all
-  // over each face, so the renderer works it out per vertex instead of per pixel.
-  bool HasFlatFaces() const { return _flatFaces; }
 
   // A coarser copy of this mesh, for objects on which one unit of the mesh's own space
   // spans at most `maxPixelsPerUnit` pixels on screen: small enough that its facets stray
@@ -71,14 +68,13 @@ class Mesh {
   static Mesh RoundedBox(float radius = 0.15f, int cornerSegments = 4);  // 1 x 1 x 1
 
  private:
-  void Analyse();  // bounds and flat faces
+  void Analyse();  // the bounds
 
   std::string _name;
   std::vector<MeshVertex> _vertices;
   std::vector<std::uint32_t> _indices;
   Bounds _bounds;
   std::vector<DetailLevel> _levels;
-  bool _flatFaces = false;
   std::uint64_t _id;
   std::uint32_t _version = 1;
 };

@@ -4,9 +4,18 @@ namespace Engine::detail {
 
 namespace {
 
+// Every program hands its fragment shader the same count of interpolated numbers, seven
+// (the linker packs them into two slots), each of them read. Mesa's llvmpipe (the GL of machines without a
+// GPU) builds a triangle-setup routine for each distinct count on every launch, since its shader cache keeps
+// none of them, at 2 to 4 ms apiece; with one count for all, the first frame builds one. The linker drops
+// constant and duplicated outputs and inputs a shader never reads, so they do not count; `uUnused` (always 0:
+// GL starts every uniform at zero) keeps a number read where a program has nothing of its own to carry in it.
+
 // Vertex attributes: 0 position, 1 normal, 2 uv, 3-6 instance model matrix columns,
 // 7 instance colour.
-// LIT and FLAT come from MeshShading.
+// LIT comes from MeshShading. Light is summed at the corners and interpolated: a surface is
+// flat-faced (the same sum all over) or curved and cut finely enough by its level of detail
+// for the corners to follow it.
 const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -16,63 +25,49 @@ layout(location = 5) in vec4 aModel2;
 layout(location = 6) in vec4 aModel3;
 layout(location = 7) in vec4 aColor;
 uniform mat4 uViewProj;
-#if LIT && FLAT
+#if LIT
 uniform vec3 uLightDirection;  // unit, the way the light travels
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 #endif
-out vec3 vNormal;
-out vec3 vWorld;
 out vec4 vColor;
+out vec3 vWorld;
 void main() {
   mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
   vec4 world = model * vec4(aPosition, 1.0);
   vWorld = world.xyz;
+#if LIT
   // Normals go through the inverse transpose, to stay perpendicular under non-uniform
   // scale. The cofactor matrix is that times the determinant: the same directions (the sign
   // of the determinant keeps mirrored objects facing out) for three cross products instead of
-  // an inverse per vertex; every use normalizes.
+  // an inverse per vertex.
   vec3 m0 = aModel0.xyz, m1 = aModel1.xyz, m2 = aModel2.xyz;
   vec3 c0 = cross(m1, m2);
-  vec3 normal = mat3(c0, cross(m2, m0), cross(m0, m1)) * (aNormal * sign(dot(m0, c0)));
-#if LIT && FLAT
-  // A face of one normal (drawn front side only) is lit alike all over: the same sum the
-  // pixel shader makes, once a corner.
-  vec3 n = normalize(normal);
+  vec3 n = normalize(mat3(c0, cross(m2, m0), cross(m0, m1)) * (aNormal * sign(dot(m0, c0))));
   float diffuse = max(dot(n, -uLightDirection), 0.0);
   vColor = vec4(aColor.rgb * (uAmbient + uLightColor * diffuse), aColor.a);
-  vNormal = vec3(0.0);
 #else
-  vNormal = normal;
   vColor = aColor;
 #endif
   gl_Position = uViewProj * world;
 }
 )";
 
-// LIT, FLAT, FOG (0 none, 1 linear, 2 exponential) and ADDITIVE come from MeshShading.
+// FOG (0 none, 1 linear, 2 exponential) and ADDITIVE come from MeshShading.
 const char* kMeshFragment = R"(
-in vec3 vNormal;
-in vec3 vWorld;
 in vec4 vColor;
-uniform vec3 uLightDirection;  // unit, the way the light travels
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
+in vec3 vWorld;
 uniform vec3 uEmissive;
 uniform vec3 uFog;  // start, end, density
 uniform vec3 uFogColor;
 uniform vec3 uCameraPosition;
+uniform float uUnused;
 layout(location = 0) out vec4 oColor;
 void main() {
-  vec3 color = vColor.rgb;
-#if LIT && !FLAT
-  vec3 n = normalize(vNormal);
-  if (!gl_FrontFacing) n = -n;
-  float diffuse = max(dot(n, -uLightDirection), 0.0);
-  color *= uAmbient + uLightColor * diffuse;
-#endif
-  color += uEmissive;
-#if FOG != 0
+  vec3 color = vColor.rgb + uEmissive;
+#if FOG == 0
+  color += uUnused * vWorld;
+#else
   float d = distance(vWorld, uCameraPosition);
 #if FOG == 1
   float f = clamp((uFog.y - d) / max(uFog.y - uFog.x, 1e-4), 0.0, 1.0);
@@ -90,22 +85,27 @@ void main() {
 }
 )";
 
-// One triangle covering the screen, from gl_VertexID alone.
+// One triangle covering the screen, from gl_VertexID alone. The gradient is linear in the
+// screen's height, so the corners' colours interpolate to it exactly.
 const char* kSkyVertex = R"(
-out float vHeight;
+uniform vec3 uTop;
+uniform vec3 uBottom;
+out vec3 vColor;
+out vec4 vUnused;
 void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  vHeight = p.y * 0.5 + 0.5;
+  vColor = mix(uBottom, uTop, p.y * 0.5 + 0.5);
+  vUnused = vec4(p * p, p * p.yx + p);
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(
-in float vHeight;
-uniform vec3 uTop;
-uniform vec3 uBottom;
+in vec3 vColor;
+in vec4 vUnused;
+uniform float uUnused;
 layout(location = 0) out vec4 oColor;
-void main() { oColor = vec4(mix(uBottom, uTop, clamp(vHeight, 0.0, 1.0)), 1.0); }
+void main() { oColor = vec4(vColor + uUnused * (vUnused.xyz + vUnused.w), 1.0); }
 )";
 
 const char* kParticleVertex = R"(
@@ -113,25 +113,28 @@ layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uViewProj;
-out vec2 vUv;
+uniform vec4 uTint;
 out vec4 vColor;
+out vec2 vSprite;  // offset from the centre, -1..1
+out float vUnused;
 void main() {
-  vUv = aUv;
-  vColor = aColor;
+  vColor = aColor * uTint;
+  vSprite = aUv * 2.0 - 1.0;
+  vUnused = aUv.x * aUv.y;
   gl_Position = uViewProj * vec4(aPosition, 1.0);
 }
 )";
 
 const char* kParticleFragment = R"(
-in vec2 vUv;
 in vec4 vColor;
-uniform vec4 uTint;
+in vec2 vSprite;
+in float vUnused;
+uniform float uUnused;
 layout(location = 0) out vec4 oColor;
 void main() {
   // A soft round sprite: full inside half the radius, fading to the edge.
-  float r = length(vUv * 2.0 - 1.0);
-  float a = 1.0 - smoothstep(0.5, 1.0, r);
-  oColor = vec4(vColor.rgb * uTint.rgb, vColor.a * uTint.a * a);
+  float a = 1.0 - smoothstep(0.5, 1.0, length(vSprite)) + uUnused * vUnused;
+  oColor = vec4(vColor.rgb, vColor.a * a);
 }
 )";
 
@@ -140,24 +143,24 @@ layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform vec2 uScreen;
-out vec2 vUv;
+uniform bool uCoverage;  // the texture holds coverage in red: white at that alpha
 out vec4 vColor;
+out vec3 vUv;  // the texture's coordinates, 1 for a coverage texture
 void main() {
-  vUv = aUv;
   vColor = aColor;
+  vUv = vec3(aUv, uCoverage ? 1.0 : 0.0);
   gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
 const char* kOverlayFragment = R"(
-in vec2 vUv;
 in vec4 vColor;
+in vec3 vUv;
 uniform sampler2D uTexture;
-uniform bool uCoverage;  // the texture holds coverage in red: white at that alpha
 layout(location = 0) out vec4 oColor;
 void main() {
-  vec4 texel = texture(uTexture, vUv);
-  oColor = (uCoverage ? vec4(1.0, 1.0, 1.0, texel.r) : texel) * vColor;
+  vec4 texel = texture(uTexture, vUv.xy);
+  oColor = mix(texel, vec4(1.0, 1.0, 1.0, texel.r), vUv.z) * vColor;
 }
 )";
 
@@ -186,8 +189,8 @@ const char* Body(ShaderKind kind) {
 }  // namespace
 
 std::string MeshShading::Defines() const {
-  return std::string("#define LIT ") + (lit ? "1" : "0") + "\n#define FLAT " + (lit && flat ? "1" : "0") +
-         "\n#define FOG " + std::to_string(static_cast<int>(fog)) + "\n#define ADDITIVE " +
+  return std::string("#define LIT ") + (lit ? "1" : "0") + "\n#define FOG " +
+         std::to_string(static_cast<int>(fog)) + "\n#define ADDITIVE " +
          (additive && fog != FogMode::None ? "1" : "0") + "\n";
 }
 

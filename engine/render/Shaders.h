@@ -24,15 +24,11 @@ enum class ShaderKind {
 // matching branch would do.
 struct MeshShading {
   bool lit = true;
-  bool flat = false;  // lit per vertex: a mesh of flat faces (Mesh::HasFlatFaces), front sides only
   FogMode fog = FogMode::None;
   bool additive = false;  // fades to black in fog instead of to the fog colour
 
-  static constexpr int kCount = 3 * 3 * 2;
-  int Index() const {
-    const int lighting = lit ? (flat ? 2 : 1) : 0;
-    return lighting * 6 + static_cast<int>(fog) * 2 + (additive && fog != FogMode::None);
-  }
+  static constexpr int kCount = 2 * 3 * 2;
+  int Index() const { return (lit ? 6 : 0) + static_cast<int>(fog) * 2 + (additive && fog != FogMode::None); }
   std::string Defines() const;
 };
 

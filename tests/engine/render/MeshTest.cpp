@@ -120,25 +120,6 @@ TEST(Mesh, IdsAreUniqueAndVersionsBumpOnChange) {
   EXPECT_EQ(a.LocalBounds().max, glm::vec3(2, 3, 0));
 }
 
-TEST(Mesh, FlatFacesAreMeshesWhoseTrianglesEachHaveOneNormal) {
-  struct Case {
-    const char* primitive;
-    bool flat;
-  };
-  const Case cases[] = {{"box", true},      {"quad", true},  {"sphere", false},    {"cylinder", false},
-                        {"capsule", false}, {"cone", false}, {"roundedBox", false}};
-  for (const Case& c : cases) EXPECT_EQ(Mesh::Primitive(c.primitive)->HasFlatFaces(), c.flat) << c.primitive;
-
-  Mesh mesh = Mesh::Box();
-  std::vector<MeshVertex> vertices = mesh.Vertices();
-  std::vector<std::uint32_t> indices = mesh.Indices();
-  vertices[0].normal = glm::normalize(vertices[0].normal + glm::vec3(0.0f, 0.01f, 0.0f));
-  mesh.SetGeometry(vertices, indices);
-  EXPECT_FALSE(mesh.HasFlatFaces()) << "one corner's normal bent: smooth shading";
-  EXPECT_FALSE(Mesh().HasFlatFaces());
-  EXPECT_FALSE(Mesh(Mesh::Box().Vertices(), {0, 1, 999}).HasFlatFaces()) << "an index past the vertices";
-}
-
 TEST(MeshRenderer, WorldBoundsOfARotatedScaledBox) {
   Scene scene;
   Node& parent = scene.CreateNode("Parent");

@@ -198,36 +198,8 @@ TEST_F(RenderDisplay, AKeptFrameIsReadAfterTheWindowPresentedIt) {
 }
 
 // Flat faces are lit once a vertex, everything else once a pixel: the same light either way.
-TEST_F(RenderDisplay, FlatFacesLitPerVertexMatchThePerPixelLight) {
-  settings->environment.lightDirection = {0.5f, -0.6f, 0.6f};
-  const auto flat = Mesh::Primitive("box");
-  ASSERT_TRUE(flat->HasFlatFaces());
-  // The same box plus one degenerate triangle of mixed normals: lit per pixel.
-  std::vector<MeshVertex> vertices = flat->Vertices();
-  std::vector<std::uint32_t> indices = flat->Indices();
-  vertices.push_back({vertices[0].position, {0, 1, 0}, {0, 0}});
-  indices.insert(indices.end(), {0, 0, static_cast<std::uint32_t>(vertices.size() - 1)});
-  auto smooth = std::make_shared<const Mesh>(vertices, indices);
-  ASSERT_FALSE(smooth->HasFlatFaces());
-  Node& node = scene.CreateNode("Box");
-  node.SetEulerAngles({25.0f, 40.0f, 0.0f});
-  MeshRenderer& box = node.AddComponent<MeshRenderer>(flat, MakeMaterial({0.9f, 0.6f, 0.3f, 1.0f}));
-  // The middles of three visible faces, in the box's own frame.
-  const glm::vec3 faces[] = {{0, 0, -0.5f}, {0, 0.5f, 0}, {-0.5f, 0, 0}};
-  std::vector<Rgba> perVertex;
-  DrawFrame();
-  for (const glm::vec3& local : faces)
-    perVertex.push_back(PixelAtWorld(node.LocalToWorld() * glm::vec4(local, 1.0f)));
-  box.SetMesh(smooth);
-  DrawFrame();
-  for (std::size_t i = 0; i < std::size(faces); ++i) {
-    ExpectNear(PixelAtWorld(node.LocalToWorld() * glm::vec4(faces[i], 1.0f)), perVertex[i], 1, "same light");
-    EXPECT_GT(perVertex[i].r, 20) << "lit, not background";
-  }
-}
-
 // A stretched, turned object's faces turn differently from its axes: the light must follow
-// the true face normals, lit per vertex (the flat box) and per pixel (the sphere) alike.
+// the true face normals, on flat faces (the box) and curved ones (the sphere) alike.
 TEST_F(RenderDisplay, StretchedObjectsAreLitByTheirTrueFaceNormals) {
   settings->environment.lightDirection = glm::normalize(glm::vec3(0.6f, -0.5f, 0.6f));
   const glm::vec4 color{0.9f, 0.7f, 0.5f, 1.0f};
