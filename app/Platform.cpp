@@ -41,8 +41,6 @@ std::unique_ptr<Engine::Services::Haptics> DeviceHaptics() {
 #endif
 }
 
-// The per-user cache folder (XDG): rendered sounds live there between runs. Empty when
-// there is no home to put it in.
 std::filesystem::path UserCacheFolder() {
   if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache == '/')
     return std::filesystem::path(cache) / "Rappel";
@@ -71,8 +69,8 @@ void Platform::OpenServices(const Options& options) {
   else
     haptics = DeviceHaptics();
 
-  if (const std::filesystem::path cache = UserCacheFolder(); !cache.empty())
-    Engine::Audio::ClipSynthesizer::SetDiskCache(cache / "audio");
+  cacheFolder = UserCacheFolder();
+  if (!cacheFolder.empty()) Engine::Audio::ClipSynthesizer::SetDiskCache(cacheFolder / "audio");
   Engine::Audio::AudioDeviceOptions audioOptions;
   audioOptions.null = options.headless;
   audioOptions.openLater = true;  // Session opens it once the first frame is on screen

@@ -17,6 +17,9 @@ namespace App {
 
 struct Platform {
   std::filesystem::path saveFolder;
+  // The per-user cache folder (XDG): rendered sounds and linked shaders live there between
+  // runs. Empty when there is no home to put it in.
+  std::filesystem::path cacheFolder;
   std::unique_ptr<Engine::KeyValueStore> store;
   std::unique_ptr<Engine::Audio::AudioDevice> audio;
   std::unique_ptr<Engine::Services::Haptics> haptics;

@@ -132,6 +132,8 @@ std::unique_ptr<Session> Session::Open(const Options& options, int& status, std:
   }
   Engine::Renderer& renderer = session->_scene->GetOrAddSystem<Engine::Renderer>();
   session->_renderer = &renderer;
+  if (!session->_platform.cacheFolder.empty())
+    renderer.SetProgramCacheFolder(session->_platform.cacheFolder / "shaders");
   if (Engine::Window* window = session->_platform.window.get();
       window && !renderer.AttachContext(window->DrawableSize())) {
     error = "the renderer could not start on this GL context";

@@ -1,43 +1,17 @@
 #include "engine/audio/ClipDiskCache.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
 #include <fstream>
-#include <system_error>
-#include <thread>
+#include <string_view>
 
-#include <unistd.h>
+#include "engine/storage/CacheFile.h"
 
 namespace Engine::Audio {
 
 namespace {
 
-constexpr char kMagic[] = "RAPPELPCM";
+constexpr std::string_view kMagic = "RAPPELPCM";
 constexpr std::uint8_t kFormatVersion = 2;  // 1 held 32-bit floats
-
-std::uint64_t Fnv1a(const std::string& text) {
-  std::uint64_t hash = 1469598103934665603ull;
-  for (unsigned char c : text) {
-    hash ^= c;
-    hash *= 1099511628211ull;
-  }
-  return hash;
-}
-
-template <typename T>
-void Put(std::string& out, T value) {
-  for (std::size_t i = 0; i < sizeof(T); ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-template <typename T>
-bool Take(std::ifstream& in, T& value) {
-  unsigned char bytes[sizeof(T)];
-  if (!in.read(reinterpret_cast<char*>(bytes), sizeof bytes)) return false;
-  value = 0;
-  for (std::size_t i = 0; i < sizeof(T); ++i) value |= static_cast<T>(bytes[i]) << (8 * i);
-  return true;
-}
 
 // The samples are read and written as they lie in memory: every platform we ship on is
 // little-endian.
@@ -46,30 +20,21 @@ static_assert(sizeof(std::int16_t) == 2);
 }  // namespace
 
 std::filesystem::path ClipDiskCache::FileFor(const std::string& key) const {
-  char name[32];
-  std::snprintf(name, sizeof name, "%016llx.pcm", static_cast<unsigned long long>(Fnv1a(key)));
-  return _folder / name;
+  return CacheFile::PathFor(_folder, key, ".pcm");
 }
 
 std::optional<std::vector<std::int16_t>> ClipDiskCache::Read(const std::string& key, int sampleRate,
                                                              int channels, std::size_t sampleCount) const {
+  using CacheFile::Take;
   std::ifstream in(FileFor(key), std::ios::binary);
-  if (!in) return std::nullopt;
-  char magic[sizeof kMagic] = {};
-  std::uint8_t version = 0;
+  if (!in || !CacheFile::TakeMagic(in, kMagic, kFormatVersion)) return std::nullopt;
   std::uint32_t rate = 0, channelCount = 0;
-  std::uint64_t count = 0, keyLength = 0;
-  if (!in.read(magic, sizeof kMagic - 1) || std::memcmp(magic, kMagic, sizeof kMagic - 1) != 0)
-    return std::nullopt;
-  if (!Take(in, version) || version != kFormatVersion) return std::nullopt;
-  if (!Take(in, rate) || !Take(in, channelCount) || !Take(in, count) || !Take(in, keyLength))
-    return std::nullopt;
+  std::uint64_t count = 0;
+  if (!Take(in, rate) || !Take(in, channelCount) || !Take(in, count)) return std::nullopt;
   if (rate != static_cast<std::uint32_t>(sampleRate) ||
-      channelCount != static_cast<std::uint32_t>(channels) || count != sampleCount || keyLength != key.size())
+      channelCount != static_cast<std::uint32_t>(channels) || count != sampleCount)
     return std::nullopt;
-  std::string storedKey(key.size(), '\0');
-  if (!in.read(storedKey.data(), static_cast<std::streamsize>(storedKey.size())) || storedKey != key)
-    return std::nullopt;
+  if (!CacheFile::TakeKey(in, key)) return std::nullopt;
   // Straight into the clip's own buffer: no second copy on the way.
   std::vector<std::int16_t> samples(sampleCount);
   if (!in.read(reinterpret_cast<char*>(samples.data()),
@@ -81,38 +46,14 @@ std::optional<std::vector<std::int16_t>> ClipDiskCache::Read(const std::string& 
 
 bool ClipDiskCache::Write(const std::string& key, int sampleRate, int channels,
                           const std::vector<std::int16_t>& samples) const {
-  std::error_code error;
-  std::filesystem::create_directories(_folder, error);
-  if (error) return false;
-  std::string header(kMagic, sizeof kMagic - 1);
-  Put(header, kFormatVersion);
-  Put(header, static_cast<std::uint32_t>(sampleRate));
-  Put(header, static_cast<std::uint32_t>(channels));
-  Put(header, static_cast<std::uint64_t>(samples.size()));
-  Put(header, static_cast<std::uint64_t>(key.size()));
-  header += key;
-  // A name of its own per writer, so two runs writing the same clip never mix their bytes.
-  const std::filesystem::path file = FileFor(key);
-  const std::filesystem::path temporary =
-      file.string() + ".tmp" + std::to_string(::getpid()) + "-" +
-      std::to_string(std::hash<std::thread::id>()(std::this_thread::get_id()));
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(header.data(), static_cast<std::streamsize>(header.size()));
-    out.write(reinterpret_cast<const char*>(samples.data()),
-              static_cast<std::streamsize>(samples.size() * sizeof(std::int16_t)));
-    if (!out.flush()) {
-      out.close();
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
-      return false;
-    }
-  }
-  std::filesystem::rename(temporary, file, error);
-  if (!error) return true;
-  std::error_code ignored;
-  std::filesystem::remove(temporary, ignored);
-  return false;
+  std::string header = CacheFile::MagicHeader(kMagic, kFormatVersion);
+  CacheFile::Put(header, static_cast<std::uint32_t>(sampleRate));
+  CacheFile::Put(header, static_cast<std::uint32_t>(channels));
+  CacheFile::Put(header, static_cast<std::uint64_t>(samples.size()));
+  CacheFile::PutKey(header, key);
+  return CacheFile::WriteAside(FileFor(key),
+                               {header, std::string_view(reinterpret_cast<const char*>(samples.data()),
+                                                         samples.size() * sizeof(std::int16_t))});
 }
 
 }  // namespace Engine::Audio

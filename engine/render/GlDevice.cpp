@@ -4,7 +4,12 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <vector>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -38,18 +43,17 @@ GLuint CompileShader(GLenum type, const std::string& source, std::string& error)
   return shader;
 }
 
-template <std::size_t N>
-bool BuildProgram(GLuint& id, int (&uniforms)[16], ShaderKind vertex, ShaderKind fragment, bool es,
-                  const char* const (&names)[N], std::string& error, const std::string& defines = {}) {
-  static_assert(N <= 16);
-  const GLuint vs = CompileShader(GL_VERTEX_SHADER, ShaderSource(vertex, es, defines), error);
+bool LinkProgram(GLuint& id, const std::string& vertexSource, const std::string& fragmentSource,
+                 const ProgramCache& cache, std::string& error) {
+  const GLuint vs = CompileShader(GL_VERTEX_SHADER, vertexSource, error);
   if (!vs) return false;
-  const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, ShaderSource(fragment, es, defines), error);
+  const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, fragmentSource, error);
   if (!fs) {
     glDeleteShader(vs);
     return false;
   }
   id = glCreateProgram();
+  cache.PrepareToLink(id);
   glAttachShader(id, vs);
   glAttachShader(id, fs);
   glLinkProgram(id);
@@ -63,6 +67,24 @@ bool BuildProgram(GLuint& id, int (&uniforms)[16], ShaderKind vertex, ShaderKind
     error = std::string("shader link failed: ") + log;
     return false;
   }
+  return true;
+}
+
+// Loaded from the cache folder when an earlier run linked the same sources, else compiled
+// and linked here (and kept for the next run).
+template <std::size_t N>
+bool BuildProgram(const ProgramCache& cache, GLuint& id, int (&uniforms)[16], ShaderKind vertex,
+                  ShaderKind fragment, bool es, const char* const (&names)[N], std::string& error,
+                  const std::string& defines = {}) {
+  static_assert(N <= 16);
+  const std::string vertexSource = ShaderSource(vertex, es, defines);
+  const std::string fragmentSource = ShaderSource(fragment, es, defines);
+  const std::string key = cache.Enabled() ? cache.KeyFor(vertexSource, fragmentSource) : std::string();
+  id = cache.Load(key);
+  if (!id) {
+    if (!LinkProgram(id, vertexSource, fragmentSource, cache, error)) return false;
+    cache.Store(key, id);
+  }
   for (std::size_t i = 0; i < N; ++i) uniforms[i] = glGetUniformLocation(id, names[i]);
   return true;
 }
@@ -70,13 +92,14 @@ bool BuildProgram(GLuint& id, int (&uniforms)[16], ShaderKind vertex, ShaderKind
 }  // namespace
 using namespace gl;
 
-std::unique_ptr<GlDevice> GlDevice::Create(glm::ivec2 size, std::string& error) {
+std::unique_ptr<GlDevice> GlDevice::Create(glm::ivec2 size, const std::filesystem::path& programCache,
+                                           std::string& error) {
   std::unique_ptr<GlDevice> device(new GlDevice());
-  if (!device->Init(size, error)) return nullptr;
+  if (!device->Init(size, programCache, error)) return nullptr;
   return device;
 }
 
-bool GlDevice::Init(glm::ivec2 size, std::string& error) {
+bool GlDevice::Init(glm::ivec2 size, const std::filesystem::path& programCache, std::string& error) {
   _es = !IsDesktopGl();
   const int version = GlVersion();
   if (version < (_es ? 30 : 33)) {
@@ -84,15 +107,16 @@ bool GlDevice::Init(glm::ivec2 size, std::string& error) {
             std::to_string(version / 10) + "." + std::to_string(version % 10);
     return false;
   }
+  _programCache = ProgramCache(programCache);
   // The other mesh programs are made when a surface first needs them; the plain lit one
   // proves the mesh shaders build on this context.
   Program& lit = _meshPrograms[MeshShading{}.Index()];
-  if (!BuildProgram(lit.id, lit.uniforms, ShaderKind::MeshVertex, ShaderKind::MeshFragment, _es,
-                    kMeshUniforms, error, MeshShading{}.Defines()) ||
-      !BuildProgram(_sky.id, _sky.uniforms, ShaderKind::SkyVertex, ShaderKind::SkyFragment, _es, kSkyUniforms,
-                    error) ||
-      !BuildProgram(_overlay.id, _overlay.uniforms, ShaderKind::OverlayVertex, ShaderKind::OverlayFragment,
-                    _es, kOverlayUniforms, error))
+  if (!BuildProgram(_programCache, lit.id, lit.uniforms, ShaderKind::MeshVertex, ShaderKind::MeshFragment,
+                    _es, kMeshUniforms, error, MeshShading{}.Defines()) ||
+      !BuildProgram(_programCache, _sky.id, _sky.uniforms, ShaderKind::SkyVertex, ShaderKind::SkyFragment,
+                    _es, kSkyUniforms, error) ||
+      !BuildProgram(_programCache, _overlay.id, _overlay.uniforms, ShaderKind::OverlayVertex,
+                    ShaderKind::OverlayFragment, _es, kOverlayUniforms, error))
     return false;
   glGenVertexArrays(1, &_emptyVao);
   glGenBuffers(1, &_instanceBuffer);
@@ -179,7 +203,7 @@ bool GlDevice::WindowFits(glm::ivec2 size) const {
 bool GlDevice::UseParticleProgram() {
   if (!_particle.id && !_particleFailed) {
     std::string error;
-    if (!BuildProgram(_particle.id, _particle.uniforms, ShaderKind::ParticleVertex,
+    if (!BuildProgram(_programCache, _particle.id, _particle.uniforms, ShaderKind::ParticleVertex,
                       ShaderKind::ParticleFragment, _es, kParticleUniforms, error)) {
       Log::Error("render: the particle shader does not build: " + error);
       if (_particle.id) glDeleteProgram(_particle.id);
@@ -199,8 +223,8 @@ GlDevice::Program* GlDevice::UseMeshProgram(const Material& material, float fart
   if (!program.id) {
     if (_meshFailed[index]) return nullptr;
     std::string error;
-    if (!BuildProgram(program.id, program.uniforms, ShaderKind::MeshVertex, ShaderKind::MeshFragment, _es,
-                      kMeshUniforms, error, shading.Defines())) {
+    if (!BuildProgram(_programCache, program.id, program.uniforms, ShaderKind::MeshVertex,
+                      ShaderKind::MeshFragment, _es, kMeshUniforms, error, shading.Defines())) {
       Log::Error("render: a mesh shader variant does not build (" + shading.Defines() + "): " + error);
       if (program.id) glDeleteProgram(program.id);
       program.id = 0;

@@ -4,6 +4,7 @@
 // the Renderer only creates a device once one is attached.
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
@@ -16,6 +17,7 @@
 #include <glm/vec4.hpp>
 
 #include "engine/render/DrawList2D.h"
+#include "engine/render/ProgramCache.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Shaders.h"
 
@@ -36,7 +38,9 @@ struct FrameView {
 class GlDevice {
  public:
   // Null and `error` set when the context lacks what we need or a shader fails.
-  static std::unique_ptr<GlDevice> Create(glm::ivec2 size, std::string& error);
+  // `programCache`: the folder linked programs are kept in between runs (empty: none).
+  static std::unique_ptr<GlDevice> Create(glm::ivec2 size, const std::filesystem::path& programCache,
+                                          std::string& error);
   ~GlDevice();
   GlDevice(const GlDevice&) = delete;
   GlDevice& operator=(const GlDevice&) = delete;
@@ -92,7 +96,7 @@ class GlDevice {
   };
 
   GlDevice() = default;
-  bool Init(glm::ivec2 size, std::string& error);
+  bool Init(glm::ivec2 size, const std::filesystem::path& programCache, std::string& error);
   bool MakeTarget(glm::ivec2 size);
   bool WindowFits(glm::ivec2 size) const;
   void FreeTarget();
@@ -110,6 +114,7 @@ class GlDevice {
   bool _es = false;
   glm::ivec2 _size{0};
   std::uint32_t _fbo = 0, _colorBuffer = 0, _depthBuffer = 0;
+  ProgramCache _programCache;
   std::array<Program, MeshShading::kCount> _meshPrograms;  // compiled on first use
   std::array<bool, MeshShading::kCount> _meshFailed{};
   Program _sky, _particle, _overlay;

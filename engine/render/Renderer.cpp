@@ -108,7 +108,7 @@ bool Renderer::AttachContext(glm::ivec2 drawableSize) {
   if (_device) DetachContext();
   std::string error;
   SetTargetSize(drawableSize);
-  _device = detail::GlDevice::Create(_targetSize, error);
+  _device = detail::GlDevice::Create(_targetSize, _programCacheFolder, error);
   if (!_device) {
     Log::Error("render: cannot draw with this GL context: " + error);
     return false;

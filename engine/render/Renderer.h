@@ -7,6 +7,7 @@
 // batched by material and mesh (instanced), the sky gradient where they left the background,
 // transparent and additive objects back to front, particles, then the submitted overlays.
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <string>
@@ -76,6 +77,9 @@ class Renderer : public SceneSystem {
   // `drawableSize` pixels. False (and an error logged) if the shaders or the target cannot
   // be made; the renderer then stays headless.
   bool AttachContext(glm::ivec2 drawableSize);
+  // The folder linked shader programs are kept in between runs, for every later
+  // AttachContext (empty, the default: programs are compiled at every attach).
+  void SetProgramCacheFolder(std::filesystem::path folder) { _programCacheFolder = std::move(folder); }
   // Frees the GL objects (the context must still be current) and goes headless again.
   // Call it before the window goes; a renderer outliving its context skips the frees.
   void DetachContext();
@@ -170,6 +174,7 @@ class Renderer : public SceneSystem {
 
   Scene& _scene;
   std::unique_ptr<detail::GlDevice> _device;
+  std::filesystem::path _programCacheFolder;
   glm::ivec2 _targetSize{540, 960};
   bool _drivesCameras = false;  // a target size was given
 

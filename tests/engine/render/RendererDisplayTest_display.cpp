@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -241,6 +244,72 @@ TEST_F(RenderDisplay, StretchedObjectsAreLitByTheirTrueFaceNormals) {
   }
   const glm::vec3 onSphere = glm::normalize(glm::vec3(-0.5f, 0.3f, -1.0f));
   check(sphere.GetNode(), onSphere * 0.5f, onSphere, "a point of the stretched sphere");
+}
+
+// Linked programs are kept in the cache folder and loaded by the next attach; a damaged,
+// cut short or foreign file is linked again from source and written anew; a folder that
+// cannot be made only costs the shortcut. The picture is the same every time.
+TEST_F(RenderDisplay, LinkedProgramsComeBackFromTheCacheFolder) {
+  char pattern[] = "/tmp/rappel-programs-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::filesystem::path root = pattern, folder = root / "shaders";
+  // Each file's bytes, and when it was written: a file written again (even with the same
+  // bytes) is renamed into place anew.
+  using Files = std::map<std::filesystem::path, std::pair<std::string, std::filesystem::file_time_type>>;
+  auto files = [&] {
+    Files found;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      found[entry.path()] = {std::string(std::istreambuf_iterator<char>(in), {}), entry.last_write_time()};
+    }
+    return found;
+  };
+  auto contents = [](const Files& found) {
+    std::map<std::filesystem::path, std::string> bytes;
+    for (const auto& [path, file] : found) bytes[path] = file.first;
+    return bytes;
+  };
+  AddObject("Box", "box", {0.0f, 0.0f, 0.0f}, MakeMaterial({0.9f, 0.3f, 0.2f, 1.0f}));
+  auto drawn = [&](const std::filesystem::path& cache) {
+    renderer->DetachContext();
+    renderer->SetProgramCacheFolder(cache);
+    EXPECT_TRUE(renderer->AttachContext(s_window->DrawableSize()));
+    DrawFrame();
+    return PixelAtWorld({0.0f, 0.0f, -0.5f});
+  };
+  const Rgba compiled = drawn({});
+  EXPECT_GT(compiled.r, 150) << "the box, lit";
+
+  ExpectNear(drawn(folder), compiled, 0, "linked from source, then kept");
+  const Files kept = files();
+  ASSERT_GE(kept.size(), 3u) << "the programs made at attach and the box's";
+  ExpectNear(drawn(folder), compiled, 0, "loaded");
+  EXPECT_EQ(files(), kept) << "loaded, so nothing was linked and written again";
+
+  // Damage every file a different way: bytes of the binary changed, cut short, another key.
+  int n = 0;
+  for (const auto& [path, file] : kept) {
+    std::string damaged = file.first;
+    if (n % 3 == 0)
+      for (std::size_t i = damaged.size() / 2; i < damaged.size(); i += 7) damaged[i] ^= 0x5A;
+    else if (n % 3 == 1)
+      damaged.resize(damaged.size() / 2);
+    else
+      damaged[24] ^= 1;  // inside the key: the driver's name
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
+    ++n;
+  }
+  ExpectNear(drawn(folder), compiled, 0, "damaged files linked again");
+  const Files rewritten = files();
+  EXPECT_EQ(contents(rewritten), contents(kept)) << "and written anew";
+  ExpectNear(drawn(folder), compiled, 0, "loaded again");
+  EXPECT_EQ(files(), rewritten);
+
+  std::ofstream(root / "a-file") << "not a folder";
+  ExpectNear(drawn(root / "a-file" / "shaders"), compiled, 0, "a folder that cannot be made");
+  renderer->SetProgramCacheFolder({});
+  std::filesystem::remove_all(root);
 }
 
 TEST_F(RenderDisplay, InactiveNodesAndDisabledRenderersAreNotDrawn) {
