@@ -7,6 +7,10 @@
 #include "engine/render/GlApi.h"
 #include "engine/storage/CacheFile.h"
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 namespace Engine::detail {
 
 using namespace gl;
@@ -34,6 +38,17 @@ bool HasProgramBinaries() {
 #endif
 }
 
+// The CPUs this process may run on. Mesa's software rasteriser links for them: a run pinned
+// to two CPUs refuses the programs of a run on all of them, and the other way round, so the
+// two keep files of their own instead of replacing each other's at every launch.
+int UsableCpus() {
+#ifdef __linux__
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+#endif
+  return 0;
+}
+
 std::string GlString(GLenum name) {
   const auto* text = reinterpret_cast<const char*>(glGetString(name));
   return text ? text : "";
@@ -44,7 +59,8 @@ std::string GlString(GLenum name) {
 ProgramCache::ProgramCache(std::filesystem::path folder) {
   if (folder.empty() || !HasProgramBinaries()) return;
   _folder = std::move(folder);
-  _driver = GlString(GL_VENDOR) + "\n" + GlString(GL_RENDERER) + "\n" + GlString(GL_VERSION);
+  _driver = GlString(GL_VENDOR) + "\n" + GlString(GL_RENDERER) + "\n" + GlString(GL_VERSION) + "\n" +
+            std::to_string(UsableCpus()) + " CPUs";
 }
 
 std::string ProgramCache::KeyFor(std::string_view vertexSource, std::string_view fragmentSource) const {
