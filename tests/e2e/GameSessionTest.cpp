@@ -12,6 +12,7 @@
 #include "game/obstacles/loot/Bonus.h"
 #include "game/presentation/EffectsManager.h"
 #include "game/presentation/LootEffect.h"
+#include "game/presentation/settings/SettingsUi.h"
 #include "game/run/EnvironmentController.h"
 
 using namespace E2e;
@@ -22,6 +23,7 @@ namespace {
 // Drawable pixels of the result panels' buttons at 540 x 960 (the scene's layout).
 constexpr glm::vec2 kContinueButton{270.0f, 438.0f};
 constexpr glm::vec2 kRetryButton{270.0f, 378.0f};
+constexpr glm::vec2 kSettingsGear{66.0f, 894.0f};
 
 // World units the target x moves per pixel of drag: the move state's widthSensitivity (9,
 // authored in animators/robber/logic) per screen height (960 pixels).
@@ -118,7 +120,8 @@ TEST_F(GameSessionTest, EveryLossIsReportedKeepsTheLevelAndRetryPutsTheSameBuild
       // The officer's light spot sits 0.9..1.3 towards -x of his window.
       {"an officer's light", R"([{"floor": 3, "mid": "PoliceRight"}])", -1.4f, "Police", "BUSTED!"},
       {"a searchlight", R"([{"floor": 3, "mid": "Helicopter"}])", std::nullopt, "Helicopter", "BUSTED!"},
-      {"an air conditioner", R"([{"floor": 3, "mid": "AirConditioner"}])", std::nullopt, "Conditioner", "WIPEOUT!"},
+      {"an air conditioner", R"([{"floor": 3, "mid": "AirConditioner"}])", std::nullopt, "Conditioner",
+       "WIPEOUT!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -219,6 +222,39 @@ TEST_F(GameSessionTest, AResultFadeSwitchesToTheMenuExactlyOnce) {
   Play();
   ASSERT_TRUE(FramesUntil([&] { return Ended(); }));
   EXPECT_EQ(AnalyticsEvents().size(), 2u);
+}
+
+// The menu's whole screen is its start control, but for the gear, which opens the settings
+// instead. (The start area once ended below the robber: a press on him or the title did
+// nothing.)
+TEST_F(GameSessionTest, APressAnywhereButTheGearStartsTheRun) {
+  OneLevel("[]");
+  struct Case {
+    const char* where;
+    glm::vec2 at;
+  };
+  const Case cases[] = {{"on the prompt", kHoldPoint},
+                        {"on the robber", {270.0f, 560.0f}},
+                        {"on the title", {270.0f, 770.0f}},
+                        {"beside the level's name", {450.0f, 900.0f}}};
+  for (const Case& c : cases) {
+    Launch();
+    Frames(5);
+    ASSERT_EQ(Top(), State::Menu) << c.where;
+    Press(c.at);
+    Frames(1);
+    EXPECT_EQ(Top(), State::Game) << c.where;
+    Release(c.at);
+  }
+
+  Launch();
+  Frames(5);
+  Tap(kSettingsGear);
+  Frames(30);
+  EXPECT_EQ(Top(), State::Menu);
+  Engine::Node* settings = Find("UI/Menu/Settings");
+  ASSERT_TRUE(settings && settings->Get<Packages::UI::SettingsUi>());
+  EXPECT_TRUE(settings->Get<Packages::UI::SettingsUi>()->IsActive()) << "the gear opened the settings";
 }
 
 TEST_F(GameSessionTest, ALevelThatNamesAMissingTemplateStopsTheGameAtStartNamingTheFileAndPlace) {
