@@ -23,11 +23,12 @@ enum MeshUniform {
   kEmissive,
   kFog,
   kFogColor,
-  kCameraPosition
+  kCameraPosition,
+  kLit
 };
 inline const char* const kMeshUniforms[] = {"uViewProj", "uLightDirection", "uLightColor",
                                             "uAmbient",  "uEmissive",       "uFog",
-                                            "uFogColor", "uCameraPosition"};
+                                            "uFogColor", "uCameraPosition", "uLit"};
 enum SkyUniform { kTop, kBottom };
 inline const char* const kSkyUniforms[] = {"uTop", "uBottom"};
 enum ParticleUniform { kParticleViewProj, kTint };

@@ -103,10 +103,10 @@ bool GlDevice::Init(glm::ivec2 size, const std::filesystem::path& programCache, 
     return false;
   }
   _programCache = ProgramCache(programCache);
-  // The other mesh programs are made when a surface first needs them; the plain lit one
+  // The other mesh programs are made when a surface first needs them; the one without fog
   // proves the mesh shaders build on this context.
-  Program& lit = _meshPrograms[MeshShading{}.Index()];
-  if (!BuildProgram(_programCache, lit.id, lit.uniforms, ShaderKind::MeshVertex, ShaderKind::MeshFragment,
+  Program& clear = _meshPrograms[MeshShading{}.Index()];
+  if (!BuildProgram(_programCache, clear.id, clear.uniforms, ShaderKind::MeshVertex, ShaderKind::MeshFragment,
                     _es, kMeshUniforms, error, MeshShading{}.Defines()) ||
       !BuildProgram(_programCache, _sky.id, _sky.uniforms, ShaderKind::SkyVertex, ShaderKind::SkyFragment,
                     _es, kSkyUniforms, error) ||
@@ -243,12 +243,13 @@ GlDevice::Program* GlDevice::UseMeshProgram(const Material& material, float fart
     glUniform3fv(u[kCameraPosition], 1, glm::value_ptr(_view.cameraPosition));
   }
   glUniform3fv(program.uniforms[kEmissive], 1, glm::value_ptr(material.emissive));
+  glUniform1i(program.uniforms[kLit], material.lit);
   return &program;
 }
 
 MeshShading GlDevice::ShadingFor(const Material& material, float farthest) const {
   const RenderEnvironment& env = *_view.environment;
-  MeshShading shading{material.lit, env.fogMode, material.mode == BlendMode::Additive};
+  MeshShading shading{env.fogMode, material.mode == BlendMode::Additive};
   // Linear fog is exactly 1 (no fog) up to its start: a surface wholly nearer than that
   // (with a centimetre to spare for interpolation) is drawn as in clear air, same pixels.
   constexpr float kMargin = 0.01f;

@@ -13,9 +13,10 @@ namespace {
 
 // Vertex attributes: 0 position, 1 normal, 2 uv, 3-6 instance model matrix columns,
 // 7 instance colour.
-// LIT comes from MeshShading. Light is summed at the corners and interpolated: a surface is
-// flat-faced (the same sum all over) or curved and cut finely enough by its level of detail
-// for the corners to follow it.
+// Light is summed at the corners and interpolated: a surface is flat-faced (the same sum all
+// over) or curved and cut finely enough by its level of detail for the corners to follow it.
+// Per corner, a branch on a uniform costs next to nothing, so lit and unlit surfaces share
+// their programs.
 const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -25,30 +26,28 @@ layout(location = 5) in vec4 aModel2;
 layout(location = 6) in vec4 aModel3;
 layout(location = 7) in vec4 aColor;
 uniform mat4 uViewProj;
-#if LIT
+uniform bool uLit;  // false: the colour as it is, no light or ambient
 uniform vec3 uLightDirection;  // unit, the way the light travels
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
-#endif
 out vec4 vColor;
 out vec3 vWorld;
 void main() {
   mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
   vec4 world = model * vec4(aPosition, 1.0);
   vWorld = world.xyz;
-#if LIT
-  // Normals go through the inverse transpose, to stay perpendicular under non-uniform
-  // scale. The cofactor matrix is that times the determinant: the same directions (the sign
-  // of the determinant keeps mirrored objects facing out) for three cross products instead of
-  // an inverse per vertex.
-  vec3 m0 = aModel0.xyz, m1 = aModel1.xyz, m2 = aModel2.xyz;
-  vec3 c0 = cross(m1, m2);
-  vec3 n = normalize(mat3(c0, cross(m2, m0), cross(m0, m1)) * (aNormal * sign(dot(m0, c0))));
-  float diffuse = max(dot(n, -uLightDirection), 0.0);
-  vColor = vec4(aColor.rgb * (uAmbient + uLightColor * diffuse), aColor.a);
-#else
   vColor = aColor;
-#endif
+  if (uLit) {
+    // Normals go through the inverse transpose, to stay perpendicular under non-uniform
+    // scale. The cofactor matrix is that times the determinant: the same directions (the
+    // sign of the determinant keeps mirrored objects facing out) for three cross products
+    // instead of an inverse per vertex.
+    vec3 m0 = aModel0.xyz, m1 = aModel1.xyz, m2 = aModel2.xyz;
+    vec3 c0 = cross(m1, m2);
+    vec3 n = normalize(mat3(c0, cross(m2, m0), cross(m0, m1)) * (aNormal * sign(dot(m0, c0))));
+    float diffuse = max(dot(n, -uLightDirection), 0.0);
+    vColor.rgb *= uAmbient + uLightColor * diffuse;
+  }
   gl_Position = uViewProj * world;
 }
 )";
@@ -189,8 +188,7 @@ const char* Body(ShaderKind kind) {
 }  // namespace
 
 std::string MeshShading::Defines() const {
-  return std::string("#define LIT ") + (lit ? "1" : "0") + "\n#define FOG " +
-         std::to_string(static_cast<int>(fog)) + "\n#define ADDITIVE " +
+  return "#define FOG " + std::to_string(static_cast<int>(fog)) + "\n#define ADDITIVE " +
          (additive && fog != FogMode::None ? "1" : "0") + "\n";
 }
 

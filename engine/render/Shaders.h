@@ -23,12 +23,11 @@ enum class ShaderKind {
 // kind of surface gets a program of its own with only its own arithmetic, the same as the
 // matching branch would do.
 struct MeshShading {
-  bool lit = true;
   FogMode fog = FogMode::None;
   bool additive = false;  // fades to black in fog instead of to the fog colour
 
-  static constexpr int kCount = 2 * 3 * 2;
-  int Index() const { return (lit ? 6 : 0) + static_cast<int>(fog) * 2 + (additive && fog != FogMode::None); }
+  static constexpr int kCount = 3 * 2;
+  int Index() const { return static_cast<int>(fog) * 2 + (additive && fog != FogMode::None); }
   std::string Defines() const;
 };
 
