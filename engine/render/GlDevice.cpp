@@ -74,7 +74,7 @@ bool BuildProgram(const ProgramCache& cache, GLuint& id, int (&uniforms)[16], Sh
   static_assert(N <= 16);
   const std::string vertexSource = ShaderSource(vertex, es, defines);
   const std::string fragmentSource = ShaderSource(fragment, es, defines);
-  const std::string key = cache.Enabled() ? cache.KeyFor(vertexSource, fragmentSource) : std::string();
+  const std::string key = cache.KeyFor(vertexSource, fragmentSource);
   id = cache.Load(key);
   if (!id) {
     if (!LinkProgram(id, vertexSource, fragmentSource, cache, error)) return false;

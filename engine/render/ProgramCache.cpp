@@ -1,7 +1,6 @@
 #include "engine/render/ProgramCache.h"
 
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "engine/render/GlApi.h"

@@ -5,11 +5,12 @@ namespace Engine::detail {
 namespace {
 
 // Every program hands its fragment shader the same count of interpolated numbers, seven
-// (the linker packs them into two slots), each of them read. Mesa's llvmpipe (the GL of machines without a
-// GPU) builds a triangle-setup routine for each distinct count on every launch, since its shader cache keeps
-// none of them, at 2 to 4 ms apiece; with one count for all, the first frame builds one. The linker drops
-// constant and duplicated outputs and inputs a shader never reads, so they do not count; `uUnused` (always 0:
-// GL starts every uniform at zero) keeps a number read where a program has nothing of its own to carry in it.
+// (the linker packs them into two slots), each of them read. Mesa's llvmpipe (the GL of
+// machines without a GPU) builds a triangle-setup routine for each distinct count on every
+// launch, since its shader cache keeps none of them, at 2 to 4 ms apiece; with one count for
+// all, the first frame builds one. The linker drops constant and duplicated outputs and
+// inputs a shader never reads, so they do not count; `uUnused` (always 0: GL starts every
+// uniform at zero) keeps a number read where a program has nothing of its own to carry in it.
 
 // Vertex attributes: 0 position, 1 normal, 2 uv, 3-6 instance model matrix columns,
 // 7 instance colour.
