@@ -118,6 +118,7 @@ void BM_SceneWindowFrame(benchmark::State& state) {
   if (const auto* renderer = session->GetScene().FindSystem<Engine::Renderer>()) {
     const Engine::RenderStats& stats = renderer->Stats();
     state.counters["draws"] = stats.drawCalls;
+    state.counters["triangles"] = static_cast<double>(stats.triangles);
     state.counters["opaque"] = stats.visibleOpaque;
     state.counters["batches"] = stats.opaqueBatches;
     state.counters["transparent"] = stats.visibleTransparent;

@@ -88,9 +88,11 @@ void GlDevice::DrawOpaque(std::span<const DrawItem> items, RenderStats& stats) {
     const DrawItem& first = items[start];
     if (UseMeshProgram(*first.material, farthest)) {
       if (first.line) glDisable(GL_CULL_FACE);
-      DrawBatch(GeometryFor(first), start, end - start);
+      Geometry& geometry = GeometryFor(first);
+      DrawBatch(geometry, start, end - start);
       if (first.line) glEnable(GL_CULL_FACE);
       ++stats.drawCalls;
+      stats.triangles += static_cast<long>(geometry.indexCount / 3 * (end - start));
     }
     start = end;
   }
@@ -104,9 +106,11 @@ void GlDevice::DrawTransparent(std::span<const DrawItem> items, RenderStats& sta
     if (!UseMeshProgram(*item.material, item.farthest)) continue;
     SetBlend(item.material->mode == BlendMode::Additive ? BlendMode::Additive : BlendMode::Transparent);
     if (item.line) glDisable(GL_CULL_FACE);
-    DrawBatch(GeometryFor(item), i, 1);
+    Geometry& geometry = GeometryFor(item);
+    DrawBatch(geometry, i, 1);
     if (item.line) glEnable(GL_CULL_FACE);
     ++stats.drawCalls;
+    stats.triangles += geometry.indexCount / 3;
   }
   SetBlend(BlendMode::Opaque);
 }

@@ -47,6 +47,7 @@ struct RenderStats {
   int culled = 0;
   int opaqueBatches = 0;  // one instanced draw each
   int drawCalls = 0;      // GL draws issued (0 headless)
+  long triangles = 0;     // triangles those draws asked for
 };
 
 // One object to draw this frame, in world space.

@@ -225,8 +225,8 @@ TEST_F(GameSessionTest, AResultFadeSwitchesToTheMenuExactlyOnce) {
 }
 
 // The menu's whole screen is its start control, but for the gear, which opens the settings
-// instead. (The start area once ended below the robber: a press on him or the title did
-// nothing.)
+// instead; while they are open, a press beside them closes them and does not start the run.
+// (The start area once ended below the robber: a press on him or the title did nothing.)
 TEST_F(GameSessionTest, APressAnywhereButTheGearStartsTheRun) {
   OneLevel("[]");
   struct Case {
@@ -255,6 +255,14 @@ TEST_F(GameSessionTest, APressAnywhereButTheGearStartsTheRun) {
   Engine::Node* settings = Find("UI/Menu/Settings");
   ASSERT_TRUE(settings && settings->Get<Packages::UI::SettingsUi>());
   EXPECT_TRUE(settings->Get<Packages::UI::SettingsUi>()->IsActive()) << "the gear opened the settings";
+
+  Tap(kHoldPoint);
+  Frames(30);
+  EXPECT_EQ(Top(), State::Menu) << "a press beside the open settings starts nothing";
+  EXPECT_FALSE(settings->Get<Packages::UI::SettingsUi>()->IsActive()) << "and closes them";
+  Press(kHoldPoint);
+  Frames(1);
+  EXPECT_EQ(Top(), State::Game) << "the next press starts the run";
 }
 
 TEST_F(GameSessionTest, ALevelThatNamesAMissingTemplateStopsTheGameAtStartNamingTheFileAndPlace) {

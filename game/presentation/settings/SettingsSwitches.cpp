@@ -12,10 +12,13 @@ namespace Packages::UI {
 void SettingsSwitches::ReadFields(Engine::Assets::FieldReader& fields) {
   fields.Require("settings", _settings);
   fields.Require("gearButton", _gearButton);
+  fields.Read("backdropButton", _backdropButton);
 }
 
 void SettingsSwitches::Start() {
   _gearButton->onClick.Subscribe(this, &SettingsSwitches::ClickGear);
+  if (Engine::Button* button = _backdropButton.Get())
+    button->onClick.Subscribe(this, &SettingsSwitches::ClickBackdrop);
   _controller = Controllers::AudioController::Instance();
   if (!_controller) {
     Engine::Log::Warning("SettingsSwitches: no AudioController in the scene; the switches do nothing");
@@ -37,6 +40,13 @@ void SettingsSwitches::Start() {
 
 void SettingsSwitches::ClickGear() {
   if (SettingsUi* settings = _settings.Get()) settings->SettingsClick();
+}
+
+// The backdrop stays up while the menu closes (it fades with it), so a tap then only lands on
+// it: closing a closing menu would open it again.
+void SettingsSwitches::ClickBackdrop() {
+  SettingsUi* settings = _settings.Get();
+  if (settings && settings->IsActive()) settings->SettingsClick();
 }
 
 void SettingsSwitches::ClickSound() {
@@ -75,6 +85,8 @@ void SettingsSwitches::OnDestroy() { Unsubscribe(); }
 void SettingsSwitches::Unsubscribe() {
   if (Engine::Button* button = _gearButton.Get())
     button->onClick.Unsubscribe(this, &SettingsSwitches::ClickGear);
+  if (Engine::Button* button = _backdropButton.Get())
+    button->onClick.Unsubscribe(this, &SettingsSwitches::ClickBackdrop);
   if (Engine::Button* button = _soundButton.Get())
     button->onClick.Unsubscribe(this, &SettingsSwitches::ClickSound);
   if (Engine::Button* button = _vibrationButton.Get())

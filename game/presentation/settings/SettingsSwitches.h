@@ -1,5 +1,6 @@
 #pragma once
-// Wires the settings menu to the player's switches: the gear opens and closes the menu, the
+// Wires the settings menu to the player's switches: the gear opens and closes the menu, a tap
+// beside the open menu (on its backdrop, which covers the screen under it) closes it, the
 // sound, vibration and (where the menu has one) music buttons flip their switch on the
 // scene's AudioController (which saves it), and the menu's icons show the switches from the
 // saved state at start onwards.
@@ -8,7 +9,8 @@
 // container's initialize pass, before any Start; without one the gear still works and the
 // switches do nothing.
 //
-// Authored: "settings" ("@:SettingsUi"), "gearButton" ("@Gear:Button").
+// Authored: "settings" ("@:SettingsUi"), "gearButton" ("@Gear:Button"); "backdropButton"
+// ("@Backdrop:Button", optional: without one, a tap beside the menu goes to what is under it).
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Weak.h"
@@ -35,6 +37,7 @@ class SettingsSwitches : public Engine::Component {
 
  private:
   void ClickGear();
+  void ClickBackdrop();
   void ClickSound();
   void ClickVibration();
   void ClickMusic();
@@ -44,6 +47,7 @@ class SettingsSwitches : public Engine::Component {
   // Weak: at teardown the buttons may go before this component.
   Engine::Weak<SettingsUi> _settings;
   Engine::Weak<Engine::Button> _gearButton;
+  Engine::Weak<Engine::Button> _backdropButton;
   Engine::Weak<Engine::Button> _soundButton;
   Engine::Weak<Engine::Button> _vibrationButton;
   Engine::Weak<Engine::Button> _musicButton;

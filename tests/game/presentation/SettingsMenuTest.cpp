@@ -87,8 +87,8 @@ struct SettingsMenuTest : testing::Test {
     Child(path).Get<Engine::RectTransform>()->ScreenCorners(corners);
     return (corners[0] + corners[2]) * 0.5f;
   }
-  void Tap(const char* path) {
-    const glm::vec2 at = Centre(path);
+  void Tap(const char* path) { TapAt(Centre(path)); }
+  void TapAt(glm::vec2 at) {
     Engine::Input::Queue(Engine::InputEvent::Pointer(Engine::InputEvent::Type::PointerDown, at));
     loop.Step(1.0f / 60.0f);
     Engine::Input::Queue(Engine::InputEvent::Pointer(Engine::InputEvent::Type::PointerUp, at));
@@ -133,6 +133,30 @@ TEST_F(SettingsMenuTest, GearOpensAndClosesTheMenu) {
   EXPECT_FALSE(menu->IsActive());
   Wait(0.5f);
   EXPECT_TRUE(SwitchesHidden());
+}
+
+// Beside the open menu a tap closes it and goes nowhere else; while it closes, a tap there
+// neither opens it again nor reaches what is under it; once closed, nothing covers the screen.
+TEST_F(SettingsMenuTest, ATapBesideTheOpenMenuClosesIt) {
+  Start();
+  auto* ui = scene.FindSystem<Engine::UiSystem>();
+  const glm::vec2 beside{400.0f, 300.0f};
+  EXPECT_EQ(ui->HitTest(beside), nullptr) << "the closed menu covers nothing";
+
+  Tap("Gear");
+  Wait(0.5f);
+  EXPECT_EQ(ui->HitTest(beside), &Child("Backdrop"));
+  EXPECT_GT(Child("Backdrop").Get<Engine::Image>()->color.a, 0.0f) << "the screen behind is dimmed";
+  Tap("Sound");  // on the panel: a switch, the menu stays open
+  EXPECT_TRUE(menu->IsActive());
+
+  TapAt(beside);
+  EXPECT_FALSE(menu->IsActive());
+  TapAt(beside);  // mid-closing
+  EXPECT_FALSE(menu->IsActive());
+  Wait(0.5f);
+  EXPECT_TRUE(SwitchesHidden());
+  EXPECT_EQ(ui->HitTest(beside), nullptr);
 }
 
 TEST_F(SettingsMenuTest, GearTappedAgainMidOpeningClosesFromWhereItWas) {
