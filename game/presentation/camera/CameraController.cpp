@@ -20,6 +20,7 @@ void CameraController::Initialize() {
                        "\": no fitter; the camera stays as placed");
     return;
   }
+  _fittedFor = ScreenSize();
   const float stop = _fitter->Use(*this);
   _follow = Get<CameraFollow>();
   if (!_follow) {
@@ -27,6 +28,15 @@ void CameraController::Initialize() {
     return;
   }
   _follow->Initialize(stop);
+}
+
+void CameraController::LateUpdate() {
+  if (!_fitter || !_follow || ScreenSize() == _fittedFor) return;
+  _fittedFor = ScreenSize();
+  const Fit::CameraPerspectiveFitter::Placement placement = _fitter->For(_fittedFor);
+  const glm::vec3 at = GetNode().Position();
+  GetNode().SetPosition({placement.position.x, at.y, placement.position.z});
+  _follow->stopY = placement.stopY;
 }
 
 glm::vec2 CameraController::ScreenSize() const {

@@ -1,7 +1,10 @@
 #pragma once
 // The camera rig's entry point, on the camera node next to its CameraFollow. It fits the
 // camera to the screen (position and stop height from the aspect profiles) when its node is
-// created and again in the container's initialize pass; the environment controller then
+// created and again in the container's initialize pass, and fits it again whenever the
+// screen's size changes (the scene is built before the window is known to the renderer, a
+// window may be resized, a phone turned): then only x, z and the stop height move, the
+// height the camera has reached stays. The environment controller then
 // drives it: LateTick every late tick of the game state, MoveDown at level completion, Reset
 // at the menu reset.
 //
@@ -47,11 +50,13 @@ class CameraController : public Engine::Component {
   void SetFitter(std::shared_ptr<const Fit::CameraPerspectiveFitter> fitter) { _fitter = std::move(fitter); }
 
   void Awake() override;
+  void LateUpdate() override;
   void ReadFields(Engine::Assets::FieldReader& fields);
 
  private:
   std::shared_ptr<const Fit::CameraPerspectiveFitter> _fitter;
   CameraFollow* _follow = nullptr;  // on the same node: lives as long as this component
+  glm::vec2 _fittedFor{0.0f};       // the screen of the last fit
   Engine::Tween _moveDown;
 };
 

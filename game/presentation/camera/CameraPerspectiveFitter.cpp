@@ -25,10 +25,15 @@ float CameraPerspectiveFitter::BlendFor(glm::vec2 screenPixels) const {
   return Extensions::Clamp01((ratio - wide.ratio) / (tall.ratio - wide.ratio));
 }
 
+CameraPerspectiveFitter::Placement CameraPerspectiveFitter::For(glm::vec2 screenPixels) const {
+  const float t = BlendFor(screenPixels);
+  return {wide.position + (tall.position - wide.position) * t, wide.stopY + (tall.stopY - wide.stopY) * t};
+}
+
 float CameraPerspectiveFitter::Use(CameraController& camera) const {
-  const float t = BlendFor(camera.ScreenSize());
-  camera.GetNode().SetPosition(wide.position + (tall.position - wide.position) * t);
-  return wide.stopY + (tall.stopY - wide.stopY) * t;
+  const Placement placement = For(camera.ScreenSize());
+  camera.GetNode().SetPosition(placement.position);
+  return placement.stopY;
 }
 
 }  // namespace Packages::Cam::Scripts::Fit

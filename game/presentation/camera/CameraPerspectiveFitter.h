@@ -32,11 +32,18 @@ class CameraPerspectiveFitter {
     void ReadFields(Engine::Assets::FieldReader& fields);
   };
 
+  // Where the camera stands on one screen, and how low it may go there.
+  struct Placement {
+    glm::vec3 position{0.0f};
+    float stopY = 0.0f;
+  };
+
   SizeInfo tall;
   SizeInfo wide;
 
   // 0 at or beyond the wide profile, 1 at or beyond the tall one; 0 when both ratios are equal.
   float BlendFor(glm::vec2 screenPixels) const;
+  Placement For(glm::vec2 screenPixels) const;
   // Places the camera's node for its screen and returns the stop height for it.
   float Use(CameraController& camera) const;
 

@@ -115,6 +115,35 @@ TEST_F(CameraRigTest, EqualRatiosUseTheWideProfileAndRefittingGivesTheSameResult
   EXPECT_FLOAT_EQ(camera.Follow()->stopY, 2.0f);
 }
 
+// The game's scene is built before the renderer knows the window, so the first fit is for
+// the default screen; the window's real size, a resize or a turned phone must refit it by the
+// next frame, or a tall phone shows the building cut at both sides. The height the camera has
+// reached stays.
+TEST_F(CameraRigTest, AScreenThatChangesSizeRefitsTheCameraByTheNextFrame) {
+  CameraController& camera = Rig({1000, 1500});  // the wide profile
+  Engine::Camera& lens = *camera.Get<Engine::Camera>();
+  SetY(camera, 7.0f);
+  const FitCase cases[] = {
+      {"taller", {1000, 2000}, 1.0f},
+      {"between", {1000, 1750}, 0.5f},
+      {"turned to landscape", {1750, 1000}, 0.0f},
+  };
+  for (const FitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    lens.SetPixelSize(c.pixels);
+    loop.Step(1.0f / 60.0f);
+    const glm::vec3 p = camera.GetNode().Position();
+    EXPECT_NEAR(p.x, 2.0f * c.t, 1e-4f);
+    EXPECT_FLOAT_EQ(p.y, 7.0f);
+    EXPECT_NEAR(p.z, -20.0f - 10.0f * c.t, 1e-4f);
+    EXPECT_NEAR(camera.Follow()->stopY, 2.0f + 2.0f * c.t, 1e-4f);
+  }
+  // Moved by the game between frames: an unchanged screen leaves it where it is.
+  camera.GetNode().SetPosition({5.0f, 7.0f, -9.0f});
+  loop.Step(1.0f / 60.0f);
+  EXPECT_EQ(camera.GetNode().Position(), glm::vec3(5.0f, 7.0f, -9.0f));
+}
+
 TEST_F(CameraRigTest, FollowSpeedBuildsUpByAccelerationToItsCap) {
   CameraController& camera =
       Rig({1080, 1920}, R"("acceleration": 2, "maxSpeed": 3, "offset": [0, 1, 0], "maxDistance": 1000)");
