@@ -146,10 +146,12 @@ std::unique_ptr<Session> Session::Open(const Options& options, int& status, std:
 
 bool Session::OpenPlatformAndLoad(const std::filesystem::path& assetsRoot, const PrepareAssets& prepare,
                                   std::string& error, std::exception_ptr& loadFailure) {
-  // What throws is carried to the caller, from whichever thread ran it.
-  const auto load = [&] {
+  // What throws is carried to the caller, from whichever thread ran it. `screen`: the open
+  // window's size, or the one asked of the window (its shape is what the scene needs).
+  const glm::ivec2 asked(_options.windowWidth, _options.windowHeight);
+  const auto load = [&](glm::ivec2 screen) {
     try {
-      LoadScene(assetsRoot, prepare);
+      LoadScene(assetsRoot, prepare, screen);
     } catch (...) {
       loadFailure = std::current_exception();
     }
@@ -160,7 +162,7 @@ bool Session::OpenPlatformAndLoad(const std::filesystem::path& assetsRoot, const
     _startup.EndPhase("services");
     if (!_platform.OpenWindow(_options, error)) return false;
     _startup.EndPhase("window");
-    load();
+    load(_platform.window ? _platform.window->DrawableSize() : asked);
     _startup.EndPhase("load");
     return true;
   }
@@ -183,7 +185,7 @@ bool Session::OpenPlatformAndLoad(const std::filesystem::path& assetsRoot, const
       return;
     }
     const Clock::time_point opened = Clock::now();
-    load();
+    load(asked);  // the window opens meanwhile
     const Clock::time_point loaded = Clock::now();
     // The UI font's atlas is baked by the first frame otherwise.
     if (!loadFailure) Engine::Font::Default();
@@ -203,7 +205,8 @@ bool Session::OpenPlatformAndLoad(const std::filesystem::path& assetsRoot, const
   return opened;
 }
 
-void Session::LoadScene(const std::filesystem::path& assetsRoot, const PrepareAssets& prepare) {
+void Session::LoadScene(const std::filesystem::path& assetsRoot, const PrepareAssets& prepare,
+                        glm::ivec2 screen) {
   _database = std::make_unique<Engine::Assets::AssetDatabase>(assetsRoot, &_components);
   RegisterEngineModules(*_database, _components, _behaviours, *_platform.audio);
   RegisterShowcaseComponents(_components);
@@ -214,6 +217,9 @@ void Session::LoadScene(const std::filesystem::path& assetsRoot, const PrepareAs
 
   _scene = std::make_unique<Engine::Scene>();
   _scene->GetOrAddSystem<Engine::InputSystem>();
+  // What wakes reads the screen's size from its camera (the camera's fit, the steering's
+  // ratio); the renderer takes the window's real size when it attaches.
+  _scene->GetOrAddSystem<Engine::Renderer>().SetTargetSize(screen);
   _container.BindInstance(*_platform.store);
   _container.BindInstance(*_platform.audio);
   _container.BindInstance<Engine::Services::Haptics>(*_platform.haptics);

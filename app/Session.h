@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/vec2.hpp>
+
 #include "app/FrameDriver.h"
 #include "app/Options.h"
 #include "app/Platform.h"
@@ -71,7 +73,8 @@ class Session {
   bool OpenPlatformAndLoad(const std::filesystem::path& assetsRoot, const PrepareAssets& prepare,
                            std::string& error, std::exception_ptr& loadFailure);
   // The asset database, the scene staged, installed, awake and initialized, and its loop.
-  void LoadScene(const std::filesystem::path& assetsRoot, const PrepareAssets& prepare);
+  // The scene wakes on a screen of `screen` pixels.
+  void LoadScene(const std::filesystem::path& assetsRoot, const PrepareAssets& prepare, glm::ivec2 screen);
   void BindSceneComponents(const std::vector<Engine::Node*>& roots);
 
   Options _options;

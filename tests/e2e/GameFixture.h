@@ -39,12 +39,15 @@ struct GameFixture : testing::Test {
     fs::remove_all(saveDir);
   }
 
-  // Starts the game on the test's levels (the saved level picks one, as for a player).
-  void Launch() {
+  // Starts the game on the test's levels (the saved level picks one, as for a player), on a
+  // screen of `screen` pixels.
+  void Launch(glm::ivec2 screen = {540, 960}) {
     session.reset();
     Engine::Input::Reset();
     App::Options options;
     options.headless = true;
+    options.windowWidth = screen.x;
+    options.windowHeight = screen.y;
     options.saveDir = saveDir.string();
     int status = 0;
     std::string error;

@@ -12,6 +12,8 @@
 #include "game/obstacles/loot/Bonus.h"
 #include "game/presentation/EffectsManager.h"
 #include "game/presentation/LootEffect.h"
+#include "game/presentation/camera/CameraController.h"
+#include "game/presentation/camera/CameraPerspectiveFitter.h"
 #include "game/presentation/settings/SettingsUi.h"
 #include "game/run/EnvironmentController.h"
 
@@ -263,6 +265,50 @@ TEST_F(GameSessionTest, APressAnywhereButTheGearStartsTheRun) {
   Press(kHoldPoint);
   Frames(1);
   EXPECT_EQ(Top(), State::Game) << "the next press starts the run";
+}
+
+// The scene wakes on the player's screen: the camera stands where that screen's shape wants
+// it from the first frame (a tall phone sees the whole building), and a drag across the same
+// share of the screen's height steers the robber as far on every phone. (Both once read a
+// portrait default of 540 x 960 when the scene woke, before the window's size was known.)
+TEST_F(GameSessionTest, TheSceneWakesOnThePlayersScreen) {
+  OneLevel("[]");
+  struct Case {
+    const char* phone;
+    glm::ivec2 screen;
+  };
+  const Case cases[] = {{"16:9", {540, 960}}, {"19.5:9", {540, 1170}}, {"19.5:9, 2x", {1080, 2340}}};
+  std::optional<float> steeredTo;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.phone);
+    Launch(c.screen);
+    Engine::Node* camera = Find("Main Camera");
+    ASSERT_TRUE(camera);
+    const auto* rig = camera->Get<Packages::Cam::Scripts::CameraController>();
+    ASSERT_TRUE(rig && rig->Fitter());
+    EXPECT_EQ(camera->Position().z, rig->Fitter()->For(glm::vec2(c.screen)).position.z);
+
+    // Held, then a drag of a ninth of the screen's height to the right (one world unit at
+    // the authored sensitivity).
+    const glm::vec2 hold(static_cast<float>(c.screen.x) * 0.5f, 200.0f);
+    Frames(5);
+    Press(hold);
+    Frames(200);
+    const float startX = Find("Robber")->Position().x;
+    for (int i = 1; i <= 10; ++i) {
+      Drag(hold + glm::vec2(static_cast<float>(c.screen.y) / 9.0f * static_cast<float>(i) / 10.0f, 0.0f));
+      Frames(1);
+    }
+    Frames(60);
+    ASSERT_EQ(Top(), State::Game);
+    const float steered = Find("Robber")->Position().x - startX;
+    EXPECT_GT(steered, 0.5f);
+    if (steeredTo) {
+      EXPECT_NEAR(steered, *steeredTo, 0.02f);
+    }
+    steeredTo = steered;
+    Release(hold);
+  }
 }
 
 TEST_F(GameSessionTest, ALevelThatNamesAMissingTemplateStopsTheGameAtStartNamingTheFileAndPlace) {
