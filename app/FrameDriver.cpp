@@ -1,5 +1,6 @@
 #include "app/FrameDriver.h"
 
+#include "app/PortraitView.h"
 #include "engine/input/Input.h"
 #include "engine/render/Window.h"
 
@@ -45,7 +46,8 @@ FrameDriver::Next FrameDriver::NextFrame(Engine::Window* window, float& delta) {
   if (window) {
     const glm::ivec2 drawable = window->DrawableSize();
     const glm::ivec2 logical = window->LogicalSize();
-    _translator.SetDisplay(glm::vec2(drawable), logical.x > 0 ? float(drawable.x) / float(logical.x) : 1.0f);
+    _translator.SetDisplay(glm::vec2(drawable), logical.x > 0 ? float(drawable.x) / float(logical.x) : 1.0f,
+                           glm::vec2(PortraitViewFor(drawable).origin));
     // A replay or the bot owns the input: live device events would change the run.
     window->PollEvents([this](const SDL_Event& event) {
       if (!_replaying && !_source) _translator.Feed(&event);
@@ -76,9 +78,9 @@ FrameDriver::Next FrameDriver::NextFrame(Engine::Window* window, float& delta) {
     // Script frames count from 1, as Time::FrameCount() does inside the frame.
     if (_hasScript) _script.QueueFrame(_frame + 1);
     if (_source) _source->QueueFrame(delta);
-    const glm::vec2 screen =
-        window ? glm::vec2(window->DrawableSize()) : glm::vec2(_options.windowWidth, _options.windowHeight);
-    _keyboardPointer.Feed(Engine::Input::PendingEvents(), screen, delta);
+    const glm::ivec2 drawable =
+        window ? window->DrawableSize() : glm::ivec2(_options.windowWidth, _options.windowHeight);
+    _keyboardPointer.Feed(Engine::Input::PendingEvents(), glm::vec2(PortraitViewFor(drawable).size), delta);
   }
   if (_recorder.IsOpen()) _recorder.RecordFrame(delta);
   ++_frame;

@@ -7,6 +7,7 @@
 
 #include "app/EngineModules.h"
 #include "app/LevelWatcher.h"
+#include "app/PortraitView.h"
 #include "app/Runner.h"
 #include "app/ShowcaseComponents.h"
 #include "app/StartupWorker.h"
@@ -135,7 +136,7 @@ std::unique_ptr<Session> Session::Open(const Options& options, int& status, std:
   if (!session->_platform.cacheFolder.empty())
     renderer.SetProgramCacheFolder(session->_platform.cacheFolder / "shaders");
   if (Engine::Window* window = session->_platform.window.get();
-      window && !renderer.AttachContext(window->DrawableSize())) {
+      window && !session->AttachRenderer(*window)) {
     error = "the renderer could not start on this GL context";
     status = kExitFailure;
     return nullptr;
@@ -146,9 +147,10 @@ std::unique_ptr<Session> Session::Open(const Options& options, int& status, std:
 
 bool Session::OpenPlatformAndLoad(const std::filesystem::path& assetsRoot, const PrepareAssets& prepare,
                                   std::string& error, std::exception_ptr& loadFailure) {
-  // What throws is carried to the caller, from whichever thread ran it. `screen`: the open
-  // window's size, or the one asked of the window (its shape is what the scene needs).
-  const glm::ivec2 asked(_options.windowWidth, _options.windowHeight);
+  // What throws is carried to the caller, from whichever thread ran it. `screen`: the
+  // picture's size in the open window, or in the one asked of it (its shape is what the
+  // scene needs).
+  const glm::ivec2 asked = PortraitViewFor({_options.windowWidth, _options.windowHeight}).size;
   const auto load = [&](glm::ivec2 screen) {
     try {
       LoadScene(assetsRoot, prepare, screen);
@@ -162,7 +164,7 @@ bool Session::OpenPlatformAndLoad(const std::filesystem::path& assetsRoot, const
     _startup.EndPhase("services");
     if (!_platform.OpenWindow(_options, error)) return false;
     _startup.EndPhase("window");
-    load(_platform.window ? _platform.window->DrawableSize() : asked);
+    load(_platform.window ? PortraitViewFor(_platform.window->DrawableSize()).size : asked);
     _startup.EndPhase("load");
     return true;
   }
@@ -203,6 +205,11 @@ bool Session::OpenPlatformAndLoad(const std::filesystem::path& assetsRoot, const
   _startup.AddWorkerPhase("load", loadTook);
   _startup.AddWorkerPhase("font", fontTook);
   return opened;
+}
+
+bool Session::AttachRenderer(const Engine::Window& window) {
+  const PortraitView view = PortraitViewFor(window.DrawableSize());
+  return _renderer->AttachContext(view.size, view.origin);
 }
 
 void Session::LoadScene(const std::filesystem::path& assetsRoot, const PrepareAssets& prepare,
@@ -286,7 +293,10 @@ bool Session::Step() {
   }
   _platform.audio->SetPaused(false);
   _platform.audio->Update();
-  if (window && window->TakeResized()) _renderer->SetTargetSize(window->DrawableSize());
+  if (window && window->TakeResized()) {
+    const PortraitView view = PortraitViewFor(window->DrawableSize());
+    _renderer->SetTargetSize(view.size, view.origin);
+  }
   if (_watcher) _watcher->Poll();
   _loop->Step(delta);
   // Presenting leaves the window's back buffer undefined: keep the frame the screenshot is

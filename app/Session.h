@@ -24,6 +24,7 @@
 
 namespace Engine {
 class Renderer;
+class Window;
 }
 
 namespace App {
@@ -72,6 +73,8 @@ class Session {
   // cannot be opened; what loading threw is handed back in `loadFailure` either way.
   bool OpenPlatformAndLoad(const std::filesystem::path& assetsRoot, const PrepareAssets& prepare,
                            std::string& error, std::exception_ptr& loadFailure);
+  // Starts drawing into the window, the picture where PortraitViewFor puts it.
+  bool AttachRenderer(const Engine::Window& window);
   // The asset database, the scene staged, installed, awake and initialized, and its loop.
   // The scene wakes on a screen of `screen` pixels.
   void LoadScene(const std::filesystem::path& assetsRoot, const PrepareAssets& prepare, glm::ivec2 screen);

@@ -10,8 +10,10 @@ namespace Engine {
 struct InputEvent {
   enum class Type : std::uint8_t { PointerDown, PointerUp, PointerMove, KeyDown, KeyUp };
   Type type = Type::PointerMove;
-  glm::vec2 position{0.0f};  // pointer events: drawable pixels, origin bottom-left, y up
-  Key key = Key::Unknown;    // key events
+  // Pointer events: pixels of the picture (the window's drawable, or the part of it the game
+  // draws in), origin bottom-left, y up.
+  glm::vec2 position{0.0f};
+  Key key = Key::Unknown;  // key events
 
   static InputEvent Pointer(Type type, glm::vec2 position) { return {type, position, Key::Unknown}; }
   static InputEvent KeyEvent(Type type, Key key) { return {type, glm::vec2(0.0f), key}; }

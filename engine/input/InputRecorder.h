@@ -6,7 +6,7 @@
 // The file is text, one line each, versioned by its first line:
 //   rappel-input 1
 //   frame 0.016667001        (the delta, printed so that it reads back to the same float)
-//   down 270 480             (down/up/move x y: drawable pixels from the bottom-left)
+//   down 270 480             (down/up/move x y: pixels of the picture from the bottom-left)
 //   key-down A               (key-down/key-up NAME)
 // Lines are written as frames run and flushed on Close, so a crash keeps what was recorded.
 #include <cstdio>

@@ -6,8 +6,8 @@
 //                 {"frame": 70, "up": [300, 480]},   {"frame": 80, "key": "A"} ] }
 //
 // "frame" is the frame the event belongs to, counted from 1 (Time::FrameCount() during that
-// frame). Each event has exactly one action: "down", "move" or "up" with [x, y] in drawable
-// pixels from the bottom-left, "key" (pressed and released in that frame), "keyDown" or
+// frame). Each event has exactly one action: "down", "move" or "up" with [x, y] in pixels of
+// the picture from the bottom-left, "key" (pressed and released in that frame), "keyDown" or
 // "keyUp" with a key name (see KeyName). "frameTime" (seconds, optional) is the fixed frame
 // delta the runner should use. Events of one frame keep their written order.
 #include <optional>

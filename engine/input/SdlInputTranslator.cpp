@@ -6,17 +6,18 @@
 
 namespace Engine {
 
-void SdlInputTranslator::SetDisplay(glm::vec2 drawableSize, float pixelsPerPoint) {
+void SdlInputTranslator::SetDisplay(glm::vec2 drawableSize, float pixelsPerPoint, glm::vec2 pictureOrigin) {
   _drawableSize = drawableSize;
   _pixelsPerPoint = pixelsPerPoint > 0.0f ? pixelsPerPoint : 1.0f;
+  _pictureOrigin = pictureOrigin;
 }
 
 glm::vec2 SdlInputTranslator::FromWindowPoints(float x, float y) const {
-  return {x * _pixelsPerPoint, _drawableSize.y - y * _pixelsPerPoint};
+  return glm::vec2(x * _pixelsPerPoint, _drawableSize.y - y * _pixelsPerPoint) - _pictureOrigin;
 }
 
 glm::vec2 SdlInputTranslator::FromNormalized(float x, float y) const {
-  return {x * _drawableSize.x, (1.0f - y) * _drawableSize.y};
+  return glm::vec2(x * _drawableSize.x, (1.0f - y) * _drawableSize.y) - _pictureOrigin;
 }
 
 std::optional<InputEvent> SdlInputTranslator::Translate(const void* sdlEvent) {

@@ -7,7 +7,8 @@
 // fingers are ignored while it is down, and the mouse events SDL synthesises from touches
 // (which == SDL_TOUCH_MOUSEID) are dropped so that a touch is not seen twice. Positions are
 // drawable pixels with the origin at the bottom-left (SDL's are top-left; mouse positions are
-// window points, which pixelsPerPoint converts on high-DPI screens). Losing the focus or going
+// window points, which pixelsPerPoint converts on high-DPI screens), counted from the corner
+// of the picture when it does not fill the window. Losing the focus or going
 // to the background while the pointer is held releases it (the real up may never arrive).
 #include <cstdint>
 #include <optional>
@@ -20,8 +21,9 @@ namespace Engine {
 
 class SdlInputTranslator {
  public:
-  // drawableSize: pixels of the GL drawable; pixelsPerPoint: drawable width / window width.
-  void SetDisplay(glm::vec2 drawableSize, float pixelsPerPoint);
+  // drawableSize: pixels of the GL drawable; pixelsPerPoint: drawable width / window width;
+  // pictureOrigin: the bottom-left corner of the picture in the drawable, pixels.
+  void SetDisplay(glm::vec2 drawableSize, float pixelsPerPoint, glm::vec2 pictureOrigin = glm::vec2(0.0f));
 
   // The InputEvent for an SDL event, or nothing if the event is not input we use.
   std::optional<InputEvent> Translate(const void* sdlEvent);
@@ -43,6 +45,7 @@ class SdlInputTranslator {
 
   glm::vec2 _drawableSize{540.0f, 960.0f};
   float _pixelsPerPoint = 1.0f;
+  glm::vec2 _pictureOrigin{0.0f};
   Owner _owner = Owner::None;
   glm::vec2 _lastPosition{0.0f};  // of the pointer's owner, for a forced release
   std::int64_t _touchId = 0;

@@ -87,14 +87,16 @@ bool BuildProgram(const ProgramCache& cache, GLuint& id, int (&uniforms)[16], Sh
 }  // namespace
 using namespace gl;
 
-std::unique_ptr<GlDevice> GlDevice::Create(glm::ivec2 size, const std::filesystem::path& programCache,
+std::unique_ptr<GlDevice> GlDevice::Create(glm::ivec2 size, glm::ivec2 origin,
+                                           const std::filesystem::path& programCache,
                                            std::string& error) {
   std::unique_ptr<GlDevice> device(new GlDevice());
-  if (!device->Init(size, programCache, error)) return nullptr;
+  if (!device->Init(size, origin, programCache, error)) return nullptr;
   return device;
 }
 
-bool GlDevice::Init(glm::ivec2 size, const std::filesystem::path& programCache, std::string& error) {
+bool GlDevice::Init(glm::ivec2 size, glm::ivec2 origin, const std::filesystem::path& programCache,
+                    std::string& error) {
   _es = !IsDesktopGl();
   const int version = GlVersion();
   if (version < (_es ? 30 : 33)) {
@@ -147,7 +149,7 @@ bool GlDevice::Init(glm::ivec2 size, const std::filesystem::path& programCache, 
 
   const std::uint8_t white[4] = {255, 255, 255, 255};
   _white = CreateTexture(1, 1, TextureFormat::Rgba8, white);
-  if (!MakeTarget(size)) {
+  if (!MakeTarget(size, origin)) {
     error = "could not create the off-screen render target";
     return false;
   }
@@ -259,10 +261,11 @@ MeshShading GlDevice::ShadingFor(const Material& material, float farthest) const
   return shading;
 }
 
-bool GlDevice::MakeTarget(glm::ivec2 size) {
+bool GlDevice::MakeTarget(glm::ivec2 size, glm::ivec2 origin) {
   FreeTarget();
   _size = glm::max(size, glm::ivec2(1));
-  if (WindowFits(_size)) return true;
+  _origin = glm::max(origin, glm::ivec2(0));
+  if (_origin == glm::ivec2(0) && WindowFits(_size)) return true;
   glGenFramebuffers(1, &_fbo);
   glGenRenderbuffers(1, &_colorBuffer);
   glGenRenderbuffers(1, &_depthBuffer);
@@ -285,9 +288,9 @@ void GlDevice::FreeTarget() {
   _fbo = _colorBuffer = _depthBuffer = 0;
 }
 
-void GlDevice::Resize(glm::ivec2 size) {
-  if (glm::max(size, glm::ivec2(1)) == _size) return;
-  if (!MakeTarget(size)) Log::Error("render: could not resize the render target");
+void GlDevice::Resize(glm::ivec2 size, glm::ivec2 origin) {
+  if (glm::max(size, glm::ivec2(1)) == _size && glm::max(origin, glm::ivec2(0)) == _origin) return;
+  if (!MakeTarget(size, origin)) Log::Error("render: could not resize the render target");
 }
 
 void GlDevice::Upload(Geometry& g, const void* vertices, std::size_t vertexBytes, const void* indices,

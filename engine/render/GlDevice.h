@@ -39,16 +39,18 @@ class GlDevice {
  public:
   // Null and `error` set when the context lacks what we need or a shader fails.
   // `programCache`: the folder linked programs are kept in between runs (empty: none).
-  static std::unique_ptr<GlDevice> Create(glm::ivec2 size, const std::filesystem::path& programCache,
-                                          std::string& error);
+  // `origin`: where the target's picture goes in the window, pixels from the bottom-left.
+  static std::unique_ptr<GlDevice> Create(glm::ivec2 size, glm::ivec2 origin,
+                                          const std::filesystem::path& programCache, std::string& error);
   ~GlDevice();
   GlDevice(const GlDevice&) = delete;
   GlDevice& operator=(const GlDevice&) = delete;
 
-  void Resize(glm::ivec2 size);
+  void Resize(glm::ivec2 size, glm::ivec2 origin);
   // Frames go straight into the window's back buffer when it is the target's size and has
   // a depth buffer (no pass needs the picture afterwards); otherwise into an off-screen
-  // target copied to the window at the end of the frame.
+  // target copied to the window at the end of the frame, at the target's origin, the rest
+  // of the window cleared black when the picture does not start at its corner.
   bool DrawsToWindow() const { return _fbo == 0; }
   // The context is gone: forget the GL names instead of deleting them (deleting would call
   // into a dead context).
@@ -96,8 +98,8 @@ class GlDevice {
   };
 
   GlDevice() = default;
-  bool Init(glm::ivec2 size, const std::filesystem::path& programCache, std::string& error);
-  bool MakeTarget(glm::ivec2 size);
+  bool Init(glm::ivec2 size, glm::ivec2 origin, const std::filesystem::path& programCache, std::string& error);
+  bool MakeTarget(glm::ivec2 size, glm::ivec2 origin);
   bool WindowFits(glm::ivec2 size) const;
   void FreeTarget();
   Geometry& GeometryFor(const DrawItem& item);
@@ -113,6 +115,7 @@ class GlDevice {
 
   bool _es = false;
   glm::ivec2 _size{0};
+  glm::ivec2 _origin{0};  // of the picture in the window
   std::uint32_t _fbo = 0, _colorBuffer = 0, _depthBuffer = 0;
   ProgramCache _programCache;
   std::array<Program, MeshShading::kCount> _meshPrograms;  // compiled on first use

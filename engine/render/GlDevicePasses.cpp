@@ -189,7 +189,14 @@ void GlDevice::EndFrame() {
   if (_fbo) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, _fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, _size.x, _size.y, 0, 0, _size.x, _size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (_origin != glm::ivec2(0)) {
+      // The bars beside (or above) the picture.
+      glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
+    const glm::ivec2 end = _origin + _size;
+    glBlitFramebuffer(0, 0, _size.x, _size.y, _origin.x, _origin.y, end.x, end.y, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glBindVertexArray(0);

@@ -104,11 +104,11 @@ Renderer::~Renderer() {
   DetachContext();
 }
 
-bool Renderer::AttachContext(glm::ivec2 drawableSize) {
+bool Renderer::AttachContext(glm::ivec2 size, glm::ivec2 origin) {
   if (_device) DetachContext();
   std::string error;
-  SetTargetSize(drawableSize);
-  _device = detail::GlDevice::Create(_targetSize, _programCacheFolder, error);
+  SetTargetSize(size, origin);
+  _device = detail::GlDevice::Create(_targetSize, _targetOrigin, _programCacheFolder, error);
   if (!_device) {
     Log::Error("render: cannot draw with this GL context: " + error);
     return false;
@@ -130,11 +130,12 @@ void Renderer::DetachContext() {
 
 bool Renderer::DrawsToWindow() const { return _device && _device->DrawsToWindow(); }
 
-void Renderer::SetTargetSize(glm::ivec2 size) {
+void Renderer::SetTargetSize(glm::ivec2 size, glm::ivec2 origin) {
   _targetSize = glm::max(size, glm::ivec2(1));
+  _targetOrigin = glm::max(origin, glm::ivec2(0));
   _drivesCameras = true;
   for (Camera* camera : _cameras) camera->SetPixelSize(_targetSize);
-  if (_device) _device->Resize(_targetSize);
+  if (_device) _device->Resize(_targetSize, _targetOrigin);
 }
 
 // --- registration -------------------------------------------------------------------------

@@ -74,10 +74,10 @@ class Renderer : public SceneSystem {
   void RunStage(FrameStage stage) override;
 
   // --- back end -------------------------------------------------------------------------
-  // Starts drawing with the GL context current on this thread, into a target of
-  // `drawableSize` pixels. False (and an error logged) if the shaders or the target cannot
-  // be made; the renderer then stays headless.
-  bool AttachContext(glm::ivec2 drawableSize);
+  // Starts drawing with the GL context current on this thread, into a target of `size`
+  // pixels shown at `origin` in the window (see SetTargetSize). False (and an error logged)
+  // if the shaders or the target cannot be made; the renderer then stays headless.
+  bool AttachContext(glm::ivec2 size, glm::ivec2 origin = glm::ivec2(0));
   // The folder linked shader programs are kept in between runs, for every later
   // AttachContext (empty, the default: programs are compiled at every attach).
   void SetProgramCacheFolder(std::filesystem::path folder) { _programCacheFolder = std::move(folder); }
@@ -91,7 +91,9 @@ class Renderer : public SceneSystem {
   // Pixel size of the render target. Once a size is set (here or by AttachContext), every
   // camera of the scene takes it at once, when it is enabled, and each frame, headless too,
   // so projections agree with the UI's screen. Until then cameras keep their own size.
-  void SetTargetSize(glm::ivec2 size);
+  // `origin`: where the picture goes in the window, pixels from its bottom-left corner; a
+  // window larger than the picture is black around it.
+  void SetTargetSize(glm::ivec2 size, glm::ivec2 origin = glm::ivec2(0));
   glm::ivec2 TargetSize() const { return _targetSize; }
 
   // --- overlays and textures (the UI) ---------------------------------------------------
@@ -177,6 +179,7 @@ class Renderer : public SceneSystem {
   std::unique_ptr<detail::GlDevice> _device;
   std::filesystem::path _programCacheFolder;
   glm::ivec2 _targetSize{540, 960};
+  glm::ivec2 _targetOrigin{0};
   bool _drivesCameras = false;  // a target size was given
 
   std::vector<MeshRenderer*> _meshRenderers;

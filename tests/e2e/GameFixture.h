@@ -78,7 +78,7 @@ struct GameFixture : testing::Test {
     return node ? node->Get<Engine::Text>()->text : "(hidden: " + path + ")";
   }
 
-  // Pointer events in drawable pixels from the bottom-left (headless: 540 x 960).
+  // Pointer events in pixels of the picture from the bottom-left (headless: 540 x 960).
   static void Press(glm::vec2 at) { Engine::Input::Queue({Engine::InputEvent::Type::PointerDown, at}); }
   static void Drag(glm::vec2 to) { Engine::Input::Queue({Engine::InputEvent::Type::PointerMove, to}); }
   static void Release(glm::vec2 at) { Engine::Input::Queue({Engine::InputEvent::Type::PointerUp, at}); }

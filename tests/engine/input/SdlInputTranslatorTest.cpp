@@ -66,6 +66,21 @@ TEST_F(SdlInputTranslatorTest, MouseIsFlippedAndScaledToDrawablePixels) {
   EXPECT_EQ(translator.Translate(&up)->type, Type::PointerUp);
 }
 
+// A picture that does not fill the window (the portrait column of a wide one): positions
+// count from its corner, for the mouse and for fingers.
+TEST_F(SdlInputTranslatorTest, PositionsCountFromThePicturesCorner) {
+  translator.SetDisplay({1920.0f, 1080.0f}, 1.0f, {656.0f, 0.0f});
+  const SDL_Event down = MouseButton(SDL_MOUSEBUTTONDOWN, 960, 80);
+  EXPECT_EQ(translator.Translate(&down)->position, glm::vec2(304.0f, 1000.0f));
+  const SDL_Event beside = MouseMotion(100, 80);  // over the bar on the left
+  EXPECT_EQ(translator.Translate(&beside)->position, glm::vec2(-556.0f, 1000.0f));
+  const SDL_Event up = MouseButton(SDL_MOUSEBUTTONUP, 960, 80);
+  ASSERT_TRUE(translator.Translate(&up));
+
+  const SDL_Event finger = Finger(SDL_FINGERDOWN, 7, 0.5f, 0.25f);
+  EXPECT_EQ(translator.Translate(&finger)->position, glm::vec2(304.0f, 810.0f));
+}
+
 TEST_F(SdlInputTranslatorTest, OnlyTheLeftButtonIsThePointer) {
   const SDL_Event right = MouseButton(SDL_MOUSEBUTTONDOWN, 1, 1, 0, SDL_BUTTON_RIGHT);
   EXPECT_FALSE(translator.Translate(&right));

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <epoxy/gl.h>
+
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
@@ -181,6 +183,35 @@ TEST_F(RenderDisplay, TheWindowAndAnOffScreenTargetShowTheSamePicture) {
   EXPECT_GT(shots[0].colours[1].g, 100) << "glass over the box";
   EXPECT_GT(shots[0].colours[1].r, 90) << "glass over the box";
   EXPECT_LT(shots[0].colours[3].r, 140) << "sky";
+}
+
+// A picture smaller than the window, placed away from its corner (the portrait column of a
+// wide window): copied there, the rest of the window black, the picture itself unchanged.
+TEST_F(RenderDisplay, APictureShownAwayFromTheWindowsCornerHasBlackAroundIt) {
+  AddObject("Box", "box", {0.0f, 0.0f, 0.0f}, MakeMaterial({1, 0, 0, 1}, BlendMode::Opaque, false),
+            glm::vec3(40.0f, 40.0f, 1.0f));  // fills the view
+  const glm::ivec2 window = s_window->DrawableSize();
+  DrawFrame();  // red over the whole window first
+  const glm::ivec2 picture = window / 2, origin = window / 4;
+  renderer->SetTargetSize(picture, origin);
+  EXPECT_FALSE(renderer->DrawsToWindow());
+  DrawFrame();
+  ASSERT_EQ(size, picture);
+  EXPECT_GT(PixelAt(glm::vec2(picture) * 0.5f).r, 240) << "the picture";
+
+  std::vector<std::uint8_t> shown(static_cast<std::size_t>(window.x) * window.y * 4);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, window.x, window.y, GL_RGBA, GL_UNSIGNED_BYTE, shown.data());
+  const auto red = [&](glm::ivec2 p) { return shown[(static_cast<std::size_t>(p.y) * window.x + p.x) * 4]; };
+  EXPECT_GT(red(origin + picture / 2), 240) << "the picture, at its place";
+  EXPECT_GT(red(origin), 240) << "its first pixel";
+  EXPECT_GT(red(origin + picture - 1), 240) << "its last pixel";
+  const glm::ivec2 around[] = {{0, 0}, origin - 1, {origin.x + picture.x, origin.y}, window - 1};
+  for (const glm::ivec2& p : around) EXPECT_EQ(red(p), 0) << "around it, at " << p.x << "," << p.y;
+  renderer->SetTargetSize(window);
+  EXPECT_TRUE(renderer->DrawsToWindow()) << "back to filling the window";
 }
 
 // Presenting leaves the window's back buffer undefined; a kept frame stays readable until
