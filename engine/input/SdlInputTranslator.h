@@ -8,8 +8,8 @@
 // (which == SDL_TOUCH_MOUSEID) are dropped so that a touch is not seen twice. Positions are
 // drawable pixels with the origin at the bottom-left (SDL's are top-left; mouse positions are
 // window points, which pixelsPerPoint converts on high-DPI screens), counted from the corner
-// of the picture when it does not fill the window. Losing the focus or going
-// to the background while the pointer is held releases it (the real up may never arrive).
+// of the picture when it does not fill the window. Losing the focus or going to the
+// background while the pointer is held releases it (the real up may never arrive).
 #include <cstdint>
 #include <optional>
 
