@@ -4,9 +4,9 @@
 // milliseconds and megabytes to start (Mesa's built-in function library), then never starts
 // at all. A file holds its whole key: both shaders' sources and the driver that linked them
 // (with the CPUs it linked for), so a changed shader, another driver or a hash collision
-// reads as a miss. A binary the
-// driver refuses (it checks its own, and a new version of it refuses the old ones) is a miss
-// too, and so is a file that cannot be read or written: the cache is only a shortcut.
+// reads as a miss. A binary the driver refuses (it checks its own, and a new version of it
+// refuses the old ones) is a miss too, and so is a file that cannot be read or written: the
+// cache is only a shortcut.
 // Without program binaries (WebGL has none) every call is a miss.
 //
 // File: "RAPPELGLP" + version byte, little-endian u32 binary format, u64 key length, the key
