@@ -21,6 +21,7 @@
 #include "game/presentation/panels/GameOverPanel.h"
 #include "game/presentation/panels/GameOverProgress.h"
 #include "game/presentation/panels/GamePanel.h"
+#include "game/presentation/panels/LootCounter.h"
 #include "game/presentation/panels/MenuPanel.h"
 #include "game/presentation/panels/SharedPanel.h"
 #include "game/presentation/panels/StartGameButton.h"
@@ -56,6 +57,7 @@ void RegisterPresentationComponents(Engine::Assets::ComponentRegistry& component
   components.Register<Ui::Components::FadeButton>("FadeButton");
   components.Register<Ui::Components::GameOverProgress>("GameOverProgress");
   components.Register<Ui::Components::CompletedLevel>("CompletedLevel");
+  components.Register<Ui::Components::LootCounter>("LootCounter");
   components.Register<Presentation::LevelPreview>("LevelPreview");
   components.Register<Presentation::GameFeedback>("GameFeedback");
   components.Register<Presentation::SkyBySet>("SkyBySet");
