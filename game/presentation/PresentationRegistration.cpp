@@ -14,6 +14,7 @@
 #include "game/presentation/camera/CameraFollow.h"
 #include "game/presentation/camera/CameraPerspectiveFitter.h"
 #include "game/presentation/feedback/GameFeedback.h"
+#include "game/presentation/hints/TutorialHints.h"
 #include "game/presentation/panels/CompletePanel.h"
 #include "game/presentation/panels/CompletedLevel.h"
 #include "game/presentation/panels/FadeButton.h"
@@ -60,6 +61,7 @@ void RegisterPresentationComponents(Engine::Assets::ComponentRegistry& component
   components.Register<Ui::Components::LootCounter>("LootCounter");
   components.Register<Presentation::LevelPreview>("LevelPreview");
   components.Register<Presentation::GameFeedback>("GameFeedback");
+  components.Register<Presentation::TutorialHints>("TutorialHints");
   components.Register<Presentation::SkyBySet>("SkyBySet");
   components.Register<Packages::UI::SaveNotice>("SaveNotice");
 }

@@ -4,6 +4,7 @@
 #include "GameFixture.h"
 
 #include "engine/di/Container.h"
+#include "game/presentation/hints/TutorialHints.h"
 #include "game/run/EnvironmentController.h"
 #include "game/run/LootTally.h"
 #include "game/run/dialogue/DialogueCloud.h"
@@ -144,4 +145,96 @@ TEST_F(RunMomentsTest, ATapSkipsTheRoofExchangeAndARetryPlaysOnlyTheJump) {
   EXPECT_FALSE(Environment().IntroPlaying());
   ASSERT_TRUE(FramesUntil([&] { return Ended(); }));
   EXPECT_EQ(Top(), State::GameOver) << "the skipped start plays on as usual";
+}
+
+namespace {
+
+// The shipped shape of the level list: a tutorial set played once, then the main sets.
+struct TutorialHintsTest : RunMomentsTest {
+  nlohmann::json tutorial = nlohmann::json::array();
+  nlohmann::json main = nlohmann::json::array(
+      {{{"floors", 6}, {"obstacles", nlohmann::json::parse(R"([{"floor": 4, "mid": "PoliceRight"}])")}}});
+
+  void LaunchWithTutorial() {
+    session.reset();
+    Engine::Input::Reset();
+    App::Options options;
+    options.headless = true;
+    options.saveDir = saveDir.string();
+    int status = 0;
+    std::string error;
+    session = App::Session::Open(options, status, error, [&](Engine::Assets::AssetDatabase& database) {
+      database.SetJson("levels/e2e-tutorial", {{"building", "levels/buildings/brick"}, {"levels", tutorial}});
+      database.SetJson("levels/e2e-main", {{"building", "levels/buildings/brick"}, {"levels", main}});
+      database.SetJson("settings/levels",
+                       {{"skipSets", 1}, {"sets", {"levels/e2e-tutorial", "levels/e2e-main"}}});
+    });
+    ASSERT_TRUE(session) << error;
+  }
+  Presentation::TutorialHints& Hints() const { return *Find("UI/Hints")->Get<Presentation::TutorialHints>(); }
+  // The hints that opened, in order, over `frames` frames or until the attempt ends, each
+  // checked on screen while open.
+  std::vector<Presentation::TutorialHints::Hint> HintsUntilEnded(int frames = 3000) {
+    using Hint = Presentation::TutorialHints::Hint;
+    static const char* const kNodes[] = {"UI/Hints/Hold", "UI/Hints/Drag", "UI/Hints/Kick", "UI/Hints/Loot",
+                                         "UI/Hints/Helicopter"};
+    std::vector<Hint> opened;
+    for (int i = 0; i < frames && !Ended(); ++i) {
+      const Hint showing = Hints().Showing();
+      if (showing != Hint::None && (opened.empty() || opened.back() != showing)) {
+        opened.push_back(showing);
+        EXPECT_TRUE(Find(kNodes[static_cast<int>(showing)])) << "the open hint is on screen";
+      }
+      Frames(1);
+    }
+    return opened;
+  }
+};
+
+}  // namespace
+
+TEST_F(TutorialHintsTest, EachHintShowsTheFirstTimeItsThingAppearsAndNeverAgainAfterARelaunch) {
+  using Hint = Presentation::TutorialHints::Hint;
+  tutorial = nlohmann::json::array(
+      {{{"floors", 9},
+        {"obstacles",
+         nlohmann::json::parse(R"([{"floor": 7, "mid": "Bonus"}, {"floor": 3, "mid": "PoliceRight"}])")}},
+       {{"floors", 8},
+        {"obstacles",
+         nlohmann::json::parse(R"([{"floor": 5, "left": "Helicopter"}, {"floor": 3, "mid": "Bonus"}])")}}});
+  LaunchWithTutorial();
+  Frames(5);
+  EXPECT_EQ(Hints().Showing(), Hint::Hold) << "a new player's menu";
+  EXPECT_TRUE(Find("UI/Hints/Hold/Hand"));
+  Press(kHoldPoint);
+  Frames(1);
+  ASSERT_EQ(Top(), State::Game);
+  EXPECT_EQ(HintsUntilEnded(), (std::vector<Hint>{Hint::Drag, Hint::Loot, Hint::Kick}));
+  ASSERT_EQ(Top(), State::Complete);
+  Frames(1);
+  EXPECT_EQ(Hints().Showing(), Hint::None) << "the end of the attempt closes the open hint";
+  EXPECT_TRUE(Hints().Seen(Hint::Hold) && Hints().Seen(Hint::Drag) && Hints().Seen(Hint::Loot) &&
+              Hints().Seen(Hint::Kick));
+
+  // Closing the game and coming back: the second tutorial level teaches only what is new.
+  LaunchWithTutorial();
+  Frames(5);
+  EXPECT_EQ(Hints().Showing(), Hint::None) << "the hold hint was seen";
+  EXPECT_FALSE(Find("UI/Hints/Hold"));
+  Play();
+  EXPECT_EQ(HintsUntilEnded(), (std::vector<Hint>{Hint::Helicopter}));
+  EXPECT_TRUE(Hints().Seen(Hint::Helicopter));
+}
+
+TEST_F(TutorialHintsTest, PastTheTutorialNoHintShowsEvenToANewPlayer) {
+  tutorial = nlohmann::json::array({{{"floors", 4}}});
+  // A fresh save that has reached the main set: level 2.
+  fs::create_directories(saveDir);
+  std::ofstream(saveDir / "save.json") << R"({"LevelKey":"32"})";
+  LaunchWithTutorial();
+  Frames(5);
+  EXPECT_EQ(Hints().Showing(), Presentation::TutorialHints::Hint::None);
+  Play();
+  EXPECT_TRUE(HintsUntilEnded().empty()) << "an officer leans out, and nothing is said";
+  EXPECT_EQ(Hints().Seen(Presentation::TutorialHints::Hint::Kick), false);
 }
