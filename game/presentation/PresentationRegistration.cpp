@@ -5,6 +5,7 @@
 #include "engine/assets/FieldReader.h"
 #include "engine/assets/RecordLoader.h"
 #include "game/presentation/AudioController.h"
+#include "game/presentation/BoostTrail.h"
 #include "game/presentation/CompleteEffectEvent.h"
 #include "game/presentation/EffectsManager.h"
 #include "game/presentation/LootEffect.h"
@@ -62,6 +63,7 @@ void RegisterPresentationComponents(Engine::Assets::ComponentRegistry& component
   components.Register<Presentation::LevelPreview>("LevelPreview");
   components.Register<Presentation::GameFeedback>("GameFeedback");
   components.Register<Presentation::TutorialHints>("TutorialHints");
+  components.Register<Presentation::BoostTrail>("BoostTrail");
   components.Register<Presentation::SkyBySet>("SkyBySet");
   components.Register<Packages::UI::SaveNotice>("SaveNotice");
 }

@@ -4,6 +4,11 @@
 #include "GameFixture.h"
 
 #include "engine/di/Container.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/obstacles/police/Police.h"
+#include "game/presentation/BoostTrail.h"
+#include "game/presentation/MotionEffects.h"
+#include "game/presentation/camera/CameraController.h"
 #include "game/presentation/hints/TutorialHints.h"
 #include "game/run/EnvironmentController.h"
 #include "game/run/LootTally.h"
@@ -237,4 +242,53 @@ TEST_F(TutorialHintsTest, PastTheTutorialNoHintShowsEvenToANewPlayer) {
   Play();
   EXPECT_TRUE(HintsUntilEnded().empty()) << "an officer leans out, and nothing is said";
   EXPECT_EQ(Hints().Seen(Presentation::TutorialHints::Hint::Kick), false);
+}
+
+// A kick reads on screen: the officer reels back into his room and stays there in sight, the
+// camera jolts for a moment and the boost streaks. Shake and streaks each have a switch that
+// the reduced-motion option turns off.
+TEST_F(RunMomentsTest, AKickKnocksTheOfficerBackIntoHisRoomJoltsTheCameraAndStreaksTheBoost) {
+  struct Case {
+    bool motion;
+  };
+  for (const Case c : {Case{true}, Case{false}}) {
+    SCOPED_TRACE(c.motion ? "motion on" : "reduced motion");
+    Presentation::MotionEffects::Current() = {c.motion, c.motion};
+    levels = nlohmann::json::array(
+        {{{"floors", 6}, {"obstacles", nlohmann::json::parse(R"([{"floor": 4, "mid": "PoliceRight"}])")}}});
+    Launch();
+    auto* officer = Find("Additions")->GetInChildren<Gameplay::Obstacles::Police>(true);
+    ASSERT_NE(officer, nullptr);
+    Engine::Node& body = officer->Body()->GetNode();
+    const float windowZ = officer->GetNode().Position().z;
+    const auto& camera = session->Container().Resolve<Packages::Cam::Scripts::CameraController>();
+    const auto* trail = Find("Robber/BoostTrail")->Get<Presentation::BoostTrail>();
+    Play();
+    ASSERT_TRUE(FramesUntil([&] { return !officer->IsActive() && body.LocalPosition().z > 0.55f; }))
+        << "kicked";
+    float strongestShake = 0.0f;
+    int longestTrail = 0;
+    for (int i = 0; i < 20; ++i) {
+      Frames(1);
+      strongestShake = std::max(strongestShake, glm::length(camera.ShakeOffset()));
+      longestTrail = std::max(longestTrail, trail->PointCount(0));
+    }
+    if (c.motion) {
+      EXPECT_GT(strongestShake, 0.03f);
+      EXPECT_GT(longestTrail, 10);
+    } else {
+      EXPECT_EQ(strongestShake, 0.0f);
+      EXPECT_EQ(longestTrail, 0);
+    }
+    Frames(40);
+    EXPECT_EQ(camera.ShakeOffset(), glm::vec3(0.0f)) << "the jolt has died away";
+    // In his room, behind the facade and short of the back wall, still drawn: not flown off.
+    EXPECT_TRUE(body.ActiveInHierarchy());
+    EXPECT_GT(body.Position().z, windowZ + 0.5f);
+    EXPECT_LT(body.Position().z, windowZ + 0.97f);
+    EXPECT_NEAR(body.Position().y, officer->GetNode().Position().y - 1.2f, 0.05f) << "on his feet";
+    ASSERT_TRUE(FramesUntil([&] { return Ended(); }));
+    EXPECT_EQ(trail->PointCount(0), 0) << "the streaks draw back once the boost is over";
+  }
+  Presentation::MotionEffects::Current() = {};
 }

@@ -28,6 +28,7 @@ constexpr float kPopDuration = 0.2f;  // seconds of a hint's pop-in
 constexpr float kPressPeriod = 1.2f;  // seconds of one press of the hold hand
 constexpr float kSwingPeriod = 1.6f;  // seconds of one swing of the drag hand there and back
 constexpr float kTwoPi = 6.2831853f;
+constexpr float kMinimumShow = 0.8f;  // seconds a hint stays up even when its moment passes
 
 States::State TopState() {
   const Managers::GameStatesManager* manager = Managers::GameStatesManager::Instance();
@@ -110,7 +111,10 @@ bool TutorialHints::Appears(Hint hint) const {
 bool TutorialHints::StillOpen() const {
   const States::State state = TopState();
   if (_showing == Hint::Hold) return state == States::State::Menu;
-  return state == States::State::Game && _shownFor < showDuration;
+  if (state != States::State::Game || _shownFor >= showDuration) return false;
+  // Once the officer is kicked (or gone) the lesson has been learnt; it still shows long
+  // enough to be read.
+  return _showing != Hint::Kick || _shownFor < kMinimumShow || OfficerLeaningOut();
 }
 
 bool TutorialHints::OfficerLeaningOut() const {

@@ -8,7 +8,8 @@
 // (LevelsManager::InTutorial) show none.
 //
 // A hint is open while its moment lasts: the hold hint while the menu shows, the others for
-// `showDuration` seconds of the run (a run that ends first closes them too).
+// `showDuration` seconds of the run (a run that ends first closes them too), the kick's only
+// until no officer leans out any more (kicked, say), after a short read.
 //
 // Authored on a UI node above the HUD and the menu, below the result panels:
 //   { "type": "TutorialHints", "hold": "@Path", "drag": "@Path", "kick": "@Path",
