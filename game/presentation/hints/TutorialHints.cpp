@@ -102,7 +102,7 @@ bool TutorialHints::Appears(Hint hint) const {
     case Hint::Loot:
       return LootNear();
     case Hint::Helicopter:
-      return HelicopterArrived();
+      return HelicopterSweeping();
     default:
       return false;
   }
@@ -138,10 +138,11 @@ bool TutorialHints::LootNear() const {
   return false;
 }
 
-bool TutorialHints::HelicopterArrived() const {
+// Its beam sweeping: it has flown in, and now it can catch him.
+bool TutorialHints::HelicopterSweeping() const {
   if (!_obstacles) return false;
   for (const Gameplay::Obstacles::Helicopter* helicopter : _obstacles->Helicopters())
-    if (helicopter && helicopter->CurrentPhase() != Gameplay::Obstacles::Helicopter::Phase::Waiting)
+    if (helicopter && helicopter->CurrentPhase() == Gameplay::Obstacles::Helicopter::Phase::Sweeping)
       return true;
   return false;
 }

@@ -2,7 +2,7 @@
 // Teaches what the tutorial levels bring in, the first time each appears: a hand pressing on
 // the menu (hold), a hand swinging sideways as the descent begins (drag), "Kick him!" when an
 // officer first leans out, a word on the loot when the first one comes near and on the
-// searchlight when a helicopter first arrives. One hint at a time (the kick, being urgent,
+// searchlight when a helicopter first sweeps it. One hint at a time (the kick, being urgent,
 // takes over from any other); each is shown once ever: closing it marks it seen in the save
 // (HintsKey, the decimal text of a bit mask, bit n for Hint n). Levels past the tutorial
 // (LevelsManager::InTutorial) show none.
@@ -69,7 +69,7 @@ class TutorialHints : public Engine::Component {
   bool StillOpen() const;
   bool OfficerLeaningOut() const;
   bool LootNear() const;
-  bool HelicopterArrived() const;
+  bool HelicopterSweeping() const;
   void Show(Hint hint);
   // Hides the open hint and saves it as seen.
   void Close();
