@@ -16,6 +16,7 @@ namespace Packages::UI {
 void LanguageSwitch::ReadFields(Engine::Assets::FieldReader& fields) {
   fields.Require("button", _button);
   fields.Read("value", _value);
+  fields.Read("code", _code);
 }
 
 void LanguageSwitch::SetButton(Engine::Button* button) { _button = Engine::Weak<Engine::Button>(button); }
@@ -48,9 +49,16 @@ void LanguageSwitch::Next() {
 void LanguageSwitch::ShowName() {
   const Engine::StringTable& strings = Engine::StringTable::Global();
   _shownRevision = strings.Revision();
+  const std::string& code = strings.LanguageCode();
+  if (_code) {
+    std::string shortCode = code.substr(0, code.find('-'));
+    for (char& c : shortCode)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    _code->SetText(std::move(shortCode));
+  }
   if (!_value) return;
-  const Engine::StringTable::Language* language = strings.FindLanguage(strings.LanguageCode());
-  _value->SetText(language ? language->name : strings.LanguageCode());
+  const Engine::StringTable::Language* language = strings.FindLanguage(code);
+  _value->SetText(language ? language->name : code);
 }
 
 }  // namespace Packages::UI

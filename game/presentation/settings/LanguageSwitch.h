@@ -5,7 +5,8 @@
 // shows the shown language by its own name ("Deutsch"), whoever changed it.
 //
 // Authored (prefabs/ui/language_row): { "type": "LanguageSwitch", "button": "@:Button",
-// "value": "@Value:Text" }.
+// "value": "@Value:Text", "code": "@Code:Text" }; "value" (the name) and "code" (the short
+// code on the button, "PT") are optional.
 #include <cstddef>
 
 #include "engine/core/Component.h"
@@ -41,6 +42,7 @@ class LanguageSwitch : public Engine::Component {
 
   Engine::Weak<Engine::Button> _button;
   Engine::Text* _value = nullptr;
+  Engine::Text* _code = nullptr;
   std::size_t _shownRevision = static_cast<std::size_t>(-1);
 };
 

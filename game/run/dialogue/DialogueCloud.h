@@ -66,6 +66,9 @@ class DialogueCloud : public Pool::PoolObject {
 
   Engine::Node* Target() const { return target.Get(); }
   Engine::Text* Label() const { return text; }
+  // The widest the body grows (reference pixels; 0: no limit) and the room around the text.
+  float MaxWidth() const { return maxWidth; }
+  glm::vec2 Padding() const { return padding; }
   Engine::Animator* GetAnimator() const { return animator; }
   // Counts the times the bubble was taken from the pool: a sequence that captured an older
   // visit must not hide the bubble of a newer one.

@@ -407,7 +407,12 @@ TEST_F(DialogueSystemTest, BubbleGrowsToFitItsLineButNeverBelowItsAuthoredSize) 
     ASSERT_TRUE(body);
     if (cloud->Label()->PreferredSize().x <= 0.0f) GTEST_SKIP() << "no UI font on this machine";
     widths[index] = body->sizeDelta.x;
-    EXPECT_GE(body->sizeDelta.x, cloud->Label()->PreferredSize().x) << index;
+    // Up to its widest the body holds the line on one line; a longer one wraps inside it.
+    ASSERT_GT(cloud->MaxWidth(), 0.0f);
+    const float wrapWidth = cloud->MaxWidth() - cloud->Padding().x;
+    EXPECT_GE(body->sizeDelta.x, cloud->Label()->PreferredSize(wrapWidth).x) << index;
+    EXPECT_LE(body->sizeDelta.x, cloud->MaxWidth()) << index;
+    EXPECT_FALSE(cloud->Label()->Fitted().Cut()) << index;
     cloud->HideInstant();
   }
   EXPECT_EQ(widths[0], 160.0f) << "a short line keeps the authored size";
