@@ -202,6 +202,10 @@ const Font::Glyph* Font::Find(char32_t codepoint) const {
   return _impl->fallback >= 0 ? &_impl->glyphs[static_cast<std::size_t>(_impl->fallback)] : nullptr;
 }
 
+bool Font::Has(char32_t codepoint) const {
+  return std::binary_search(_impl->codepoints.begin(), _impl->codepoints.end(), codepoint);
+}
+
 float Font::Kerning(char32_t left, char32_t right) const {
   if (IsAscii(left) && IsAscii(right)) {
     if (_impl->asciiKerning.empty()) return 0.0f;

@@ -38,6 +38,8 @@ class Font {
   // The glyph for a code point; '?' for code points the atlas lacks, null if even that is
   // missing.
   const Glyph* Find(char32_t codepoint) const;
+  // The atlas has this code point's own glyph (not the '?' Find falls back to).
+  bool Has(char32_t codepoint) const;
   // Extra advance between two glyphs, atlas pixels.
   float Kerning(char32_t left, char32_t right) const;
 
