@@ -110,6 +110,37 @@ TEST_F(GameSessionTest, AWonLevelIsReportedAndSavedBeforeTheCarLeavesAndTheNextL
   EXPECT_EQ(Builder().Floors().size(), 6u);
 }
 
+// Three levels won in a row in one session: each new building has the getaway car at its
+// kerb from the menu until the robber reaches it. (The car once stayed where its first escape
+// ended, off the screen, until the next level's robber landed in the empty street.)
+TEST_F(GameSessionTest, EveryLevelOfASessionHasItsCarAtTheKerbUntilTheRobberArrives) {
+  levels = nlohmann::json::array({{{"floors", 3}}, {{"floors", 4}}, {{"floors", 3}}});
+  Launch();
+  Engine::Node* car = Find("Getaway/Car");
+  ASSERT_TRUE(car);
+  const glm::vec3 kerb = car->Position();
+  const auto atKerb = [&] { return glm::distance(car->Position(), kerb) < 1e-3f; };
+  for (int level = 1; level <= 3; ++level) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    ASSERT_EQ(Label("UI/HUD/Level"), "LEVEL " + std::to_string(level));
+    Play();
+    EXPECT_TRUE(atKerb()) << "at the start";
+    // A floor above the street: the camera shows the kerb, the robber has not landed yet.
+    const float street = Builder().HeightBounds().min.y;
+    ASSERT_TRUE(FramesUntil([&] { return Find("Robber")->Position().y < street + 3.0f || Ended(); }));
+    ASSERT_EQ(Top(), State::Game);
+    EXPECT_TRUE(atKerb()) << "as the robber comes down, x " << car->Position().x << " from " << kerb.x;
+    ASSERT_TRUE(FramesUntil([&] { return Find("UI/Complete") != nullptr; }));
+    EXPECT_FALSE(atKerb()) << "the car drove off";
+    Release(kHoldPoint);
+    Frames(30);
+    Tap(kContinueButton);
+    ASSERT_TRUE(FramesUntil([&] { return Top() == State::Menu; }, 120));
+    EXPECT_TRUE(atKerb()) << "at the next level's menu";
+    ASSERT_TRUE(FramesUntil([&] { return !Find("UI/Fade"); }, 120));
+  }
+}
+
 TEST_F(GameSessionTest, EveryLossIsReportedKeepsTheLevelAndRetryPutsTheSameBuildingBack) {
   struct Case {
     const char* what;
