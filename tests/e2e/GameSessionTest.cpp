@@ -257,6 +257,28 @@ TEST_F(GameSessionTest, AResultFadeSwitchesToTheMenuExactlyOnce) {
   EXPECT_EQ(AnalyticsEvents().size(), 2u);
 }
 
+// The menu is on top from the fade's mid-point while the fade still clears: a press then
+// starts the run at once. (The fading image once took every press until it had gone.)
+TEST_F(GameSessionTest, AStartPressWhileTheFadeClearsStartsTheRun) {
+  OneLevel(R"([{"floor": 3, "mid": "AirConditioner"}])");
+  for (int framesAfterTheMenu : {0, 8, 16}) {
+    SCOPED_TRACE(framesAfterTheMenu);
+    Launch();
+    Play();
+    ASSERT_TRUE(FramesUntil([&] { return Ended(); }));
+    Release(kHoldPoint);
+    Frames(30);
+    Tap(kRetryButton);
+    ASSERT_TRUE(FramesUntil([&] { return Top() == State::Menu; }, 120));
+    Frames(framesAfterTheMenu);
+    ASSERT_TRUE(Find("UI/Fade")) << "the fade still shows";
+    Press(kHoldPoint);
+    Frames(1);
+    EXPECT_EQ(Top(), State::Game);
+    Release(kHoldPoint);
+  }
+}
+
 // The menu's whole screen is its start control, but for the gear, which opens the settings
 // instead; while they are open, a press beside them closes them and does not start the run.
 // (The start area once ended below the robber: a press on him or the title did nothing.)
