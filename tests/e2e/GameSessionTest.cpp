@@ -6,6 +6,8 @@
 
 #include "engine/assets/Prefab.h"
 #include "engine/di/Container.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UiSystem.h"
 #include "game/character/input/InputHandler.h"
 #include "game/level/building/BuildingBuilder.h"
 #include "game/level/building/Floor.h"
@@ -255,6 +257,41 @@ TEST_F(GameSessionTest, AResultFadeSwitchesToTheMenuExactlyOnce) {
   Play();
   ASSERT_TRUE(FramesUntil([&] { return Ended(); }));
   EXPECT_EQ(AnalyticsEvents().size(), 2u);
+}
+
+// The line said as a result card shows (the robber's answer at a capture, the driver's at the
+// getaway) is drawn under the card, its dim and its button. (The bubbles' canvas once sorted
+// above the UI's: "Floor it!" covered the headline.)
+TEST_F(GameSessionTest, AResultCardIsDrawnOverTheBubbleSaidAsItShows) {
+  struct Case {
+    const char* what;
+    const char* obstacles;
+    std::optional<float> steerTo;
+    const char* card;
+  };
+  const Case cases[] = {{"a capture", R"([{"floor": 3, "mid": "PoliceRight"}])", -1.4f, "UI/GameOver"},
+                        {"a getaway", "[]", std::nullopt, "UI/Complete"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OneLevel(c.obstacles);
+    Launch();
+    Play(c.steerTo);
+    ASSERT_TRUE(FramesUntil([&] { return Find(c.card) != nullptr; }));
+    Frames(2);  // laid out
+    Engine::Node* bubbles = Find("DialogueSystem/Canvas/Bubbles");
+    ASSERT_TRUE(bubbles);
+    std::size_t showing = 0;
+    for (std::size_t i = 0; i < bubbles->ChildCount(); ++i)
+      showing += bubbles->Child(i)->ActiveSelf() ? 1 : 0;
+    ASSERT_GT(showing, 0u) << "a line is said as the card shows";
+    const auto& order = session->GetScene().FindSystem<Engine::UiSystem>()->Canvases();
+    const auto position = [&](const Engine::Node* node) {
+      const auto* canvas = node->GetInParent<Engine::Canvas>();
+      return std::find(order.begin(), order.end(), canvas) - order.begin();
+    };
+    EXPECT_LT(position(bubbles), position(Find(c.card)));
+    Release(kHoldPoint);
+  }
 }
 
 // The menu is on top from the fade's mid-point while the fade still clears: a press then
