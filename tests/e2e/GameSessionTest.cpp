@@ -6,6 +6,7 @@
 
 #include "engine/assets/Prefab.h"
 #include "engine/di/Container.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiSystem.h"
 #include "game/character/input/InputHandler.h"
@@ -180,7 +181,7 @@ TEST_F(GameSessionTest, EveryLossIsReportedKeepsTheLevelAndRetryPutsTheSameBuild
     EXPECT_NE(Label("UI/GameOver/Card/Progress"), "COMPLETED: 0%");
 
     Release(kHoldPoint);
-    Frames(30);  // the panel pops in
+    Frames(60);  // the card pops in once he has fallen a moment
     Tap(kRetryButton);
     ASSERT_TRUE(FramesUntil([&] { return Top() == State::Menu; }, 120));
     EXPECT_EQ(Builder().Floors(), floors) << "the same building, not a rebuilt one";
@@ -241,7 +242,7 @@ TEST_F(GameSessionTest, AResultFadeSwitchesToTheMenuExactlyOnce) {
   Play();
   ASSERT_TRUE(FramesUntil([&] { return Ended(); }));
   Release(kHoldPoint);
-  Frames(30);
+  Frames(60);
   // A double tap on "TRY AGAIN": one fade, one switch.
   Tap(kRetryButton);
   Tap(kRetryButton);
@@ -257,6 +258,34 @@ TEST_F(GameSessionTest, AResultFadeSwitchesToTheMenuExactlyOnce) {
   Play();
   ASSERT_TRUE(FramesUntil([&] { return Ended(); }));
   EXPECT_EQ(AnalyticsEvents().size(), 2u);
+}
+
+// A crash: the game-over state comes at once, but its card holds back while the robber
+// bounces off the air conditioner and falls in front of the held camera, then pops in.
+// (The card once covered the scene two frames after the touch.)
+TEST_F(GameSessionTest, ACrashIsSeenBeforeTheGameOverCardCoversIt) {
+  OneLevel(R"([{"floor": 3, "mid": "AirConditioner"}])");
+  Launch();
+  Play();
+  ASSERT_TRUE(FramesUntil([&] { return Ended(); }));
+  ASSERT_EQ(Top(), State::GameOver);
+  Engine::Node* card = Find("UI/GameOver/Card");
+  ASSERT_TRUE(card);
+  const auto* camera = Find("Main Camera")->Get<Engine::Camera>();
+  ASSERT_TRUE(camera);
+  const glm::vec3 cameraAtCrash = camera->GetNode().Position();
+  for (int frame = 0; frame < 30; ++frame) {  // half a second
+    Frames(1);
+    SCOPED_TRACE("frame " + std::to_string(frame) + " after the crash");
+    EXPECT_LT(card->LocalScale().x, 0.01f) << "the card is held back";
+    const glm::vec3 robber = camera->WorldToScreenPoint(Find("Robber/Model/Body")->Position());
+    EXPECT_TRUE(robber.z > 0.0f && robber.x > 0.0f && robber.x < 540.0f && robber.y > 0.0f &&
+                robber.y < 960.0f)
+        << "the robber is on the screen at " << robber.x << ", " << robber.y;
+    EXPECT_EQ(camera->GetNode().Position(), cameraAtCrash) << "the camera holds";
+  }
+  Frames(30);
+  EXPECT_NEAR(card->LocalScale().x, 1.0f, 1e-3f) << "a second after the crash the card is there";
 }
 
 // The line said as a result card shows (the robber's answer at a capture, the driver's at the
@@ -304,7 +333,7 @@ TEST_F(GameSessionTest, AStartPressWhileTheFadeClearsStartsTheRun) {
     Play();
     ASSERT_TRUE(FramesUntil([&] { return Ended(); }));
     Release(kHoldPoint);
-    Frames(30);
+    Frames(60);
     Tap(kRetryButton);
     ASSERT_TRUE(FramesUntil([&] { return Top() == State::Menu; }, 120));
     Frames(framesAfterTheMenu);
