@@ -167,6 +167,15 @@ Camera* Renderer::ActiveCamera() const {
   return _cameras.empty() ? nullptr : _cameras.front();
 }
 
+std::size_t Renderer::HeldGpuBytes() const {
+  if (!_device) return 0;
+  std::size_t bytes = _device->HeldBytes();
+  for (const Texture& texture : _textures)
+    if (texture.glName)
+      bytes += std::size_t(texture.width) * std::size_t(texture.height) * BytesPerPixel(texture.format);
+  return bytes;
+}
+
 // --- overlays and textures ------------------------------------------------------------------
 void Renderer::SubmitOverlay(const DrawList2D& list) { _overlays.push_back(&list); }
 

@@ -136,6 +136,9 @@ class Renderer : public SceneSystem {
   const std::vector<DrawItem>& OpaqueItems() const { return _opaque; }
   const std::vector<DrawItem>& TransparentItems() const { return _transparent; }
   const RenderStats& Stats() const { return _stats; }
+  // GPU memory held now: geometry, instance and overlay buffers, the off-screen target and
+  // the textures uploaded (0 without a context). The window's own buffers are not counted.
+  std::size_t HeldGpuBytes() const;
   // The environment of the first enabled RenderSettings, or the defaults.
   const RenderEnvironment& Environment() const;
   // The enabled camera that draws: tagged "MainCamera" first, else the first enabled one.
