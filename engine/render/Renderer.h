@@ -20,6 +20,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/render/DrawList2D.h"
+#include "engine/render/RegisteredList.h"
 #include "engine/render/RenderSettings.h"
 
 namespace Engine {
@@ -185,8 +186,8 @@ class Renderer : public SceneSystem {
   glm::ivec2 _targetOrigin{0};
   bool _drivesCameras = false;  // a target size was given
 
-  std::vector<MeshRenderer*> _meshRenderers;
-  std::vector<LineRenderer*> _lines;
+  RegisteredList<MeshRenderer> _meshRenderers;
+  RegisteredList<LineRenderer> _lines;
   std::vector<RenderSettings*> _settings;
   std::vector<Camera*> _cameras;
 
