@@ -38,7 +38,7 @@ struct RunMomentsTest : GameFixture {
     Release(kHoldPoint);
     ASSERT_TRUE(
         FramesUntil([&] { return Find(Top() == State::Complete ? "UI/Complete" : "UI/GameOver"); }, 900));
-    Frames(30);  // the panel pops in
+    Frames(60);  // the card pops in (the game-over card once he has fallen a moment)
     Tap(button);
     ASSERT_TRUE(FramesUntil([&] { return Top() == State::Menu; }, 120));
     Frames(60);  // the fade clears

@@ -17,14 +17,14 @@ void CompletePanel::ReadFields(Engine::Assets::FieldReader& fields) {
 }
 
 void CompletePanel::UpdateContent(int level, int score, int bestScore) {
-  UpdateText(_levelText, "LEVEL " + std::to_string(level));
+  UpdateKey(_levelText, "hud.level", {{"level", std::to_string(level)}});
   UpdateText(_scoreText, std::to_string(score));
-  UpdateText(_bestScoreText, "BEST: " + std::to_string(bestScore));
+  UpdateKey(_bestScoreText, "complete.best", {{"score", std::to_string(bestScore)}});
 }
 
 void CompletePanel::UpdateHaul(int haul, int total) {
-  UpdateText(_haulText, "+" + std::to_string(haul));
-  UpdateText(_lootTotalText, "TOTAL LOOT " + std::to_string(total));
+  UpdateKey(_haulText, "complete.haul", {{"haul", std::to_string(haul)}});
+  UpdateKey(_lootTotalText, "complete.loot_total", {{"total", std::to_string(total)}});
 }
 
 }  // namespace Ui::Panels

@@ -20,8 +20,8 @@ class CompletePanel : public APanel {
 
   // "LEVEL <level>", "<score>", "BEST: <bestScore>"; a missing label is left alone.
   void UpdateContent(int level, int score, int bestScore);
-  // The level's loot, "+<haul>", and "TOTAL LOOT <total>" with it banked; a missing label is
-  // left alone.
+  // The level's loot ("complete.haul", "+3") and all the loot banked with it
+  // ("complete.loot_total"); a missing label is left alone.
   void UpdateHaul(int haul, int total);
 
   // For code-built panels (tests, tools).
