@@ -293,7 +293,9 @@ describe('the browser build', () => {
       await context.setOffline(true);
       server.refuse(true);
       await page.goto(`${server.url}?replay=input/run.rec&seed=${seed}`);
-      await waitForFrames(page, 1, 120_000);
+      await waitForFrames(page, 30, 120_000);
+      await page.waitForSelector('#cover.gone');
+      await page.waitForTimeout(400); // the cover's fade
       await page.screenshot({ path: path.join(shotsDir, 'offline.png') });
       await page.waitForFunction(() => Module.rappelStats.endedWith !== null, null, { timeout: 300_000, polling: 200 });
       assert.equal(await page.evaluate(() => Module.rappelStats.endedWith), 0);
@@ -306,7 +308,7 @@ describe('the browser build', () => {
       }
       assert.deepEqual(played, desktopRun.outcome);
       assert.ok(played.events.length > 0, 'the level ended with an outcome');
-      // Push-offs and the getaway vibrate, each a short pattern of whole milliseconds.
+      // Push-offs (light ticks) and the getaway vibrate, each a short pattern of whole milliseconds.
       const vibrations = await page.evaluate(() => window.rappelVibrations);
       assert.ok(vibrations.length > 0, 'the run never vibrated');
       for (const pattern of vibrations) {
