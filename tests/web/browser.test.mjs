@@ -382,6 +382,22 @@ describe('the browser build', () => {
       assert.deepEqual(await keptBuilds(page), [`rappel-build-${buildA}`]);
       assert.equal(await notice(page), null, 'a first visit is no update');
 
+      // A server caught half-way through putting B up (B's worker beside A's files) offers a
+      // worker whose files are not its own: it is refused, and A stays kept whole.
+      const halfway = path.join(workDir, 'page-halfway');
+      fs.cpSync(pageDir, halfway, { recursive: true });
+      fs.copyFileSync(path.join(pageB, 'sw.js'), path.join(halfway, 'sw.js'));
+      server.serve(halfway);
+      const settled = await page.evaluate(async () => {
+        const registration = await navigator.serviceWorker.getRegistration();
+        await registration.update().catch(() => {});
+        for (let i = 0; i < 300 && (registration.installing || registration.waiting); ++i)
+          await new Promise((resolve) => setTimeout(resolve, 100));
+        return !registration.installing && !registration.waiting;
+      });
+      assert.ok(settled, 'the half-way build neither installed nor failed');
+      assert.deepEqual(await keptBuilds(page), [`rappel-build-${buildA}`]);
+
       server.serve(pageB);
       await page.reload();
       await waitForFrames(page, 1, 120_000);
@@ -404,6 +420,7 @@ describe('the browser build', () => {
       assert.notEqual(buildB, buildA);
       assert.deepEqual(await keptBuilds(page), [`rappel-build-${buildB}`]);
       assert.equal(await notice(page), 'Updated');
+      await page.screenshot({ path: path.join(shotsDir, 'updated.png') });
       await page.reload();
       await waitForFrames(page, 1, 120_000);
       assert.equal(await notice(page), null, 'said once');
