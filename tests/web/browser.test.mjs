@@ -369,7 +369,8 @@ describe('the browser build', () => {
     const template = fs.readFileSync(path.join(repoRoot, 'app/web/index.html'), 'utf8');
     fs.writeFileSync(path.join(webB, 'index.html'), template.replace('</body>', '<!-- build B -->\n</body>'));
     fs.copyFileSync(path.join(repoRoot, 'app/web/sw.js'), path.join(webB, 'sw.js'));
-    const stamped = spawnSync('/usr/bin/python3', [path.join(repoRoot, 'scripts/stamp-web-page.py'), pageB, webB],
+    const stamped = spawnSync('/usr/bin/python3', [path.join(repoRoot, 'scripts/stamp-web-page.py'), pageB, webB,
+                                                   path.join(repoRoot, 'assets/strings')],
                               { encoding: 'utf8' });
     assert.equal(stamped.status, 0, stamped.stderr);
 
