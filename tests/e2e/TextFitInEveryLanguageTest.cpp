@@ -136,9 +136,10 @@ TEST_F(TextFitInEveryLanguageTest, EveryStringFitsItsBox) {
     cloud->HideInstant();
   }
   // Every key has been laid out in its box but the one the shipped scene gives no label
-  // (the complete card's best score, kept for scenes that show one).
+  // (the complete card's best score, kept for scenes that show one) and the browser page's
+  // own words ("page.*"), which the page shows in HTML, outside the game.
   for (const std::string& key : StringTable::Global().Keys())
-    if (key != "complete.best") {
+    if (key != "complete.best" && key.rfind("page.", 0) != 0) {
       EXPECT_TRUE(checked.count(key)) << key << " was not laid out anywhere";
     }
 }

@@ -421,6 +421,7 @@ describe('the browser build', () => {
       assert.notEqual(buildB, buildA);
       assert.deepEqual(await keptBuilds(page), [`rappel-build-${buildB}`]);
       assert.equal(await notice(page), 'Updated');
+      await page.waitForTimeout(500); // the cover's fade and the notice's
       await page.screenshot({ path: path.join(shotsDir, 'updated.png') });
       await page.reload();
       await waitForFrames(page, 1, 120_000);
