@@ -11,12 +11,11 @@
 #include "app/Session.h"
 #include "engine/services/ControllerHaptics.h"
 
-// The JavaScript below is kept as written: the formatter would split its === and !== apart.
-// clang-format off
-
 // Vibrates the pattern (milliseconds on, off, on, ...; trailing zeros dropped) where the
 // browser can; a page without the Vibration API, or one that refuses it (no touch yet), feels
 // nothing.
+// The bodies below are JavaScript, which clang-format would mangle (it splits `===`).
+// clang-format off
 EM_JS(void, rappel_vibrate, (int on1, int off1, int on2, int off2, int on3), {
   if (typeof navigator === 'undefined' || typeof navigator.vibrate !== 'function') return;
   const pattern = [on1, off1, on2, off2, on3];
@@ -31,13 +30,13 @@ EM_JS(void, rappel_vibrate, (int on1, int off1, int on2, int off2, int on3), {
 // NUL included); returns the bytes the whole list needs.
 EM_JS(int, rappel_languages, (char* out, int size), {
   if (typeof navigator === 'undefined') return 0;
-  const list = navigator.languages && navigator.languages.length ? navigator.languages
-             : navigator.language ? [navigator.language] : [];
+  const list = navigator.languages && navigator.languages.length
+                   ? navigator.languages
+                   : (navigator.language ? [navigator.language] : []);
   const text = list.join('\n');
   stringToUTF8(text, out, size);
   return lengthBytesUTF8(text) + 1;
 });
-
 // clang-format on
 
 namespace App::Web {
