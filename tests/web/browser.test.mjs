@@ -1,9 +1,9 @@
 // The browser build in headless Chromium at a phone's 540 x 960: the page loads and shows
 // the game, fits portrait and wide screens (and a notched phone's safe area), takes touch and
 // mouse input, keeps its saves in IndexedDB across a reload (one tab owning them), installs
-// as an app, plays a level recorded on the desktop to the same outcome with the network off,
-// takes a new build in whole, and stops its sound out of sight. Needs build/web
-// (scripts/build-web.sh); run by scripts/test-web.sh.
+// as an app, speaks the browser's language, plays a level recorded on the desktop to the same
+// outcome with the network off, takes a new build in whole, and stops its sound out of sight.
+// Needs build/web (scripts/build-web.sh); run by scripts/test-web.sh.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -151,6 +151,21 @@ describe('the browser build', () => {
       const afterDrag = await frameStats(page);
       assert.ok(afterDrag.frames - before.frames >= 20, 'frames kept coming during the drag');
       assert.deepEqual(page.errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('speaks the language the browser prefers (navigator.languages), shown in the screenshot', async () => {
+    const context = await browser.newContext({ viewport, hasTouch: true, locale: 'ru-RU' });
+    try {
+      const page = await context.newPage();
+      const lines = [];
+      page.on('console', (message) => lines.push(message.text()));
+      await page.goto(server.url);
+      await waitForFrames(page, 30);
+      assert.ok(lines.some((line) => line.includes('language: ru')), `no Russian in:\n${lines.join('\n')}`);
+      assertShowsTheGame(await imageStats(page, await page.screenshot({ path: path.join(shotsDir, 'menu-ru.png') })), 'menu');
     } finally {
       await context.close();
     }
