@@ -7,10 +7,8 @@
 #include <map>
 
 #include "engine/animation/Animator.h"
-#include "engine/di/Container.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
-#include "game/level/building/BuildingBuilder.h"
 
 using namespace E2e;
 using States::State;
@@ -40,9 +38,9 @@ struct RopeInHandsTest : GameFixture {
 
 }  // namespace
 
-// Before the fix the drawn end lagged a frame behind and was pinned to a point fixed on the
-// robber's root: up to 29 px from his hands in a boost, 22 px in the descent and the pick.
-// Its slack, 8 m of rest length for 2 m from the roof to his hands, hung below him in a loop.
+// (The drawn end once lagged a frame behind and was pinned to a point fixed on the robber's
+// root: up to 29 px from his hands in a boost, 22 px in the descent and the pick. The slack
+// of 8 m of rest length, for 2 m from the roof to his hands, hung below him in a loop.)
 TEST_F(RopeInHandsTest, TheDrawnRopeEndsInTheRobbersHandsInEveryStateOfARunWithNoTailBelowHim) {
   // A kick into a boost on floor 7, loot on floor 3 (picked on the way down), then the car.
   levels = nlohmann::json::array(
