@@ -2,6 +2,7 @@
 // (culling, batching, sorting) must make the right decisions.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -287,4 +288,49 @@ TEST_F(RendererTest, ATargetSizeDrivesEveryCameraHeadlessToo) {
   camera.SetPixelSize({1, 1});
   loop.Run(1);
   EXPECT_EQ(camera.PixelSize(), glm::ivec2(720, 1280));
+}
+
+// Occluders through the components: an authored wall hides what lies behind it (and the sky
+// when it fills the screen); a turned, faded or see-through box hides nothing.
+TEST_F(RendererTest, OnlyAnOpaqueUnturnedOccluderBoxHidesWhatLiesBehindIt) {
+  auto opaque = MakeMaterial();
+  MeshRenderer& behind = Add({0, 0, 40}, opaque);
+  Add({0, 0, -1}, opaque);  // in front of the wall
+  MeshRenderer& wall = Add({0, 0, 5}, opaque);
+  wall.GetNode().SetLocalScale({200, 200, 1});
+  wall.occluder = true;
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool hides;
+  } cases[] = {
+      {"an opaque box", [] {}, true},
+      {"turned",
+       [&] {
+         wall.GetNode().SetEulerAngles({0, 20, 0});
+       },
+       false},
+      {"faded",
+       [&] {
+         wall.SetColor({1, 1, 1, 0.5f});
+       },
+       false},
+      {"see-through", [&] { wall.SetSharedMaterial(MakeMaterial(BlendMode::Transparent)); }, false},
+      {"not an occluder", [&] { wall.occluder = false; }, false},
+  };
+  for (const Case& c : cases) {
+    wall.GetNode().SetEulerAngles({0, 0, 0});
+    wall.ClearColorOverride();
+    wall.SetSharedMaterial(opaque);
+    wall.occluder = true;
+    c.change();
+    renderer.PrepareFrame(camera);
+    const glm::vec3 hidden = behind.GetNode().Position();
+    bool drawn = false;
+    for (const auto* items : {&renderer.OpaqueItems(), &renderer.TransparentItems()})
+      for (const DrawItem& item : *items) drawn |= glm::vec3(item.model[3]) == hidden;
+    EXPECT_EQ(drawn, !c.hides) << c.what;
+    EXPECT_EQ(renderer.Stats().occluded, c.hides ? 1 : 0) << c.what;
+    EXPECT_EQ(renderer.Stats().skyDrawn, !c.hides) << c.what;
+  }
 }
