@@ -68,9 +68,17 @@ float PixelsPerLocalUnit(const glm::mat4& model, const Bounds& worldBounds, cons
   return scale * focalPixels / depth;
 }
 
+// Opaque items batch by mesh and by what their material sets for the whole draw: the
+// colour goes with each instance, so materials that differ only in colour (the facade's
+// brick, stone and glass, the city's towers) share a draw. A material that glows is a batch
+// of its own (its emission is the draw's).
 std::uint64_t BatchKey(const Material* material, const Mesh* mesh) {
-  return (static_cast<std::uint64_t>(material->Id()) << 32) |
-         static_cast<std::uint32_t>(mesh ? mesh->Id() : 0);
+  constexpr std::uint64_t kOwnShading = 1ull << 31;
+  const std::uint64_t shading =
+      material->emissive == glm::vec3(0.0f)
+          ? (static_cast<std::uint64_t>(material->mode) << 1) | static_cast<std::uint64_t>(material->lit)
+          : kOwnShading | material->Id();
+  return (shading << 32) | static_cast<std::uint32_t>(mesh ? mesh->Id() : 0);
 }
 
 // Whether a renderer hides what lies behind it as an occluder must: an opaque, unfaded box
