@@ -120,8 +120,6 @@ class EnvironmentController {
   const LoseInfo* Lose() const { return _lose ? &*_lose : nullptr; }
   // Whether the roof exchange of the current start is still playing (a press skips it).
   bool IntroPlaying() const { return _introPlaying; }
-  // Attempts started on the building loaded last (a retry is any after the first).
-  int Attempts() const { return _attempts; }
 
   // For code-built runs (tests, tools); the container sets these through Inject.
   void SetCameraController(Packages::Cam::Scripts::CameraController* value) { _cameraController = value; }
@@ -159,7 +157,7 @@ class EnvironmentController {
   Gameplay::DialogueSystem* _dialogueSystem = nullptr;
   std::optional<LoseInfo> _lose;
   bool _subscribed = false;
-  int _attempts = 0;
+  int _attempts = 0;  // started on the building loaded last: a retry is any after the first
   bool _introPlaying = false;
   bool _listeningForSkip = false;
   bool _landed = false;   // the roof jump of this start has landed

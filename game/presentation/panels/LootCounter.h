@@ -33,9 +33,6 @@ class LootCounter : public Engine::Component {
   // comes back at the menu.
   void OnDisable() override;
 
-  // The count on show; -1 while hidden.
-  int Shown() const { return _shown; }
-
   // For code-built counters (tests, tools).
   void SetTally(Controllers::LootTally* tally) { _tally = tally; }
   void SetContent(Engine::Node* content, Engine::Text* count) {
