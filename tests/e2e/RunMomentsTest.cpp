@@ -108,6 +108,7 @@ TEST_F(RunMomentsTest, TheHudCountsPicksAndAWinBanksTheHaulInTheSaveForTheNextLa
 
   // The next launch keeps the total; a lost attempt shows its pick but banks nothing.
   Launch();
+  EXPECT_EQ(session->Container().Resolve<Controllers::LootTally>().Total(), 2) << "read back from the save";
   Play();
   ASSERT_TRUE(FramesUntil([&] { return Ended(); }));
   ASSERT_EQ(Top(), State::GameOver);
