@@ -42,23 +42,23 @@ for style in brick:10 glass:25 apartment:40; do
 done
 
 # The moments, on the tutorial's levels. Level 3: steered left onto the officer of the sixth
-# floor as he leans out, kicked at frame 512, reeling back into his room.
+# floor as he leans out, kicked at frame 586, reeling back into his room.
 kick="$hold, {\"frame\": 420, \"move\": [90, 200]}"
-shot kick 3 518 "$kick" 31
-shot kick-after 3 535 "$kick" 31
-# Level 2: the first loot is picked at frame 394 and the counter pops to 1.
-shot pick 2 400 "$hold" 31
+shot kick 3 592 "$kick" 31
+shot kick-after 3 612 "$kick" 31
+# Level 2: the first loot is picked at frame 466 and the counter pops to 1.
+shot pick 2 472 "$hold" 31
 # Level 5: the helicopter's searchlight catches him at frame 603.
 shot searchlight 5 606 "$hold" 31
 # Level 4: into the air conditioner at frame 378.
 shot crash 4 381 "$hold" 31
 # Level 2 steered through all three windows of loot: the card shows "+3".
-shot haul 2 1260 "$hold, {\"frame\": 440, \"move\": [90, 200]}, {\"frame\": 580, \"move\": [450, 200]}, {\"frame\": 1100, \"up\": [450, 200]}" 31
+shot haul 2 1480 "$hold, {\"frame\": 470, \"move\": [90, 200]}, {\"frame\": 640, \"move\": [450, 200]}, {\"frame\": 1150, \"up\": [450, 200]}" 31
 # What a new player is taught, each the first time it appears.
 shot hint-hold 1 60
 shot hint-drag 1 290 "$hold"
-shot hint-loot 2 330 "$hold" 3
-shot hint-kick 3 500 "$kick" 11
+shot hint-loot 2 400 "$hold" 3
+shot hint-kick 3 575 "$kick" 11
 shot hint-helicopter 5 500 "$hold" 15
 
 # The README's strip of all four (ImageMagick's montage, when installed).
