@@ -15,18 +15,23 @@
 #include "engine/assets/AssetError.h"
 #include "engine/assets/SceneLoader.h"
 #include "engine/core/Log.h"
+#include "engine/core/QuitRequest.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/FocusNavigator.h"
 #include "engine/ui/Font.h"
 #include "game/GameComponents.h"
 #include "game/flow/AnalyticsManager.h"
 #include "game/flow/installers/SceneContext.h"
 #include "game/foundation/DataSaver.h"
+#include "game/foundation/GameClock.h"
 #include "game/level/LevelsManager.h"
 #include "game/presentation/AudioController.h"
+#include "game/presentation/OptionsController.h"
+#include "game/presentation/panels/PauseMenu.h"
 
 #ifndef RAPPEL_SOURCE_ASSETS
 #define RAPPEL_SOURCE_ASSETS "assets"
@@ -78,6 +83,9 @@ std::unique_ptr<Session> Session::Open(const Options& options, int& status, std:
   status = kExitOk;
   Engine::Random::Global().Seed(ChooseSeed(options));
   Engine::Input::Reset();
+  Engine::QuitRequest::Clear();
+  Others::GameClock::Reset();
+  Engine::FocusNavigator::ResetKeysTaken();
 
   const std::filesystem::path assetsRoot =
       options.assetsDir.empty() ? RAPPEL_SOURCE_ASSETS : options.assetsDir;
@@ -135,8 +143,7 @@ std::unique_ptr<Session> Session::Open(const Options& options, int& status, std:
   session->_renderer = &renderer;
   if (!session->_platform.cacheFolder.empty())
     renderer.SetProgramCacheFolder(session->_platform.cacheFolder / "shaders");
-  if (Engine::Window* window = session->_platform.window.get();
-      window && !session->AttachRenderer(*window)) {
+  if (Engine::Window* window = session->_platform.window.get(); window && !session->AttachRenderer(*window)) {
     error = "the renderer could not start on this GL context";
     status = kExitFailure;
     return nullptr;
@@ -240,20 +247,23 @@ void Session::LoadScene(const std::filesystem::path& assetsRoot, const PrepareAs
   // Installation and injection happen on the staged scene, before anything wakes; the
   // initialize pass once everything is awake.
   Installers::SceneContext* context = nullptr;
-  Engine::Assets::SceneLoader::Load(*_scene, *_database, _components,
-                                    _options.scene.empty() ? kDefaultScene : _options.scene,
-                                    [&](const std::vector<Engine::Node*>& roots) {
-                                      context = Installers::SceneContext::Find(roots);
-                                      if (context) {
-                                        context->InstallBindings(_container, *_scene);
-                                        if (_options.level > 0)
-                                          if (auto* levels = _container.TryResolve<Level::LevelsManager>())
-                                            levels->SetStartLevel(_options.level);
-                                      } else {
-                                        BindSceneComponents(roots);
-                                      }
-                                      _scene->SetInjector(&_container);
-                                    });
+  Engine::Assets::SceneLoader::Load(
+      *_scene, *_database, _components, _options.scene.empty() ? kDefaultScene : _options.scene,
+      [&](const std::vector<Engine::Node*>& roots) {
+        context = Installers::SceneContext::Find(roots);
+        if (context) {
+          context->InstallBindings(_container, *_scene);
+          if (_options.level > 0)
+            if (auto* levels = _container.TryResolve<Level::LevelsManager>())
+              levels->SetStartLevel(_options.level);
+          if (_options.gameSpeed > 0)
+            if (auto* options = _container.TryResolve<Controllers::OptionsController>())
+              options->OverrideGameSpeed(_options.gameSpeed);
+        } else {
+          BindSceneComponents(roots);
+        }
+        _scene->SetInjector(&_container);
+      });
   if (context)
     context->Initialize(_container);
   else
@@ -285,6 +295,8 @@ bool Session::Step() {
     case FrameDriver::Next::End:
       return false;
     case FrameDriver::Next::Paused:
+      // Back from the background, the player finds the run on the pause card.
+      if (auto* pause = _container.TryResolve<Ui::Panels::PauseMenu>()) pause->PauseForFocusLoss();
       _platform.audio->SetPaused(true);
       _platform.IdleWhilePaused();
       return true;

@@ -134,6 +134,8 @@ void UiSystem::BuildDrawList() {
   UiBuildContext context{painter, _fontTexture};
   for (const Canvas* canvas : _canvases)
     if (canvas->IsActiveAndEnabled()) BuildNode(canvas->GetNode(), context);
+  painter.SetTexture(0);
+  _focus.Draw(painter);
 }
 
 Node* UiSystem::HitTest(glm::vec2 pixel) const {
@@ -206,9 +208,19 @@ void UiSystem::RunStage(FrameStage stage) {
   Layout();
   if (stage == FrameStage::Input) {
     RoutePointer();
+    _focus.Update(
+        _canvases,
+        [](void* self, Node& node, void (PointerHandler::*event)(const PointerEventData&),
+           const PointerEventData& data) {
+          auto& ui = *static_cast<UiSystem*>(self);
+          ui._event = data;
+          ui.Send(node, event);
+        },
+        this);
     return;
   }
   if (stage != FrameStage::Overlay) return;
+  _focus.Refresh(_canvases);
   EnsureFontTexture();
   BuildDrawList();
   if (Renderer* renderer = _scene.FindSystem<Renderer>()) renderer->SubmitOverlay(_drawList);

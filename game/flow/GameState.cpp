@@ -3,6 +3,7 @@
 #include "engine/di/Container.h"
 #include "game/character/controller/CharacterController.h"
 #include "game/flow/GameStatesManager.h"
+#include "game/level/LevelsManager.h"
 #include "game/presentation/panels/SharedPanel.h"
 #include "game/run/EnvironmentController.h"
 
@@ -13,6 +14,7 @@ using Gameplay::Character::CharacterController;
 void GameState::Inject(Engine::Di::Container& container) {
   _sharedPanel = container.TryResolve<Ui::Panels::SharedPanel>();
   _environmentController = container.TryResolve<Controllers::EnvironmentController>();
+  _levelsManager = container.TryResolve<Level::LevelsManager>();
 }
 
 void GameState::Enter(AState*) {
@@ -33,6 +35,10 @@ void GameState::Exit(AState*) {
   }
   _sharedPanel->Hide();
   _environmentController->EndGame();
+  if (_restarting) {
+    _environmentController->Reset();
+    if (_levelsManager) _levelsManager->Reset();
+  }
 }
 
 void GameState::OnDestroy() {
@@ -49,5 +55,12 @@ void GameState::LateTick() { _environmentController->LateTick(); }
 void GameState::Win() { Manager->SwitchState(State::Complete); }
 
 void GameState::Lose() { Manager->SwitchState(State::GameOver); }
+
+void GameState::Restart() {
+  if (Manager->TopState() != this) return;
+  _restarting = true;
+  Manager->SwitchState(State::Menu);
+  _restarting = false;
+}
 
 }  // namespace States

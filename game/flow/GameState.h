@@ -11,6 +11,9 @@
 namespace Controllers {
 class EnvironmentController;
 }
+namespace Level {
+class LevelsManager;
+}
 namespace Ui::Panels {
 class SharedPanel;
 }
@@ -33,11 +36,18 @@ class GameState : public AState {
   // The robber's outcomes, while this state is on top.
   void Win();
   void Lose();
+  // Leaves the run for the menu on the same building (the pause card's RESTART, at its
+  // fade's mid-point): obstacles, car and the level's steps go back to their start, as after
+  // a lost attempt. Nothing is reported: an abandoned attempt is no failure. Ignored unless
+  // this state is on top.
+  void Restart();
 
  private:
   Ui::Panels::SharedPanel* _sharedPanel = nullptr;
   Controllers::EnvironmentController* _environmentController = nullptr;
+  Level::LevelsManager* _levelsManager = nullptr;
   bool _listening = false;
+  bool _restarting = false;
 };
 
 }  // namespace States

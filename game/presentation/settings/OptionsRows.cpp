@@ -1,0 +1,146 @@
+#include "game/presentation/settings/OptionsRows.h"
+
+#include "engine/assets/FieldReader.h"
+#include "engine/core/Node.h"
+#include "engine/di/Container.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "game/flow/GameStatesManager.h"
+#include "game/flow/LevelsLoader.h"
+#include "game/level/LevelsManager.h"
+#include "game/presentation/AudioController.h"
+#include "game/presentation/OptionsController.h"
+#include "game/run/EnvironmentController.h"
+
+namespace Packages::UI {
+
+using Others::GameOptions;
+
+void OptionsRows::ReadFields(Engine::Assets::FieldReader& fields) {
+  fields.Require("speed", _speed);
+  fields.Require("reducedMotion", _motion);
+  fields.Require("vibration", _vibration);
+  fields.Require("textSize", _textSize);
+  fields.Require("reset", _reset);
+  fields.Require("confirm", _confirm);
+  fields.Require("confirmReset", _confirmReset);
+  fields.Require("cancelReset", _cancelReset);
+}
+
+void OptionsRows::Inject(Engine::Di::Container& container) {
+  _levels = container.TryResolve<Level::LevelsManager>();
+  _loader = container.TryResolve<Managers::LevelsLoader>();
+  _environment = container.TryResolve<Controllers::EnvironmentController>();
+}
+
+void OptionsRows::Start() {
+  _speed->onClick.Subscribe(this, &OptionsRows::ClickSpeed);
+  _motion->onClick.Subscribe(this, &OptionsRows::ClickMotion);
+  _vibration->onClick.Subscribe(this, &OptionsRows::ClickVibration);
+  _textSize->onClick.Subscribe(this, &OptionsRows::ClickTextSize);
+  _reset->onClick.Subscribe(this, &OptionsRows::ClickReset);
+  _confirmReset->onClick.Subscribe(this, &OptionsRows::ConfirmReset);
+  _cancelReset->onClick.Subscribe(this, &OptionsRows::CancelReset);
+  _confirm->SetActive(false);
+  _controller = Controllers::OptionsController::Instance();
+  if (auto* controller = _controller.Get()) {
+    _changed = controller->OnChanged.Subscribe([this](const GameOptions& options) { Refresh(options); });
+    Refresh(controller->Options());
+  }
+}
+
+void OptionsRows::OnDestroy() {
+  if (auto* controller = _controller.Get()) controller->OnChanged.Unsubscribe(_changed);
+}
+
+std::string OptionsRows::SpeedLabel(const GameOptions& options) {
+  return "GAME SPEED: " + std::to_string(options.GameSpeed) + "%";
+}
+
+std::string OptionsRows::MotionLabel(const GameOptions& options) {
+  return std::string("REDUCED MOTION: ") + (options.ReducedMotion ? "ON" : "OFF");
+}
+
+std::string OptionsRows::VibrationLabel(const GameOptions& options) {
+  switch (options.Vibration) {
+    case Others::VibrationLevel::Off:
+      return "VIBRATION: OFF";
+    case Others::VibrationLevel::Light:
+      return "VIBRATION: LIGHT";
+    case Others::VibrationLevel::Full:
+      break;
+  }
+  return "VIBRATION: FULL";
+}
+
+std::string OptionsRows::TextSizeLabel(const GameOptions& options) {
+  return std::string("TEXT SIZE: ") + (options.Text == Others::TextSize::Large ? "LARGE" : "NORMAL");
+}
+
+void OptionsRows::SetLabel(Engine::Button* button, const std::string& text) {
+  if (auto* label = button->GetNode().GetInChildren<Engine::Text>(true)) label->SetText(text);
+}
+
+void OptionsRows::Refresh(const GameOptions& options) {
+  SetLabel(_speed, SpeedLabel(options));
+  SetLabel(_motion, MotionLabel(options));
+  SetLabel(_vibration, VibrationLabel(options));
+  SetLabel(_textSize, TextSizeLabel(options));
+}
+
+void OptionsRows::Update() {
+  // Starting over belongs to the main menu: in a run (paused or not) the row is locked.
+  auto* manager = Managers::GameStatesManager::Instance();
+  const auto* top = manager ? manager->TopState() : nullptr;
+  const bool inMenu = top && top->Name() == States::State::Menu && _levels && _loader;
+  if (_reset->interactable != inMenu) _reset->SetInteractable(inMenu);
+  if (!inMenu && _confirm->ActiveSelf()) _confirm->SetActive(false);
+}
+
+void OptionsRows::ClickSpeed() {
+  if (auto* controller = _controller.Get()) controller->CycleGameSpeed();
+}
+
+void OptionsRows::ClickMotion() {
+  if (auto* controller = _controller.Get()) controller->ToggleReducedMotion();
+}
+
+void OptionsRows::ClickVibration() {
+  auto* controller = _controller.Get();
+  if (!controller) return;
+  controller->CycleVibration();
+  // Felt at the new strength (nothing when it is now off).
+  if (auto* audio = Controllers::AudioController::Instance())
+    audio->TapticImpact(Engine::Services::ImpactStyle::Medium);
+}
+
+void OptionsRows::ClickTextSize() {
+  if (auto* controller = _controller.Get()) controller->CycleTextSize();
+}
+
+void OptionsRows::ClickReset() { _confirm->SetActive(true); }
+
+bool OptionsRows::ConfirmationOpen() const { return _confirm->ActiveSelf(); }
+
+bool OptionsRows::CloseConfirmation() {
+  if (!_confirm->ActiveSelf()) return false;
+  _confirm->SetActive(false);
+  return true;
+}
+
+void OptionsRows::CancelReset() { _confirm->SetActive(false); }
+
+void OptionsRows::ConfirmReset() {
+  _confirm->SetActive(false);
+  if (!_levels || !_loader || !_reset->interactable) return;
+  _levels->ResetProgress();
+  // Level 1 stands in the menu as at a first start: built, its obstacles at rest, the robber
+  // on its roof.
+  _loader->LoadLevel();
+  if (_environment) {
+    _environment->Reset();
+    _environment->MenuReset();
+  }
+}
+
+}  // namespace Packages::UI
