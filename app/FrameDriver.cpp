@@ -45,7 +45,9 @@ float FrameDriver::MeasureClock() {
 }
 
 FrameDriver::Next FrameDriver::NextFrame(Engine::Window* window, float& delta) {
-  if (Engine::QuitRequest::Raised()) return Next::End;
+#ifndef __EMSCRIPTEN__
+  if (Engine::QuitRequest::Raised()) return Next::End;  // a page is left by the browser, not by a key
+#endif
   if (window) {
     const glm::ivec2 drawable = window->DrawableSize();
     const glm::ivec2 logical = window->LogicalSize();

@@ -62,7 +62,12 @@ int FocusNavigator::FocusedIndex() const {
 void FocusNavigator::Update(const std::vector<Canvas*>& canvases, Send send, void* context) {
   FindScope(canvases);
   if (!_scope.Get()) return;
-  if (Input::PointerWentDown()) _ringVisible = false;
+  FocusScope& scope = *_scope.Get();
+  if (Input::PointerWentDown()) {
+    _ringVisible = false;
+    // A touch in the main menu gives the keys back to the hold.
+    if (!scope.modal) _keysOwned = false;
+  }
   const bool tab = Input::KeyWentDown(Key::Tab);
   if (!_keysOwned) {
     if (!tab) return;
@@ -97,6 +102,13 @@ void FocusNavigator::Update(const std::vector<Canvas*>& canvases, Send send, voi
   send(context, node, &PointerHandler::OnPointerDown, data);
   send(context, node, &PointerHandler::OnPointerUp, data);
   send(context, node, &PointerHandler::OnPointerClick, data);
+  // Outside a card the press was the whole errand (the run started, the settings opened):
+  // Space and the arrows steer again.
+  if (!scope.modal) {
+    _keysOwned = false;
+    _ringVisible = false;
+    s_keysTaken = false;
+  }
 }
 
 void FocusNavigator::Refresh(const std::vector<Canvas*>& canvases) {

@@ -6,7 +6,8 @@
 //
 // A modal scope takes the keys as soon as it opens (a result card, the pause card, the
 // settings). A scope that is not modal (the main menu, where Space is the hold that starts a
-// run) takes them only once Tab is pressed, and gives them back when it closes.
+// run) takes them only once Tab is pressed, and gives them back when it closes, when a
+// button is pressed through it, or when the pointer goes down.
 //
 // Authored: { "type": "FocusScope" } or { "type": "FocusScope", "modal": false }.
 #include "engine/core/Component.h"

@@ -1,6 +1,7 @@
 #include "game/presentation/OptionsController.h"
 
 #include "engine/di/Container.h"
+#include "engine/render/ParticleSystem.h"
 #include "game/foundation/DataSaver.h"
 #include "game/foundation/GameClock.h"
 #include "game/presentation/AudioController.h"
@@ -29,11 +30,14 @@ void OptionsController::Initialize() {
 void OptionsController::Start() { Apply(); }
 
 void OptionsController::OnDestroy() {
-  if (s_instance == this) s_instance = nullptr;
+  if (s_instance != this) return;
+  s_instance = nullptr;
+  Engine::ParticleSystem::emissionScale = 1.0f;
 }
 
 void OptionsController::Apply() {
   Others::GameClock::SetSpeed(static_cast<float>(EffectiveGameSpeed()) / 100.0f);
+  Engine::ParticleSystem::emissionScale = _options.ReducedMotion ? kReducedMotionParticles : 1.0f;
   if (_audio) {
     _audio->SetVibrationLevel(_options.Vibration);
     const bool on = _options.Vibration != VibrationLevel::Off;

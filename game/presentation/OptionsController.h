@@ -1,9 +1,10 @@
 #pragma once
 // Owns the player's options (Others::GameOptions): loads them at start-up, saves every
 // change at once under "Options", and applies them: the game speed to the clock, the
-// vibration strength to the AudioController (keeping its old on/off switch in step), and
-// announces each change (OnChanged) to whoever shows or reads one (the settings rows, the
-// effects under reduced motion).
+// vibration strength to the AudioController (keeping its old on/off switch in step), reduced
+// motion to the particles' emission (the confetti, the beacon and the camera ask
+// ReducedMotion themselves), and announces each change (OnChanged) to whoever shows or reads one (the
+// settings rows, the effects under reduced motion).
 //
 // A scene component beside the AudioController, bound by GameInstaller and initialized after
 // it, so a save from before the options takes its vibration from the audio switches.
@@ -26,6 +27,9 @@ namespace Controllers {
 
 class OptionsController : public Engine::Component {
  public:
+  // Share of the particles the effects emit under reduced motion.
+  static constexpr float kReducedMotionParticles = 0.35f;
+
   // Published by Initialize; null before and after.
   static OptionsController* Instance() { return s_instance; }
   // Reduced motion as the effects ask for it: off when there is no controller (tools).

@@ -30,10 +30,10 @@ const shotsDir = process.env.RAPPEL_WEB_SHOTS || path.join(repoRoot, 'build/web-
 // The page's own background, shown by its loading cover: a frame that is mostly this colour
 // shows no game.
 const coverColour = '#10141c';
-// The menu's settings: a button top left opens the sound and vibration switches (CSS pixels).
+// The menu's settings: a button top left opens the sound switch and the vibration row (CSS pixels).
 const settingsButton = [66, 66];
-const soundSwitch = [66, 163];
-const vibrationSwitch = [70, 255];
+const soundSwitch = [80, 176];
+const vibrationSwitch = [270, 264];
 // Where a finger holds to play (on the menu's hold button, then down the wall).
 const holdPoint = [270, 760];
 
