@@ -37,6 +37,10 @@ class UiSystem final : public SceneSystem {
   glm::vec2 ScreenSize() const { return _screenSize; }
   void SetScreenSize(glm::vec2 size);
 
+  // The canvases in the order they are drawn (by sortOrder, ties in registration order), as
+  // of the last layout; the pointer tries them from the back.
+  const std::vector<Canvas*>& Canvases() const { return _canvases; }
+
   // The list built by the last Overlay stage.
   const DrawList2D& DrawList() const { return _drawList; }
 
