@@ -9,7 +9,6 @@
 #include "game/presentation/EffectsManager.h"
 #include "game/presentation/LootEffect.h"
 #include "game/presentation/OptionsController.h"
-#include "game/presentation/SteadyLight.h"
 #include "game/presentation/PoolEffect.h"
 #include "game/presentation/SaveNotice.h"
 #include "game/presentation/camera/CameraController.h"
@@ -43,7 +42,6 @@ void RegisterPresentationComponents(Engine::Assets::ComponentRegistry& component
   components.Register<Controllers::OptionsController>("OptionsController");
   components.Register<Packages::UI::OptionsRows>("OptionsRows");
   components.Register<Ui::Panels::PauseMenu>("PauseMenu");
-  components.Register<Presentation::SteadyLight>("SteadyLight");
   components.Register<Pool::PoolEffect>("PoolEffect");
   components.Register<Pool::LootEffect>("LootEffect");
   components.Register<Presentation::CompleteEffectEvent>("CompleteEffectEvent");

@@ -13,7 +13,7 @@ class FieldReader;
 }
 }  // namespace Engine
 
-namespace Presentation {
+namespace Gameplay::Obstacles {
 
 class SteadyLight : public Engine::Component {
  public:
@@ -24,4 +24,4 @@ class SteadyLight : public Engine::Component {
   Engine::Node* _steady = nullptr;
 };
 
-}  // namespace Presentation
+}  // namespace Gameplay::Obstacles

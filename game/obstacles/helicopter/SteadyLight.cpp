@@ -1,10 +1,10 @@
-#include "game/presentation/SteadyLight.h"
+#include "game/obstacles/helicopter/SteadyLight.h"
 
 #include "engine/assets/FieldReader.h"
 #include "engine/core/Node.h"
 #include "game/presentation/OptionsController.h"
 
-namespace Presentation {
+namespace Gameplay::Obstacles {
 
 void SteadyLight::ReadFields(Engine::Assets::FieldReader& fields) { fields.Require("steady", _steady); }
 
@@ -13,4 +13,4 @@ void SteadyLight::Update() {
   if (_steady->ActiveSelf() != steady) _steady->SetActive(steady);
 }
 
-}  // namespace Presentation
+}  // namespace Gameplay::Obstacles
