@@ -17,8 +17,10 @@ void OptionsController::Inject(Engine::Di::Container& container) {
 
 void OptionsController::Initialize() {
   s_instance = this;
-  _options = Others::DataSaver::Get<GameOptions>().value_or(GameOptions());
-  if (!_options.HasVibration) {
+  const std::optional<GameOptions> stored = Others::DataSaver::Get<GameOptions>();
+  _options = stored.value_or(GameOptions());
+  // Nothing readable stored, or a record from before the strength: the old switch says it.
+  if (!stored || !_options.HasVibration) {
     // A save from before the options: its vibration switch on is full strength.
     const bool on = !_audio || _audio->GetInfo().TapticOn;
     _options.Vibration = on ? VibrationLevel::Full : VibrationLevel::Off;
