@@ -264,6 +264,8 @@ TEST_F(PauseAndOptionsTest, ResetProgressAsksFirstAndStartsOverOnLevelOne) {
   TapNode("UI/HUD/Pause");
   TapNode("UI/Pause/Card/Panel/Settings");
   Frames(40);
+  EXPECT_EQ(Find("UI/Settings/Rows/Reset")->LocalScale(), glm::vec3(1.0f))
+      << "the menu opens while time stands still";
   EXPECT_FALSE(Find("UI/Settings/Rows/Reset")->Get<Engine::Button>()->interactable);
   TapNode("UI/Settings/Rows/Reset");
   EXPECT_FALSE(Find("UI/Settings/Confirm")) << "no reset mid-run";

@@ -4,6 +4,7 @@
 #include "engine/core/Node.h"
 #include "engine/di/Container.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
 #include "game/flow/GameStatesManager.h"
 #include "game/flow/LevelsLoader.h"
@@ -15,6 +16,10 @@
 namespace Packages::UI {
 
 using Others::GameOptions;
+
+namespace {
+constexpr float kLockedAlpha = 0.35f;
+}  // namespace
 
 void OptionsRows::ReadFields(Engine::Assets::FieldReader& fields) {
   fields.Require("speed", _speed);
@@ -93,7 +98,12 @@ void OptionsRows::Update() {
   auto* manager = Managers::GameStatesManager::Instance();
   const auto* top = manager ? manager->TopState() : nullptr;
   const bool inMenu = top && top->Name() == States::State::Menu && _levels && _loader;
-  if (_reset->interactable != inMenu) _reset->SetInteractable(inMenu);
+  if (_reset->interactable != inMenu) {
+    _reset->SetInteractable(inMenu);
+    // Faded while locked, so it does not look like a button that does nothing.
+    if (Engine::Graphic* face = _reset->targetGraphic)
+      face->SetTintMultiplier(inMenu ? glm::vec4(1.0f) : glm::vec4(1.0f, 1.0f, 1.0f, kLockedAlpha));
+  }
   if (!inMenu && _confirm->ActiveSelf()) _confirm->SetActive(false);
 }
 
