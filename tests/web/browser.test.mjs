@@ -150,6 +150,30 @@ describe('the browser build', () => {
     }
   });
 
+  test('Escape pauses a run on the pause card and resumes it', async () => {
+    const context = await browser.newContext({ viewport, hasTouch: true });
+    try {
+      const page = await openGame(context, server.url);
+      await waitForFrames(page, 30);
+      const finger = await Finger.down(page, holdPoint);
+      await page.waitForTimeout(2000);
+      await finger.up();
+      // RESUME, the card's green button (CSS pixels from the top-left).
+      const resume = { x: 170, y: 366, width: 200, height: 30 };
+      const resumeColour = async () => (await imageStats(page, await page.screenshot({ clip: resume }))).commonest;
+      await page.keyboard.press('Escape');
+      await framesPass(page, 10);
+      await page.screenshot({ path: path.join(shotsDir, 'pause.png') });
+      assert.equal(await resumeColour(), '#3dbe6b', 'the pause card is up');
+      await page.keyboard.press('Escape');
+      await framesPass(page, 10);
+      assert.notEqual(await resumeColour(), '#3dbe6b', 'the run goes on');
+      assert.deepEqual(page.errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+
   test('the canvas fills a portrait screen and stands as a 9:16 column on a wide one', async () => {
     const context = await browser.newContext({ viewport, hasTouch: true });
     try {
