@@ -67,8 +67,10 @@ FrameDriver::Next FrameDriver::NextFrame(Engine::Window* window, float& delta) {
     // Escape is the game's: it pauses a run, closes a card, and only in the main menu asks to
     // leave (QuitRequest), as closing the window does; progress is saved as it is made.
     if (window->QuitRequested()) return Next::End;
+    // The time in the background is not game time.
+    if (window->TakeResumed()) _clockStarted = false;
     if (window->IsPaused()) {
-      _clockStarted = false;  // the time in the background is not game time
+      _clockStarted = false;
       return Next::Paused;
     }
   }

@@ -23,6 +23,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/FocusNavigator.h"
 #include "engine/ui/Font.h"
+#include "engine/ui/StringTable.h"
 #include "game/GameComponents.h"
 #include "game/flow/AnalyticsManager.h"
 #include "game/flow/installers/SceneContext.h"
@@ -32,6 +33,7 @@
 #include "game/presentation/AudioController.h"
 #include "game/presentation/OptionsController.h"
 #include "game/presentation/panels/PauseMenu.h"
+#include "game/presentation/settings/LanguageChoice.h"
 
 #ifndef RAPPEL_SOURCE_ASSETS
 #define RAPPEL_SOURCE_ASSETS "assets"
@@ -66,9 +68,47 @@ std::string ChooseFont(const Options& options, const std::filesystem::path& asse
   return std::filesystem::is_regular_file(shipped, ec) ? shipped.string() : std::string();
 }
 
+// Every language, checked against English (what is missing or unused goes to the log), on
+// the main thread before anything loads: the scene's texts are filled from it as they load.
+bool LoadStrings(const Options& options, const std::filesystem::path& assetsRoot, std::string& error) {
+  Engine::StringTable& strings = Engine::StringTable::Global();
+  std::error_code ec;
+  if (!std::filesystem::is_directory(assetsRoot / "strings", ec)) {
+    // A designer's folder of a few scenes: their texts show as written, keys as keys.
+    Engine::Log::Warning("no strings folder in " + assetsRoot.string() + ": keyed texts show their keys");
+    strings.Clear();
+  } else
+    try {
+      strings.LoadFolder(assetsRoot / "strings");
+    } catch (const Engine::Assets::AssetError& e) {
+      error = e.what();
+      return false;
+    }
+  strings.Check();
+  if (!options.lang.empty() && !strings.Has(options.lang)) {
+    std::string known;
+    for (const std::string& code : strings.AllLanguages()) known += (known.empty() ? "" : ", ") + code;
+    error = "--lang: no language '" + options.lang + "' in " + (assetsRoot / "strings").string() +
+            " (there are " + known + ")";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 Session::Session(const Options& options) : _options(options) {}
+
+// --lang, else the player's choice in the save, else the system's preferred languages.
+// Headless runs (tests, the bot, reports) skip the system's: they play the same everywhere.
+void Session::ChooseLanguage() {
+  const std::vector<std::string> preferred =
+      _options.headless ? std::vector<std::string>{} : PreferredLanguages();
+  Engine::StringTable& strings = Engine::StringTable::Global();
+  strings.SetLanguage(Packages::UI::LanguageChoice::Choose(strings, _options.lang,
+                                                           Packages::UI::LanguageChoice::Saved(), preferred));
+  Engine::Log::Info("language: " + strings.LanguageCode());
+}
 
 Session::~Session() {
   // The scene's components talk to the services below them on the way out.
@@ -96,6 +136,11 @@ std::unique_ptr<Session> Session::Open(const Options& options, int& status, std:
     return nullptr;
   }
 
+  if (!LoadStrings(options, assetsRoot, error)) {
+    status = kExitBadData;
+    return nullptr;
+  }
+
   std::unique_ptr<Session> session(new Session(options));
   if (!session->_driver.Open(options, error)) {
     status = kExitBadData;
@@ -118,6 +163,7 @@ std::unique_ptr<Session> Session::Open(const Options& options, int& status, std:
     status = kExitBadData;
     return nullptr;
   }
+  session->ChooseLanguage();
   if (options.bot) {
     session->_bot = std::make_unique<Bot::LevelBot>(*session->_scene, session->_container, options.botSkill,
                                                     ChooseSeed(options));

@@ -2,6 +2,7 @@
 
 #include "engine/di/Container.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/ui/Text.h"
 #include "game/foundation/DataSaver.h"
 #include "game/foundation/GameClock.h"
 #include "game/presentation/AudioController.h"
@@ -35,11 +36,13 @@ void OptionsController::OnDestroy() {
   if (s_instance != this) return;
   s_instance = nullptr;
   Engine::ParticleSystem::emissionScale = 1.0f;
+  Engine::Text::SetTextScale(1.0f);
 }
 
 void OptionsController::Apply() {
   Others::GameClock::SetSpeed(static_cast<float>(EffectiveGameSpeed()) / 100.0f);
   Engine::ParticleSystem::emissionScale = _options.ReducedMotion ? kReducedMotionParticles : 1.0f;
+  Engine::Text::SetTextScale(_options.TextScale());
   if (_audio) {
     _audio->SetVibrationLevel(_options.Vibration);
     const bool on = _options.Vibration != VibrationLevel::Off;

@@ -1,10 +1,10 @@
 #pragma once
 // Owns the player's options (Others::GameOptions): loads them at start-up, saves every
 // change at once under "Options", and applies them: the game speed to the clock, the
-// vibration strength to the AudioController (keeping its old on/off switch in step), reduced
-// motion to the particles' emission (the confetti, the beacon and the camera ask
-// ReducedMotion themselves), and announces each change (OnChanged) to whoever shows or reads one (the
-// settings rows, the effects under reduced motion).
+// vibration strength to the AudioController (keeping its old on/off switch in step), the text
+// size to the UI's text scale (labels and bubbles), reduced motion to the particles' emission (the confetti,
+// the beacon and the camera ask ReducedMotion themselves), and announces each change (OnChanged) to whoever
+// shows or reads one (the settings rows, the effects under reduced motion).
 //
 // A scene component beside the AudioController, bound by GameInstaller and initialized after
 // it, so a save from before the options takes its vibration from the audio switches.

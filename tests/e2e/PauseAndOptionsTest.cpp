@@ -60,7 +60,9 @@ struct PauseAndOptionsTest : GameFixture {
     Frames(40);
     ASSERT_TRUE(Find("UI/Settings/Rows"));
   }
-  std::string Row(const char* row) const { return Label(std::string("UI/Settings/Rows/") + row + "/Label"); }
+  std::string Choice(const char* row) const {
+    return Label(std::string("UI/Settings/Rows/") + row + "/Value");
+  }
   Engine::Node* Focused() const {
     return session->GetScene().FindSystem<Engine::UiSystem>()->Focus().Focused();
   }
@@ -193,29 +195,31 @@ TEST_F(PauseAndOptionsTest, EachOptionChangesWhatItSaysAndPersistsAcrossARelaunc
     std::function<bool(PauseAndOptionsTest&)> applied;
   };
   const Case cases[] = {
-      {"Speed", "GAME SPEED: 100%", "GAME SPEED: 85%",
-       [](auto&) { return Engine::Time::timeScale == 0.85f; }},
-      {"Motion", "REDUCED MOTION: OFF", "REDUCED MOTION: ON",
+      {"Speed", "100%", "85%", [](auto&) { return Engine::Time::timeScale == 0.85f; }},
+      {"Motion", "OFF", "ON",
        [](auto&) {
          return Engine::ParticleSystem::emissionScale ==
                 Controllers::OptionsController::kReducedMotionParticles;
        }},
-      {"Vibration", "VIBRATION: FULL", "VIBRATION: LIGHT",
+      {"Vibration", "FULL", "LIGHT",
        [](auto&) {
          return Controllers::AudioController::Instance()->VibrationLevel() == Others::VibrationLevel::Light;
        }},
-      {"TextSize", "TEXT SIZE: NORMAL", "TEXT SIZE: LARGE",
-       [](auto& test) { return test.Options().Options().Text == Others::TextSize::Large; }},
+      {"TextSize", "NORMAL", "LARGE",
+       [](auto& test) {
+         return test.Options().Options().Text == Others::TextSize::Large &&
+                Engine::Text::TextScale() == 1.25f;
+       }},
   };
   Launch();
   Frames(5);
   OpenSettings();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);
-    EXPECT_EQ(Row(c.row), c.before);
+    EXPECT_EQ(Choice(c.row), c.before);
     EXPECT_FALSE(c.applied(*this));
     TapNode(std::string("UI/Settings/Rows/") + c.row);
-    EXPECT_EQ(Row(c.row), c.after);
+    EXPECT_EQ(Choice(c.row), c.after);
     EXPECT_TRUE(c.applied(*this));
   }
   const Others::GameOptions chosen = Options().Options();
@@ -228,7 +232,7 @@ TEST_F(PauseAndOptionsTest, EachOptionChangesWhatItSaysAndPersistsAcrossARelaunc
     EXPECT_TRUE(c.applied(*this)) << "applied at start";
   }
   OpenSettings();
-  for (const Case& c : cases) EXPECT_EQ(Row(c.row), c.after);
+  for (const Case& c : cases) EXPECT_EQ(Choice(c.row), c.after);
 }
 
 // The reset asks first: CANCEL keeps the progress, RESET starts the player over on level 1,

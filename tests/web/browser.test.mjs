@@ -1,7 +1,9 @@
 // The browser build in headless Chromium at a phone's 540 x 960: the page loads and shows
-// the game, fits portrait and wide screens, takes touch and mouse input, keeps its saves in
-// IndexedDB across a reload (one tab owning them), and plays a level recorded on the desktop
-// to the same outcome. Needs build/web (scripts/build-web.sh); run by scripts/test-web.sh.
+// the game, fits portrait and wide screens (and a notched phone's safe area), takes touch and
+// mouse input, keeps its saves in IndexedDB across a reload (one tab owning them), installs
+// as an app, plays a level recorded on the desktop to the same outcome with the network off,
+// takes a new build in whole, and stops its sound out of sight. Needs build/web
+// (scripts/build-web.sh); run by scripts/test-web.sh.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -13,8 +15,11 @@ import {
   Finger,
   frameStats,
   imageStats,
+  keptBuilds,
   launchChromium,
+  launchChromiumWithProfile,
   openGame,
+  pageBuild,
   pageDir,
   repoRoot,
   saveInIndexedDb,
@@ -23,6 +28,7 @@ import {
   tap,
   viewport,
   waitForFrames,
+  waitForOfflineCopy,
 } from './harness.mjs';
 
 // Screenshots are kept for people to look at.
@@ -33,7 +39,7 @@ const coverColour = '#10141c';
 // The menu's settings: a button top left opens the sound switch and the vibration row (CSS pixels).
 const settingsButton = [66, 66];
 const soundSwitch = [80, 176];
-const vibrationSwitch = [270, 264];
+const vibrationSwitch = [270, 320];
 // Where a finger holds to play (on the menu's hold button, then down the wall).
 const holdPoint = [270, 760];
 
@@ -285,7 +291,7 @@ describe('the browser build', () => {
     }
   });
 
-  test('a level recorded on the desktop replays in the browser to the same outcome, felt through the Vibration API, and the reached level comes back after a reload', async (t) => {
+  test('with the network off, a level recorded on the desktop replays in the browser to the same outcome, felt through the Vibration API, and the reached level comes back after a reload', async (t) => {
     if (desktopRun.skip) {
       t.skip(desktopRun.skip);
       return;
@@ -303,7 +309,16 @@ describe('the browser build', () => {
           },
         });
       });
-      const page = await openGame(context, `${server.url}?replay=input/run.rec&seed=${seed}`);
+      // A first visit keeps the page for offline visits; the recording is fetched once, as a
+      // player opening a link to it would.
+      const page = await openGame(context, server.url);
+      await waitForOfflineCopy(page);
+      assert.equal(await page.evaluate(() => fetch('input/run.rec').then((r) => r.status)), 200);
+      await context.setOffline(true);
+      server.refuse(true);
+      await page.goto(`${server.url}?replay=input/run.rec&seed=${seed}`);
+      await waitForFrames(page, 1, 120_000);
+      await page.screenshot({ path: path.join(shotsDir, 'offline.png') });
       await page.waitForFunction(() => Module.rappelStats.endedWith !== null, null, { timeout: 300_000, polling: 200 });
       assert.equal(await page.evaluate(() => Module.rappelStats.endedWith), 0);
       assert.equal(await page.evaluate(() => Module.rappelStats.frames), scriptFrames);
@@ -331,6 +346,117 @@ describe('the browser build', () => {
       }
       assert.deepEqual(page.errors, []);
     } finally {
+      server.refuse(false);
+      await context.close();
+    }
+  });
+
+  test('installs as an app: no installability errors, and standalone on a notched phone the game stays in the safe area', async () => {
+    const phone = { width: 390, height: 844 };
+    const context = await launchChromiumWithProfile(path.join(workDir, 'profile'),
+                                                    { viewport: phone, deviceScaleFactor: 3, hasTouch: true, isMobile: true });
+    try {
+      const page = await openGame(context, server.url);
+      await waitForOfflineCopy(page);
+      const cdp = await context.newCDPSession(page);
+      const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+      assert.deepEqual(installabilityErrors, []);
+      const manifest = await page.evaluate(() => fetch('manifest.webmanifest').then((r) => r.json()));
+      assert.equal(manifest.display, 'standalone');
+      assert.equal(manifest.orientation, 'portrait');
+      assert.deepEqual(manifest.icons.map((icon) => `${icon.sizes} ${icon.purpose}`).sort(),
+                       ['192x192 any', '512x512 any', '512x512 maskable']);
+
+      // As the installed app opens it on a phone with a notch and a home bar.
+      // (Headless Chromium draws no browser UI around a page, as a standalone app shows it.)
+      await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: { top: 47, bottom: 34, left: 0, right: 0 } });
+      await framesPass(page, 20);
+      const box = await page.locator('#canvas').boundingBox();
+      assert.deepEqual(box, { x: 0, y: 47, width: 390, height: phone.height - 47 - 34 });
+      const shot = await page.screenshot({ path: path.join(shotsDir, 'standalone.png'), scale: 'css' });
+      const stats = await imageStats(page, shot);
+      assert.ok(stats.distinctColours > 500 && stats.commonestShare < 0.5, JSON.stringify(stats));
+      assert.deepEqual(page.errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('a new build replaces the kept one whole, once the page has loaded, and the next visit says "Updated" once', async () => {
+    // Build B: the same page with a changed index.html, stamped as the build stamps it.
+    const pageB = path.join(workDir, 'page-b');
+    const webB = path.join(workDir, 'web-b');
+    fs.cpSync(pageDir, pageB, { recursive: true });
+    fs.mkdirSync(webB);
+    const template = fs.readFileSync(path.join(repoRoot, 'app/web/index.html'), 'utf8');
+    fs.writeFileSync(path.join(webB, 'index.html'), template.replace('</body>', '<!-- build B -->\n</body>'));
+    fs.copyFileSync(path.join(repoRoot, 'app/web/sw.js'), path.join(webB, 'sw.js'));
+    const stamped = spawnSync('/usr/bin/python3', [path.join(repoRoot, 'scripts/stamp-web-page.py'), pageB, webB],
+                              { encoding: 'utf8' });
+    assert.equal(stamped.status, 0, stamped.stderr);
+
+    const context = await browser.newContext({ viewport });
+    const notice = async (page) => (await page.locator('#notice.shown').count()) ? page.textContent('#notice') : null;
+    try {
+      const page = await openGame(context, server.url);
+      await waitForOfflineCopy(page);
+      const buildA = await pageBuild(page);
+      assert.deepEqual(await keptBuilds(page), [`rappel-build-${buildA}`]);
+      assert.equal(await notice(page), null, 'a first visit is no update');
+
+      server.serve(pageB);
+      await page.reload();
+      await waitForFrames(page, 1, 120_000);
+      // This visit still runs build A, every file of it; B installs beside it and takes over
+      // once A has loaded, leaving only B kept.
+      assert.equal(await pageBuild(page), buildA);
+      const tookOver = () => page.evaluate(async (a) => {
+        const registration = await navigator.serviceWorker.getRegistration();
+        const builds = (await caches.keys()).filter((k) => k.startsWith('rappel-build-'));
+        return registration.active?.state === 'activated' && !registration.waiting && !registration.installing &&
+               builds.length === 1 && builds[0] !== `rappel-build-${a}`;
+      }, buildA);
+      for (const end = Date.now() + 60_000; !(await tookOver()); await page.waitForTimeout(200))
+        assert.ok(Date.now() < end, `build B never took over (kept: ${await keptBuilds(page)})`);
+      assert.deepEqual(page.errors, []);
+
+      await page.reload();
+      await waitForFrames(page, 1, 120_000);
+      const buildB = await pageBuild(page);
+      assert.notEqual(buildB, buildA);
+      assert.deepEqual(await keptBuilds(page), [`rappel-build-${buildB}`]);
+      assert.equal(await notice(page), 'Updated');
+      await page.reload();
+      await waitForFrames(page, 1, 120_000);
+      assert.equal(await notice(page), null, 'said once');
+      assert.deepEqual(page.errors, []);
+    } finally {
+      server.serve(pageDir);
+      await context.close();
+    }
+  });
+
+  test('out of sight the page stops its sound, and brings it back on return', async () => {
+    const context = await browser.newContext({ viewport });
+    try {
+      const page = await openGame(context, server.url);
+      await waitForFrames(page, 30);
+      const audioState = () => page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state);
+      await page.waitForFunction(() => Module.SDL2?.audioContext?.state === 'running', null, { timeout: 10_000 });
+      // A tab put out of sight, as the browser tells the page.
+      const setHidden = (hidden) => page.evaluate((h) => {
+        Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+        Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+        document.dispatchEvent(new Event('visibilitychange'));
+      }, hidden);
+      await setHidden(true);
+      await page.waitForFunction(() => Module.SDL2.audioContext.state === 'suspended', null, { timeout: 5_000 });
+      await setHidden(false);
+      await page.waitForFunction(() => Module.SDL2.audioContext.state === 'running', null, { timeout: 5_000 });
+      assert.equal(await audioState(), 'running');
+      await framesPass(page, 10);
+      assert.deepEqual(page.errors, []);
+    } finally {
       await context.close();
     }
   });
@@ -350,7 +476,8 @@ describe('the browser build', () => {
       await page.goto(server.url);
       await page.waitForSelector('#cover.failed #message', { state: 'visible' });
       assert.match(await page.textContent('#message'), /WebGL 2/);
-      assert.deepEqual(requested, ['/']);
+      // The browser may ask for the page's icon; nothing of the game, no service worker.
+      assert.deepEqual(requested.filter((name) => !name.startsWith('/icons/')), ['/']);
     } finally {
       await context.close();
     }

@@ -58,39 +58,37 @@ void OptionsRows::OnDestroy() {
   if (auto* controller = _controller.Get()) controller->OnChanged.Unsubscribe(_changed);
 }
 
-std::string OptionsRows::SpeedLabel(const GameOptions& options) {
-  return "GAME SPEED: " + std::to_string(options.GameSpeed) + "%";
+std::string_view OptionsRows::MotionKey(const GameOptions& options) {
+  return options.ReducedMotion ? "settings.on" : "settings.off";
 }
 
-std::string OptionsRows::MotionLabel(const GameOptions& options) {
-  return std::string("REDUCED MOTION: ") + (options.ReducedMotion ? "ON" : "OFF");
-}
-
-std::string OptionsRows::VibrationLabel(const GameOptions& options) {
+std::string_view OptionsRows::VibrationKey(const GameOptions& options) {
   switch (options.Vibration) {
     case Others::VibrationLevel::Off:
-      return "VIBRATION: OFF";
+      return "settings.off";
     case Others::VibrationLevel::Light:
-      return "VIBRATION: LIGHT";
+      return "settings.vibration_light";
     case Others::VibrationLevel::Full:
       break;
   }
-  return "VIBRATION: FULL";
+  return "settings.vibration_full";
 }
 
-std::string OptionsRows::TextSizeLabel(const GameOptions& options) {
-  return std::string("TEXT SIZE: ") + (options.Text == Others::TextSize::Large ? "LARGE" : "NORMAL");
+std::string_view OptionsRows::TextSizeKey(const GameOptions& options) {
+  return options.Text == Others::TextSize::Large ? "settings.text_large" : "settings.text_normal";
 }
 
-void OptionsRows::SetLabel(Engine::Button* button, const std::string& text) {
-  if (auto* label = button->GetNode().GetInChildren<Engine::Text>(true)) label->SetText(text);
+Engine::Text* OptionsRows::Value(Engine::Button* row) {
+  Engine::Node* value = row->GetNode().FindChild("Value");
+  return value ? value->Get<Engine::Text>() : nullptr;
 }
 
 void OptionsRows::Refresh(const GameOptions& options) {
-  SetLabel(_speed, SpeedLabel(options));
-  SetLabel(_motion, MotionLabel(options));
-  SetLabel(_vibration, VibrationLabel(options));
-  SetLabel(_textSize, TextSizeLabel(options));
+  // Keyed choices follow a language change by themselves; the speed is a number.
+  if (Engine::Text* speed = Value(_speed)) speed->SetText(std::to_string(options.GameSpeed) + "%");
+  if (Engine::Text* motion = Value(_motion)) motion->SetKey(MotionKey(options));
+  if (Engine::Text* vibration = Value(_vibration)) vibration->SetKey(VibrationKey(options));
+  if (Engine::Text* size = Value(_textSize)) size->SetKey(TextSizeKey(options));
 }
 
 void OptionsRows::Update() {

@@ -1,15 +1,15 @@
 #pragma once
-// The settings menu's option rows: each row is a button whose label says the option's current
-// choice ("GAME SPEED: 85%"); a tap steps to the next choice, which the OptionsController saves
-// at once. The last row asks before it resets the player's progress: a confirmation card with
-// RESET and CANCEL. Resetting starts the player over on level 1 and builds it; it is offered
-// in the main menu only (the row is locked while a run is on or paused).
+// The settings menu's option rows: each row is a button with the option's name (its "Label")
+// and its current choice (its "Value", a string key or the speed's percent); a tap steps to the next choice,
+// which the OptionsController saves at once. The last row asks before it resets the player's progress: a
+// confirmation card with RESET and CANCEL. Resetting starts the player over on level 1 and builds it; it is
+// offered in the main menu only (the row is locked while a run is on or paused).
 //
 // A scene component of the settings menu prefab, beside SettingsSwitches. Without an
 // OptionsController (a scene without the game) the rows show their authored text.
 //
-// Authored: "speed", "reducedMotion", "vibration", "textSize", "reset" ("@Row:Button", the
-// label is the Text under each button); "confirm" (the confirmation card's node),
+// Authored: "speed", "reducedMotion", "vibration", "textSize", "reset" ("@Row:Button"; the
+// choice is the Text of each row's child "Value"); "confirm" (the confirmation card's node),
 // "confirmReset", "cancelReset" (its buttons). All required.
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
@@ -49,11 +49,10 @@ class OptionsRows : public Engine::Component {
   bool CloseConfirmation();
   bool ConfirmationOpen() const;
 
-  // The label texts for a set of options, as the rows show them.
-  static std::string SpeedLabel(const Others::GameOptions& options);
-  static std::string MotionLabel(const Others::GameOptions& options);
-  static std::string VibrationLabel(const Others::GameOptions& options);
-  static std::string TextSizeLabel(const Others::GameOptions& options);
+  // The string keys of the choices the rows show for a set of options.
+  static std::string_view MotionKey(const Others::GameOptions& options);
+  static std::string_view VibrationKey(const Others::GameOptions& options);
+  static std::string_view TextSizeKey(const Others::GameOptions& options);
 
  private:
   void ClickSpeed();
@@ -64,7 +63,8 @@ class OptionsRows : public Engine::Component {
   void ConfirmReset();
   void CancelReset();
   void Refresh(const Others::GameOptions& options);
-  static void SetLabel(Engine::Button* button, const std::string& text);
+  // The row's "Value" text, null when the row has none.
+  static Engine::Text* Value(Engine::Button* row);
 
   Engine::Button* _speed = nullptr;
   Engine::Button* _motion = nullptr;

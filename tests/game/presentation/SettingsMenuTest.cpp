@@ -103,8 +103,8 @@ struct SettingsMenuTest : testing::Test {
   }
   void Wait(float seconds) { loop.Run(static_cast<int>(seconds * 60.0f + 0.5f), 1.0f / 60.0f); }
   static constexpr const char* kPanelParts[] = {"Panel", "Rows"};
-  std::string RowLabel(const char* row) const {
-    return Child((std::string("Rows/") + row + "/Label").c_str()).Get<Engine::Text>()->text;
+  std::string Choice(const char* row) const {
+    return Child((std::string("Rows/") + row + "/Value").c_str()).Get<Engine::Text>()->text;
   }
   bool SwitchesShown() const {
     for (const char* part : kPanelParts)
@@ -187,7 +187,7 @@ TEST_F(SettingsMenuTest, IconsShowTheSavedSwitchesAndTapsFlipAndSaveThem) {
   Others::DataSaver::Save(AudioController::Info(false, true, false));  // sound and music off
   Start();
   EXPECT_EQ(Icon("Rows/Sound").icon, Engine::ImageIcon::SoundOff);
-  EXPECT_EQ(RowLabel("Vibration"), "VIBRATION: FULL");
+  EXPECT_EQ(Choice("Vibration"), "FULL");
   EXPECT_EQ(Icon("Rows/Music").icon, Engine::ImageIcon::MusicOff);
 
   Tap("Gear");
@@ -197,10 +197,10 @@ TEST_F(SettingsMenuTest, IconsShowTheSavedSwitchesAndTapsFlipAndSaveThem) {
   EXPECT_EQ(Icon("Rows/Sound").icon, Engine::ImageIcon::SoundOn);
   // The vibration row steps down in strength; off also switches the old on/off record off.
   Tap("Rows/Vibration");
-  EXPECT_EQ(RowLabel("Vibration"), "VIBRATION: LIGHT");
+  EXPECT_EQ(Choice("Vibration"), "LIGHT");
   EXPECT_TRUE(audio->GetInfo().TapticOn);
   Tap("Rows/Vibration");
-  EXPECT_EQ(RowLabel("Vibration"), "VIBRATION: OFF");
+  EXPECT_EQ(Choice("Vibration"), "OFF");
   EXPECT_FALSE(audio->GetInfo().TapticOn);
   EXPECT_EQ(Others::DataSaver::Get<AudioController::Info>(), AudioController::Info(true, false, false));
   Tap("Rows/Music");
@@ -231,8 +231,7 @@ TEST_F(SettingsMenuTest, BackInTheMenuTheSwitchesStayHiddenUntilTheGearOpensThem
   EXPECT_TRUE(SwitchesShown());
 }
 
-// Every row is a finger's height, below the one before, and inside the panel with its label
-// (the sound and music switches share the first row; the language slot has no label of its own).
+// Every row is a finger's height, below the one before, and inside the panel with its label.
 TEST_F(SettingsMenuTest, OpenMenuStacksItsSwitchesInsideThePanel) {
   Start();
   Tap("Gear");
@@ -244,13 +243,10 @@ TEST_F(SettingsMenuTest, OpenMenuStacksItsSwitchesInsideThePanel) {
     SCOPED_TRACE(row);
     const auto [min, max] = ScreenRect(row);
     EXPECT_GE(max.y - min.y, 44.0f);  // a finger's height
-    if (std::string(row) != "Rows/Music") {
-      EXPECT_LE(max.y, above);  // under the row before, no overlap
-      above = min.y;
-    }
+    EXPECT_LE(max.y, above);          // under the row before, no overlap
+    above = min.y;
     const std::string label = std::string(row) + "/Label";
-    const bool labelled = Child(row).FindChild("Label") != nullptr;
-    const auto [labelMin, labelMax] = labelled ? ScreenRect(label.c_str()) : std::pair{min, max};
+    const auto [labelMin, labelMax] = ScreenRect(label.c_str());
     for (glm::vec2 corner : {min, max, labelMin, labelMax}) {
       EXPECT_GE(corner.x, panelMin.x);
       EXPECT_LE(corner.x, panelMax.x);
