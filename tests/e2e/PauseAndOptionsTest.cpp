@@ -14,6 +14,7 @@
 #include "game/presentation/AudioController.h"
 #include "game/presentation/OptionsController.h"
 #include "game/presentation/panels/PauseMenu.h"
+#include "game/presentation/settings/SettingsUi.h"
 #include "game/run/EnvironmentController.h"
 #include "tests/e2e/GameFixture.h"
 
@@ -162,8 +163,8 @@ TEST_F(PauseAndOptionsTest, RestartFromThePauseCardPutsTheSameLevelBackThroughTh
   EXPECT_EQ(Top(), State::Game) << "the level plays again";
 }
 
-// Escape pauses a run and resumes it; in the main menu it leaves the game (the next step ends
-// the session, as closing the window does).
+// Escape pauses a run and resumes it; in the main menu it closes the open settings, and then
+// leaves the game (the next step ends the session, as closing the window does).
 TEST_F(PauseAndOptionsTest, EscapePausesARunAndLeavesFromTheMenu) {
   OneLevel("[]");
   Launch();
@@ -179,6 +180,11 @@ TEST_F(PauseAndOptionsTest, EscapePausesARunAndLeavesFromTheMenu) {
 
   Launch();
   Frames(5);
+  OpenSettings();
+  KeyTap(Engine::Key::Escape);
+  EXPECT_FALSE(Find("UI/Settings")->Get<Packages::UI::SettingsUi>()->IsActive())
+      << "Escape closes the settings first";
+  Frames(40);
   Key(Engine::Key::Escape, true);
   EXPECT_TRUE(session->Step());  // the frame that reads the key
   EXPECT_FALSE(session->Step()) << "Escape in the menu leaves the game";

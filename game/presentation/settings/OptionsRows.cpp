@@ -99,8 +99,10 @@ void OptionsRows::Update() {
   if (_reset->interactable != inMenu) {
     _reset->SetInteractable(inMenu);
     // Faded while locked, so it does not look like a button that does nothing.
-    if (Engine::Graphic* face = _reset->targetGraphic)
-      face->SetTintMultiplier(inMenu ? glm::vec4(1.0f) : glm::vec4(1.0f, 1.0f, 1.0f, kLockedAlpha));
+    // (The button may not have woken yet to find its graphic: the menu may never have opened.)
+    Engine::Graphic* face =
+        _reset->targetGraphic ? _reset->targetGraphic : _reset->GetNode().Get<Engine::Graphic>();
+    if (face) face->SetTintMultiplier(inMenu ? glm::vec4(1.0f) : glm::vec4(1.0f, 1.0f, 1.0f, kLockedAlpha));
   }
   if (!inMenu && _confirm->ActiveSelf()) _confirm->SetActive(false);
 }
