@@ -38,11 +38,18 @@ struct Options {
   int levelsFrom = 0;  // the report's levels, first and last; 0: every level
   int levelsTo = 0;
   std::string report;  // level report to write (JSON, or CSV by its extension)
-  int seeds = 20;      // careless attempts per level in the report
+  int seeds = 40;      // careless attempts per level in the report
   bool seedsGiven = false;
+  int jobs = 0;  // processes the report plays on; 0: one per core
+  bool jobsGiven = false;
   bool watch = false;  // reload the open level when its files change
   bool help = false;
 };
+
+// The highest level a report may name: far beyond any real report (a report of that many
+// levels plays for days), and far enough below the int's end that no level count overflows.
+inline constexpr int kMaxReportLevel = 100000;
+inline constexpr int kMaxReportJobs = 256;
 
 struct ParseResult {
   Options options;

@@ -362,8 +362,12 @@ bool Session::Step() {
   const bool lastFrame = _options.frames < 0 || _ticks >= _options.frames;
   if (window && !_options.screenshot.empty() && lastFrame) _renderer->KeepFrame();
   if (window) window->SwapBuffers();
-  // On screen with the swap: holding the frame rate afterwards is no part of start-up.
-  if (_frames == 0) _startup.FirstFramePresented();
+  // On screen once drawn (the same moment the floor programs time): holding the frame rate
+  // afterwards is no part of start-up.
+  if (_frames == 0) {
+    if (window) window->FinishFrame();
+    _startup.FirstFramePresented();
+  }
   if (window) _platform.PaceFrame();
   if (_frames == 0) _platform.audio->OpenOutput();
   ++_frames;

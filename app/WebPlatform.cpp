@@ -14,10 +14,12 @@
 // Vibrates the pattern (milliseconds on, off, on, ...; trailing zeros dropped) where the
 // browser can; a page without the Vibration API, or one that refuses it (no touch yet), feels
 // nothing.
+// The bodies below are JavaScript, which clang-format would mangle (it splits `===`).
+// clang-format off
 EM_JS(void, rappel_vibrate, (int on1, int off1, int on2, int off2, int on3), {
-  if (typeof navigator == = 'undefined' || typeof navigator.vibrate != = 'function') return;
-  const pattern = [ on1, off1, on2, off2, on3 ];
-  while (pattern.length > 1 && pattern[pattern.length - 1] == = 0) pattern.pop();
+  if (typeof navigator === 'undefined' || typeof navigator.vibrate !== 'function') return;
+  const pattern = [on1, off1, on2, off2, on3];
+  while (pattern.length > 1 && pattern[pattern.length - 1] === 0) pattern.pop();
   try {
     navigator.vibrate(pattern);
   } catch (e) {
@@ -27,7 +29,7 @@ EM_JS(void, rappel_vibrate, (int on1, int off1, int on2, int off2, int on3), {
 // The browser's preferred languages, one a line, written into `out` (at most `size` bytes,
 // NUL included); returns the bytes the whole list needs.
 EM_JS(int, rappel_languages, (char* out, int size), {
-  if (typeof navigator == = 'undefined') return 0;
+  if (typeof navigator === 'undefined') return 0;
   const list = navigator.languages && navigator.languages.length
                    ? navigator.languages
                    : (navigator.language ? [navigator.language] : []);
@@ -35,6 +37,7 @@ EM_JS(int, rappel_languages, (char* out, int size), {
   stringToUTF8(text, out, size);
   return lengthBytesUTF8(text) + 1;
 });
+// clang-format on
 
 namespace App::Web {
 

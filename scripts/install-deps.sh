@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Rappel builds, tests and plays with, and only those that are
 # missing, so a second run does nothing.
-#   install-deps.sh            the desktop game, its tests and benchmarks
+#   install-deps.sh            the desktop game, its tests and benchmarks, and the plot of the
+#                              level report (scripts/difficulty.py)
 #   install-deps.sh web        also the browser build's tools (Emscripten, Debian's source
 #                              package tools, fontTools for the page's font, npm for its
 #                              JavaScript minifier)
@@ -16,6 +17,7 @@ PACKAGES=(
   nlohmann-json3-dev libstb-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri
+  python3-matplotlib
 )
 for argument in "$@"; do
   case "$argument" in

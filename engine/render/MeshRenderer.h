@@ -11,6 +11,7 @@
 #include "engine/render/Bounds.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/RegisteredList.h"
 
 namespace Engine::Assets {
 class FieldReader;
@@ -46,10 +47,14 @@ class MeshRenderer : public Component, public Tintable {
   void OnEnable() override;
   void OnDisable() override;
 
+  // Its place among the renderer's registered components.
+  RegistrySlot& Slot() { return _slot; }
+
  private:
   std::shared_ptr<const Mesh> _mesh;
   std::shared_ptr<const Material> _material = Material::Default();
   std::optional<glm::vec4> _colorOverride;
+  RegistrySlot _slot;
 };
 
 }  // namespace Engine

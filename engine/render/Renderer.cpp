@@ -32,13 +32,6 @@ template <typename T>
 void AddUnique(std::vector<T*>& list, T* item) {
   if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
 }
-template <typename T>
-void RemoveSwap(std::vector<T*>& list, T* item) {
-  auto it = std::find(list.begin(), list.end(), item);
-  if (it == list.end()) return;
-  *it = list.back();
-  list.pop_back();
-}
 
 // Planes (normal xyz, offset w; inside where dot >= 0) of a view-projection matrix.
 std::array<glm::vec4, 6> FrustumPlanes(const glm::mat4& m) {
@@ -139,10 +132,10 @@ void Renderer::SetTargetSize(glm::ivec2 size, glm::ivec2 origin) {
 }
 
 // --- registration -------------------------------------------------------------------------
-void Renderer::Register(MeshRenderer& r) { AddUnique(_meshRenderers, &r); }
-void Renderer::Unregister(MeshRenderer& r) { RemoveSwap(_meshRenderers, &r); }
-void Renderer::Register(LineRenderer& l) { AddUnique(_lines, &l); }
-void Renderer::Unregister(LineRenderer& l) { RemoveSwap(_lines, &l); }
+void Renderer::Register(MeshRenderer& r) { _meshRenderers.Add(r); }
+void Renderer::Unregister(MeshRenderer& r) { _meshRenderers.Remove(r); }
+void Renderer::Register(LineRenderer& l) { _lines.Add(l); }
+void Renderer::Unregister(LineRenderer& l) { _lines.Remove(l); }
 // Settings and cameras keep their order: the first enabled one wins.
 void Renderer::Register(RenderSettings& s) { AddUnique(_settings, &s); }
 void Renderer::Unregister(RenderSettings& s) {
@@ -165,6 +158,15 @@ Camera* Renderer::ActiveCamera() const {
   for (Camera* camera : _cameras)
     if (camera->GetNode().CompareTag("MainCamera")) return camera;
   return _cameras.empty() ? nullptr : _cameras.front();
+}
+
+std::size_t Renderer::HeldGpuBytes() const {
+  if (!_device) return 0;
+  std::size_t bytes = _device->HeldBytes();
+  for (const Texture& texture : _textures)
+    if (texture.glName)
+      bytes += std::size_t(texture.width) * std::size_t(texture.height) * BytesPerPixel(texture.format);
+  return bytes;
 }
 
 // --- overlays and textures ------------------------------------------------------------------

@@ -20,6 +20,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/render/DrawList2D.h"
+#include "engine/render/RegisteredList.h"
 #include "engine/render/RenderSettings.h"
 
 namespace Engine {
@@ -136,6 +137,9 @@ class Renderer : public SceneSystem {
   const std::vector<DrawItem>& OpaqueItems() const { return _opaque; }
   const std::vector<DrawItem>& TransparentItems() const { return _transparent; }
   const RenderStats& Stats() const { return _stats; }
+  // GPU memory held now: geometry, instance and overlay buffers, the off-screen target and
+  // the textures uploaded (0 without a context). The window's own buffers are not counted.
+  std::size_t HeldGpuBytes() const;
   // The environment of the first enabled RenderSettings, or the defaults.
   const RenderEnvironment& Environment() const;
   // The enabled camera that draws: tagged "MainCamera" first, else the first enabled one.
@@ -182,8 +186,8 @@ class Renderer : public SceneSystem {
   glm::ivec2 _targetOrigin{0};
   bool _drivesCameras = false;  // a target size was given
 
-  std::vector<MeshRenderer*> _meshRenderers;
-  std::vector<LineRenderer*> _lines;
+  RegisteredList<MeshRenderer> _meshRenderers;
+  RegisteredList<LineRenderer> _lines;
   std::vector<RenderSettings*> _settings;
   std::vector<Camera*> _cameras;
 

@@ -129,6 +129,7 @@ void UiSystem::EnsureFontTexture() {
 }
 
 void UiSystem::BuildDrawList() {
+  EnsureFontTexture();
   _drawList.Clear();
   detail::UiPainter painter(_drawList, kFeatherPixels);
   UiBuildContext context{painter, _fontTexture};
@@ -205,8 +206,8 @@ void UiSystem::RoutePointer() {
 
 void UiSystem::RunStage(FrameStage stage) {
   RefreshScreenSize();
-  Layout();
   if (stage == FrameStage::Input) {
+    Layout();
     RoutePointer();
     _focus.Update(
         _canvases,
@@ -220,10 +221,17 @@ void UiSystem::RunStage(FrameStage stage) {
     return;
   }
   if (stage != FrameStage::Overlay) return;
+  // The keys' scope is found again headless too: the keyboard pointer reads it before the
+  // next frame.
   _focus.Refresh(_canvases);
-  EnsureFontTexture();
+  Renderer* renderer = _scene.FindSystem<Renderer>();
+  // A renderer without a GL context (headless) draws nothing: neither the second layout (the
+  // next Input stage lays out before game code reads a rectangle) nor the list is needed.
+  // With no renderer at all the list is built for whoever reads it (tools, tests).
+  if (renderer && renderer->IsHeadless()) return;
+  Layout();
   BuildDrawList();
-  if (Renderer* renderer = _scene.FindSystem<Renderer>()) renderer->SubmitOverlay(_drawList);
+  if (renderer) renderer->SubmitOverlay(_drawList);
 }
 
 }  // namespace Engine

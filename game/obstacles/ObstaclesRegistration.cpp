@@ -4,7 +4,6 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/FieldReader.h"
 #include "game/obstacles/helicopter/Helicopter.h"
-#include "game/obstacles/helicopter/SteadyLight.h"
 #include "game/obstacles/helicopter/HelicopterSpotLightAnimation.h"
 #include "game/obstacles/loot/Bonus.h"
 #include "game/obstacles/police/Police.h"
@@ -15,7 +14,6 @@ namespace Game {
 void RegisterObstaclesComponents(Engine::Assets::ComponentRegistry& components) {
   components.Register<Gameplay::Obstacles::Police>("Police");
   components.Register<Gameplay::Obstacles::Helicopter>("Helicopter");
-  components.Register<Gameplay::Obstacles::SteadyLight>("SteadyLight");
   components.Register<Gameplay::Obstacles::RoofPolice>("RoofPolice");
   components.Register<Gameplay::Obstacles::Bonus>("Bonus");
 }

@@ -11,6 +11,7 @@
 #include "game/presentation/OptionsController.h"
 #include "game/presentation/PoolEffect.h"
 #include "game/presentation/SaveNotice.h"
+#include "game/presentation/SteadyBeacons.h"
 #include "game/presentation/camera/CameraController.h"
 #include "game/presentation/camera/CameraFollow.h"
 #include "game/presentation/camera/CameraPerspectiveFitter.h"
@@ -43,6 +44,7 @@ void RegisterPresentationComponents(Engine::Assets::ComponentRegistry& component
   components.Register<Controllers::OptionsController>("OptionsController");
   components.Register<Packages::UI::OptionsRows>("OptionsRows");
   components.Register<Ui::Panels::PauseMenu>("PauseMenu");
+  components.Register<Presentation::SteadyBeacons>("SteadyBeacons");
   components.Register<Pool::PoolEffect>("PoolEffect");
   components.Register<Pool::LootEffect>("LootEffect");
   components.Register<Presentation::CompleteEffectEvent>("CompleteEffectEvent");

@@ -69,10 +69,18 @@ TEST(Options, ReadsTheBotAndLevelToolOptions) {
   EXPECT_EQ(result.options.levelsTo, 17);
   EXPECT_EQ(result.options.seeds, 5);
 
-  result = ParseOptions({"--report", "out.json", "--levels", "7"});
+  EXPECT_EQ(result.options.jobs, 0) << "one process per core unless told";
+
+  result = ParseOptions({"--report", "out.json", "--levels", "7", "--jobs", "3"});
   ASSERT_EQ(result.error, "");
   EXPECT_EQ(result.options.levelsFrom, 7);
   EXPECT_EQ(result.options.levelsTo, 7);
+  EXPECT_EQ(result.options.jobs, 3);
+
+  // The highest level a report may name, whole.
+  result = ParseOptions({"--report", "out.json", "--levels", std::to_string(App::kMaxReportLevel)});
+  ASSERT_EQ(result.error, "");
+  EXPECT_EQ(result.options.levelsTo, App::kMaxReportLevel);
 
   result = ParseOptions({"--report", "out.json", "--game-speed", "70"});
   ASSERT_EQ(result.error, "");
@@ -95,7 +103,16 @@ TEST(Options, RejectsBotAndLevelToolMistakes) {
       {{"--levels", "1-5"}, "--levels needs --report"},
       {{"--report", "r.json", "--levels", "5-1"}, "--levels expects"},
       {{"--report", "r.json", "--levels", "0-3"}, "--levels expects"},
+      // A level range that reaches the int's end would count past it and play on forever.
+      {{"--report", "r.json", "--levels", "2147483647"}, "--levels expects"},
+      {{"--report", "r.json", "--levels", "1-2147483647"}, "--levels expects"},
+      {{"--report", "r.json", "--levels", "2147483648"}, "--levels expects"},
+      {{"--report", "r.json", "--levels", "1-100001"}, "--levels expects"},
       {{"--report", "r.json", "--seeds", "-1"}, "--seeds expects"},
+      {{"--report", "r.json", "--jobs", "0"}, "--jobs expects"},
+      {{"--report", "r.json", "--jobs", "257"}, "--jobs expects"},
+      {{"--report", "r.json", "--jobs", "many"}, "--jobs expects"},
+      {{"--jobs", "4"}, "--jobs needs --report"},
       {{"--seeds", "4"}, "--seeds needs --report"},
       {{"--report", "r.json", "--level", "3"}, "not --level"},
       {{"--report", "r.json", "--watch"}, "cannot be combined"},

@@ -11,6 +11,8 @@
 #include "engine/ui/UiSystem.h"
 #include "game/character/controller/CharacterController.h"
 #include "game/foundation/GameOptions.h"
+#include "game/level/obstacles/ObstaclesController.h"
+#include "game/obstacles/helicopter/Helicopter.h"
 #include "game/presentation/AudioController.h"
 #include "game/presentation/OptionsController.h"
 #include "game/presentation/panels/PauseMenu.h"
@@ -40,6 +42,8 @@ struct PauseAndOptionsTest : GameFixture {
     Engine::Node* node = Find(path);
     EXPECT_TRUE(node) << path << " is not shown";
     if (!node) return {};
+    // Headless frames lay out in their Input stage only: a card shown this frame is not yet.
+    session->GetScene().FindSystem<Engine::UiSystem>()->Layout();
     glm::vec2 corners[4];
     node->Get<Engine::RectTransform>()->ScreenCorners(corners);
     return (corners[0] + corners[2]) * 0.5f;
@@ -333,6 +337,33 @@ TEST_F(PauseAndOptionsTest, TheKeyboardReachesThePauseButtonAndWalksTheCard) {
   KeyTap(Engine::Key::Enter);
   EXPECT_FALSE(Pause().IsPaused()) << "RESUME";
   EXPECT_EQ(Top(), State::Game);
+}
+
+}  // namespace
+
+namespace {
+
+// Reduced motion holds the helicopters' beacon lit on every frame; without it the beacon
+// blinks as its hover animation says.
+TEST_F(PauseAndOptionsTest, ReducedMotionHoldsTheBeaconSteady) {
+  OneLevel(R"([{"floor": 4, "mid": "Helicopter"}])");
+  const auto framesLit = [&] {
+    const auto& helicopters = session->Container().Resolve<Level::ObstaclesController>().Helicopters();
+    EXPECT_EQ(helicopters.size(), 1u);
+    int lit = 0;
+    for (int i = 0; i < 120; ++i) {
+      Frames(1);
+      if (helicopters[0]->GetNode().FindChild("Model/Airframe/Beacon")->ActiveSelf()) ++lit;
+    }
+    return lit;
+  };
+  Launch();
+  Frames(5);
+  Press(kHoldPoint);  // the helicopters wake as the robber comes down
+  Frames(200);
+  EXPECT_LT(framesLit(), 120) << "it blinks";
+  Options().SetReducedMotion(true);
+  EXPECT_EQ(framesLit(), 120) << "steady";
 }
 
 }  // namespace
