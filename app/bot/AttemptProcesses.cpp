@@ -122,9 +122,11 @@ void StopAll(std::vector<Running>& running) {
 }  // namespace
 
 int AttemptProcesses::AvailableCores() {
+#ifdef __linux__  // the browser build has no affinity mask (and never plays reports)
   cpu_set_t set;
   CPU_ZERO(&set);
   if (::sched_getaffinity(0, sizeof(set), &set) == 0) return std::max(1, CPU_COUNT(&set));
+#endif
   return std::max(1u, std::thread::hardware_concurrency());
 }
 

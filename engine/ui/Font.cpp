@@ -148,7 +148,7 @@ bool Font::LoadFromFile(const std::string& path, std::string& error) {
   }
   // Grow the atlas until everything fits.
   std::vector<unsigned char> coverage;
-  int width = 512, height = 512;
+  int width = 1024, height = 1024;  // what the shipped scripts take at 48 px: packed at once
   bool fitted = false;
   for (int attempt = 0; attempt < 4 && !fitted; ++attempt) {
     coverage.assign(static_cast<std::size_t>(width) * height, 0);

@@ -36,6 +36,7 @@ void GameState::Exit(AState*) {
   _sharedPanel->Hide();
   _environmentController->EndGame();
   if (_restarting) {
+    _environmentController->StopSequence();
     _environmentController->Reset();
     if (_levelsManager) _levelsManager->Reset();
   }

@@ -132,7 +132,13 @@ void EnvironmentController::Run(Engine::Routine routine, const char* what) {
                        " does not play");
     return;
   }
-  runner->Run(std::move(routine));
+  _sequence = runner->Run(std::move(routine));
+}
+
+void EnvironmentController::StopSequence() {
+  if (Others::CoroutineRunner* runner = Others::CoroutineRunner::Instance()) runner->Stop(_sequence);
+  _sequence = {};
+  _lose.reset();
 }
 
 Engine::Routine EnvironmentController::StartWaiter() {

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "engine/loop/Routine.h"
+#include "engine/loop/RoutineScheduler.h"
 #include "engine/tween/Sequence.h"
 
 namespace Engine {
@@ -114,6 +115,10 @@ class EnvironmentController {
 
   // The record of the latest capture or crash; null until the first one. A win keeps it.
   const LoseInfo* Lose() const { return _lose ? &*_lose : nullptr; }
+  // Stops the scripted sequence playing, if any (the roof exchange, the capture, the escape)
+  // and forgets the loss: a run left half-way (the pause card's RESTART) must not go on
+  // playing in the menu it returns to.
+  void StopSequence();
 
   // For code-built runs (tests, tools); the container sets these through Inject.
   void SetCameraController(Packages::Cam::Scripts::CameraController* value) { _cameraController = value; }
@@ -145,6 +150,7 @@ class EnvironmentController {
   RopeController* _ropeController = nullptr;
   Gameplay::DialogueSystem* _dialogueSystem = nullptr;
   std::optional<LoseInfo> _lose;
+  Engine::RoutineHandle _sequence;  // the last sequence Run started
   bool _subscribed = false;
 };
 

@@ -89,7 +89,7 @@ struct Trace {
 // to the same outcome.
 TEST_F(PauseAndOptionsTest, PauseAndResumeMidDescentKeepTheExactState) {
   OneLevel(kSearchlightAndOfficer);
-  constexpr int kPauseAt = 320;  // frames after the press: the robber is on his way down
+  constexpr int kPauseAt = 240;  // frames after the press: the robber is on his way down
   constexpr int kPauseFrames = 90;
   const auto play = [&](bool pause) {
     Trace trace;
@@ -133,38 +133,57 @@ TEST_F(PauseAndOptionsTest, PauseAndResumeMidDescentKeepTheExactState) {
 }
 
 // The HUD's pause button shows only during a run; it pauses it, and RESTART fades back to the
-// menu on the same building: the robber on the roof, nothing reported, time running again.
+// menu on the same building: the robber on the roof and staying there, nothing reported, time
+// running again, from whatever moment of the run (a sequence that was playing stops with it).
 TEST_F(PauseAndOptionsTest, RestartFromThePauseCardPutsTheSameLevelBackThroughTheFade) {
   OneLevel(kSearchlightAndOfficer);
-  Launch();
-  Frames(5);
-  const glm::vec3 roof = Robber();
-  EXPECT_FALSE(Find("UI/HUD/Pause")) << "no pause button in the menu";
-  Press(kHoldPoint);
-  Frames(300);
-  Release(kHoldPoint);
-  Frames(2);
-  ASSERT_EQ(Top(), State::Game);
-  ASSERT_NE(Robber(), roof);
-  TapNode("UI/HUD/Pause");
-  ASSERT_TRUE(Pause().IsPaused());
-  EXPECT_FALSE(Find("UI/HUD/Pause")) << "the card replaces the button";
+  struct Case {
+    const char* when;
+    std::function<bool(PauseAndOptionsTest&)> reached;
+  };
+  const Case cases[] = {
+      {"during the roof exchange", [](auto&) { return true; }},
+      {"mid-descent", [](auto& t) { return t.Robber().y < 17.0f; }},
+      {"during the capture",
+       [](auto& t) {
+         return t.session->Container().template Resolve<Controllers::EnvironmentController>().Lose();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    Launch();
+    Frames(5);
+    const glm::vec3 roof = Robber();
+    EXPECT_FALSE(Find("UI/HUD/Pause")) << "no pause button in the menu";
+    Press(kHoldPoint);
+    Frames(30);
+    ASSERT_TRUE(FramesUntil([&] { return c.reached(*this); }, 600));
+    Release(kHoldPoint);
+    Frames(1);
+    ASSERT_EQ(Top(), State::Game);
+    TapNode("UI/HUD/Pause");
+    ASSERT_TRUE(Pause().IsPaused());
+    EXPECT_FALSE(Find("UI/HUD/Pause")) << "the card replaces the button";
 
-  TapNode("UI/Pause/Card/Panel/Restart");
-  ASSERT_TRUE(FramesUntil([&] { return Top() == State::Menu; }, 120));
-  EXPECT_TRUE(Find("UI/Fade")) << "the menu comes up under the fade";
-  EXPECT_FALSE(Find("UI/Pause/Card"));
-  EXPECT_FALSE(Pause().IsPaused());
-  EXPECT_EQ(Engine::Time::timeScale, 1.0f);
-  ASSERT_TRUE(FramesUntil([&] { return !Find("UI/Fade"); }, 120));
-  EXPECT_EQ(Robber(), roof);
-  EXPECT_EQ(Label("UI/HUD/Level"), "LEVEL 1");
-  EXPECT_EQ(session->Container().Resolve<Level::LevelsManager>().Step(), 0);
-  EXPECT_TRUE(AnalyticsEvents().empty()) << "an abandoned attempt is no failure";
+    TapNode("UI/Pause/Card/Panel/Restart");
+    ASSERT_TRUE(FramesUntil([&] { return Top() == State::Menu; }, 120));
+    EXPECT_TRUE(Find("UI/Fade")) << "the menu comes up under the fade";
+    EXPECT_FALSE(Find("UI/Pause/Card"));
+    EXPECT_FALSE(Pause().IsPaused());
+    EXPECT_EQ(Engine::Time::timeScale, 1.0f);
+    ASSERT_TRUE(FramesUntil([&] { return !Find("UI/Fade"); }, 120));
+    Frames(120);
+    EXPECT_EQ(Robber(), roof) << "on the roof, and he stays there";
+    EXPECT_EQ(Top(), State::Menu);
+    EXPECT_EQ(Label("UI/HUD/Level"), "LEVEL 1");
+    EXPECT_EQ(session->Container().Resolve<Level::LevelsManager>().Step(), 0);
+    EXPECT_TRUE(AnalyticsEvents().empty()) << "an abandoned attempt is no failure";
 
-  Press(kHoldPoint);
-  Frames(1);
-  EXPECT_EQ(Top(), State::Game) << "the level plays again";
+    Press(kHoldPoint);
+    Frames(1);
+    EXPECT_EQ(Top(), State::Game) << "the level plays again";
+    Release(kHoldPoint);
+  }
 }
 
 // Escape pauses a run and resumes it; in the main menu it closes the open settings, and then

@@ -4,6 +4,7 @@
 // headlines code puts on the game-over card, the choices the option rows show, and every line of every phrase
 // in a speech bubble. A text may shrink to fit; one that still does not fit is cut, and that fails here,
 // naming the language and the key.
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "game/foundation/PoolManager.h"
 #include "game/run/dialogue/DialogueCloud.h"
 #include "game/run/dialogue/DialogueSystem.h"
+#include "support/ScopedStrings.h"
 
 namespace {
 
@@ -146,9 +148,84 @@ TEST_F(TextFitInEveryLanguageTest, EveryStringFitsItsBox) {
     cloud->HideInstant();
   }
   // Every key has been laid out in its box but the one the shipped scene gives no label
-  // (the complete card's best score, kept for scenes that show one).
+  // (the complete card's best score, kept for scenes that show one) and the browser page's
+  // own words ("page.*"), which the page shows in HTML, outside the game.
   for (const std::string& key : StringTable::Global().Keys())
-    if (key != "complete.best") {
+    if (key != "complete.best" && key.rfind("page.", 0) != 0) {
       EXPECT_TRUE(checked.count(key)) << key << " was not laid out anywhere";
     }
+}
+
+namespace {
+
+// Where a rect is on screen, pixels.
+struct ScreenBox {
+  glm::vec2 min, max;
+  bool Overlaps(const ScreenBox& other) const {
+    return min.x < other.max.x && other.min.x < max.x && min.y < other.max.y && other.min.y < max.y;
+  }
+};
+ScreenBox BoxOf(const Engine::Node& node) {
+  glm::vec2 corners[4];
+  node.Get<Engine::RectTransform>()->ScreenCorners(corners);
+  ScreenBox box{corners[0], corners[0]};
+  for (const glm::vec2& c : corners) {
+    box.min = glm::min(box.min, c);
+    box.max = glm::max(box.max, c);
+  }
+  return box;
+}
+
+}  // namespace
+
+// The largest level a save can hold: its label shrinks into its box, beside the gear, on a
+// small and a large phone.
+TEST_F(TextFitInEveryLanguageTest, TheLargestLevelStaysClearOfTheGear) {
+  levels = nlohmann::json::array({nlohmann::json::parse(R"({ "floors": 4, "obstacles": [] })")});
+  for (const glm::ivec2 screen : {glm::ivec2(360, 640), glm::ivec2(540, 960)}) {
+    SCOPED_TRACE(std::to_string(screen.x) + "x" + std::to_string(screen.y));
+    E2e::fs::create_directories(saveDir);
+    // "2147483647" as the store keeps it: the hex of its bytes.
+    std::ofstream(saveDir / "save.json") << R"({"LevelKey":"32313437343833363437"})";
+    Launch(screen);
+    Frames(2);
+    ASSERT_EQ(Label("UI/HUD/Level"), "LEVEL 2147483647");
+    const Text& label = *Find("UI/HUD/Level")->Get<Text>();
+    EXPECT_TRUE(label.Fitted().Shrunk());
+    EXPECT_FALSE(label.Fitted().Cut());
+    EXPECT_LE(label.Fitted().Size().x, label.Rect()->LocalRect().Size().x);
+    EXPECT_FALSE(BoxOf(label.GetNode()).Overlaps(BoxOf(*Find("UI/Settings/Gear"))));
+    session.reset();
+  }
+}
+
+// A phrase of 140,000 characters in the roof exchange: its bubble stays on screen, two lines
+// of it are drawn, and the frames go on.
+TEST_F(TextFitInEveryLanguageTest, AHugePhraseStaysOnScreen) {
+  std::string huge;
+  while (huge.size() < 140000) huge += "Freeze! Nowhere to run! ";
+  levels = nlohmann::json::array({nlohmann::json::parse(R"({ "floors": 4, "obstacles": [] })")});
+  Launch();  // loads the shipped strings: the phrase goes in after
+  const TestSupport::ScopedStrings lines{{"dialogue.roof.police", {huge}}};
+  Frames(5);
+  Press(kHoldPoint);
+  Gameplay::DialogueCloud* cloud = nullptr;
+  ASSERT_TRUE(FramesUntil(
+      [&] {
+        Engine::Node* bubbles = Find("DialogueSystem/Canvas/Bubbles");
+        for (std::size_t i = 0; bubbles && i < bubbles->ChildCount(); ++i)
+          if (auto* c = bubbles->Child(i)->Get<Gameplay::DialogueCloud>(); c && !c->IsInPool()) cloud = c;
+        return cloud != nullptr;
+      },
+      600));
+  Frames(30);  // fully shown
+  const Engine::TextLayout& layout = cloud->Label()->Fitted();
+  EXPECT_EQ(cloud->Label()->text.size(), huge.size());
+  EXPECT_TRUE(layout.Cut());
+  EXPECT_EQ(layout.Lines().size(), 2u);
+  const ScreenBox body = BoxOf(*cloud->GetNode().FindChild("Body"));
+  EXPECT_GE(body.min.x, 0.0f);
+  EXPECT_LE(body.max.x, 540.0f);
+  EXPECT_LE(body.max.y, 960.0f);
+  Release(kHoldPoint);
 }

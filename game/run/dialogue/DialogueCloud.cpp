@@ -11,6 +11,7 @@
 #include "engine/core/Node.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/StringTable.h"
 #include "engine/ui/Text.h"
 
 namespace Gameplay {
@@ -112,6 +113,7 @@ void DialogueCloud::HideInstant() {
 // A long line widens the bubble, up to maxWidth; beyond it the label wraps into its lines
 // and the body grows in height. Without a font (nothing measured) the authored size stays.
 void DialogueCloud::FitBackground() {
+  _fittedRevision = Engine::StringTable::Global().Revision();
   if (!background || !text) return;
   const float wrapWidth = maxWidth > 0.0f ? std::max(1.0f, maxWidth - padding.x) : 0.0f;
   const glm::vec2 measured = text->PreferredSize(wrapWidth);
@@ -125,7 +127,11 @@ Engine::Camera* DialogueCloud::SceneCamera() {
   return _camera.Get();
 }
 
-void DialogueCloud::Update() { Follow(); }
+void DialogueCloud::Update() {
+  // The language changed while the bubble shows: its line did too, and the body fits it.
+  if (_fittedRevision != Engine::StringTable::Global().Revision()) FitBackground();
+  Follow();
+}
 
 void DialogueCloud::Follow() {
   const Engine::Node* followed = target.Get();

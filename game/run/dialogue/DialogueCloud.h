@@ -80,7 +80,8 @@ class DialogueCloud : public Pool::PoolObject {
 
   void Awake() override;
   void OnPop() override;
-  // Keeps the bubble over the screen point of its target.
+  // Keeps the bubble over the screen point of its target (and fitted to its line when the
+  // language changes).
   void Update() override;
 
  private:
@@ -109,6 +110,7 @@ class DialogueCloud : public Pool::PoolObject {
   Engine::Weak<Engine::Camera> _camera;
   const std::int32_t _hideHash = Engine::StringToHash("HideDialogue");
   std::uint32_t _visit = 0;
+  std::size_t _fittedRevision = 0;  // the string table's revision the body was fitted at
 };
 
 }  // namespace Gameplay

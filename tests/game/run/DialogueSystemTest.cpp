@@ -14,6 +14,7 @@
 #include "engine/assets/AssetError.h"
 #include "engine/di/Container.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/StringTable.h"
 #include "engine/ui/Text.h"
 #include "game/level/LevelsManager.h"
 #include "game/obstacles/ObstaclesRegistration.h"
@@ -481,4 +482,20 @@ TEST_F(DialogueSystemTest, TheRoofOfficerSpeaksThroughTheSpeakerInterface) {
   caller->Run(dialogue->SayRoof(*roofPolice, 0, false));
   ASSERT_TRUE(Cloud());
   EXPECT_EQ(Cloud()->Target(), roofPolice->DialoguePoint());
+}
+
+// A bubble up while the player switches the language says its line in the new one, its body
+// fitted to it from the next frame.
+TEST_F(DialogueSystemTest, AShownBubbleFollowsAChangeOfLanguage) {
+  caller->Run(dialogue->SayRoof(officer, 0, true));
+  DialogueCloud* cloud = Cloud();
+  ASSERT_TRUE(cloud);
+  if (cloud->Label()->PreferredSize().x <= 0.0f) GTEST_SKIP() << "no UI font on this machine";
+  ASSERT_TRUE(Engine::StringTable::Global().SetLanguage("ru"));
+  EXPECT_EQ(cloud->Label()->text, Engine::StringTable::Global().Get("dialogue.roof.police", 0));
+  loop.Run(1, kFrame);
+  const auto* body = cloud->GetNode().FindChild("Body")->Get<Engine::RectTransform>();
+  EXPECT_FLOAT_EQ(body->sizeDelta.x, cloud->Label()->PreferredSize(cloud->MaxWidth() - cloud->Padding().x).x +
+                                         cloud->Padding().x);
+  Engine::StringTable::Global().SetLanguage("en");
 }
