@@ -177,6 +177,7 @@ Key SdlInputTranslator::KeyFromSdl(std::int32_t keycode) {
     case SDLK_m:
       return Key::M;
     case SDLK_ESCAPE:
+    case SDLK_AC_BACK:  // a phone's Back
       return Key::Escape;
     case SDLK_F11:
       return Key::F11;

@@ -141,6 +141,7 @@ TEST_F(SdlInputTranslatorTest, KeysMapAndAutoRepeatIsDropped) {
   EXPECT_EQ(translator.Translate(&f11)->key, Key::F11);
   EXPECT_EQ(SdlInputTranslator::KeyFromSdl(SDLK_LEFT), Key::Left);
   EXPECT_EQ(SdlInputTranslator::KeyFromSdl(SDLK_ESCAPE), Key::Escape);
+  EXPECT_EQ(SdlInputTranslator::KeyFromSdl(SDLK_AC_BACK), Key::Escape);
   EXPECT_FALSE(translator.Translate(nullptr));
 }
 
