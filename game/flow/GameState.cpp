@@ -6,6 +6,7 @@
 #include "game/level/LevelsManager.h"
 #include "game/presentation/panels/SharedPanel.h"
 #include "game/run/EnvironmentController.h"
+#include "game/run/LootTally.h"
 
 namespace States {
 
@@ -15,6 +16,7 @@ void GameState::Inject(Engine::Di::Container& container) {
   _sharedPanel = container.TryResolve<Ui::Panels::SharedPanel>();
   _environmentController = container.TryResolve<Controllers::EnvironmentController>();
   _levelsManager = container.TryResolve<Level::LevelsManager>();
+  _lootTally = container.TryResolve<Controllers::LootTally>();
 }
 
 void GameState::Enter(AState*) {
@@ -24,6 +26,7 @@ void GameState::Enter(AState*) {
     CharacterController::OnLose.Subscribe(this, &GameState::Lose);
     _listening = true;
   }
+  if (_lootTally) _lootTally->StartRun();
   _environmentController->StartGame();
 }
 
@@ -34,6 +37,7 @@ void GameState::Exit(AState*) {
     _listening = false;
   }
   _sharedPanel->Hide();
+  if (_lootTally) _lootTally->EndRun();
   _environmentController->EndGame();
   if (_restarting) {
     _environmentController->StopSequence();

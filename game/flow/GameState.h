@@ -5,12 +5,14 @@
 // on top, so whichever outcome comes first decides and a later one switches nothing.
 //
 // Authored on the GameStatesManager's node: { "type": "GameState" } (no fields); the
-// container injects the HUD and the environment controller.
+// container injects the HUD, the environment controller and the loot tally (counting picks
+// from the run's start to its end).
 #include "game/flow/AState.h"
 
 namespace Controllers {
 class EnvironmentController;
-}
+class LootTally;
+}  // namespace Controllers
 namespace Level {
 class LevelsManager;
 }
@@ -46,6 +48,7 @@ class GameState : public AState {
   Ui::Panels::SharedPanel* _sharedPanel = nullptr;
   Controllers::EnvironmentController* _environmentController = nullptr;
   Level::LevelsManager* _levelsManager = nullptr;
+  Controllers::LootTally* _lootTally = nullptr;
   bool _listening = false;
   bool _restarting = false;
 };

@@ -33,6 +33,8 @@ void FillSample(Text& text) {
   const std::string key = text.Key();
   if (key == "hud.level") text.SetKey(key, {{"level", "9999"}});
   if (key == "gameover.completed") text.SetKey(key, {{"percent", "100"}});
+  if (key == "complete.haul") text.SetKey(key, {{"haul", "99"}});
+  if (key == "complete.loot_total") text.SetKey(key, {{"total", "99999"}});
 }
 
 // Lays out every rect below `node`, shown or hidden, as it will be when shown.
