@@ -15,9 +15,11 @@
 #include "game/obstacles/helicopter/Helicopter.h"
 #include "game/presentation/AudioController.h"
 #include "game/presentation/OptionsController.h"
+#include "game/presentation/hints/TutorialHints.h"
 #include "game/presentation/panels/PauseMenu.h"
 #include "game/presentation/settings/SettingsUi.h"
 #include "game/run/EnvironmentController.h"
+#include "game/run/LootTally.h"
 #include "tests/e2e/GameFixture.h"
 
 using namespace E2e;
@@ -265,11 +267,14 @@ TEST_F(PauseAndOptionsTest, EachOptionChangesWhatItSaysAndPersistsAcrossARelaunc
 }
 
 // The reset asks first: CANCEL keeps the progress, RESET starts the player over on level 1,
-// saved and built at once. In a run (from the pause card's settings) the row is locked.
+// saved and built at once, with no loot banked and the tutorial hints to be seen again. In a run (from the
+// pause card's settings) the row is locked.
 TEST_F(PauseAndOptionsTest, ResetProgressAsksFirstAndStartsOverOnLevelOne) {
   levels = nlohmann::json::array({{{"floors", 3}}, {{"floors", 4}}, {{"floors", 5}}});
   Launch();
   Others::DataSaver::SaveProperty(Level::LevelsManager::LevelKey, 3);
+  Others::DataSaver::SaveProperty(Controllers::LootTally::LootKey, 12);
+  Others::DataSaver::SaveProperty(Presentation::TutorialHints::HintsKey, 5);
   Launch();
   Frames(5);
   ASSERT_EQ(Label("UI/HUD/Level"), "LEVEL 3");
@@ -279,11 +284,15 @@ TEST_F(PauseAndOptionsTest, ResetProgressAsksFirstAndStartsOverOnLevelOne) {
   TapNode("UI/Settings/Confirm/Card/Cancel");
   EXPECT_FALSE(Find("UI/Settings/Confirm"));
   EXPECT_EQ(SavedLevel(), 3);
+  EXPECT_EQ(Others::DataSaver::GetIntProperty(Controllers::LootTally::LootKey, -1), 12);
 
   TapNode("UI/Settings/Rows/Reset");
   TapNode("UI/Settings/Confirm/Card/Confirm");
   EXPECT_FALSE(Find("UI/Settings/Confirm"));
   EXPECT_EQ(SavedLevel(), 1);
+  EXPECT_EQ(Others::DataSaver::GetIntProperty(Controllers::LootTally::LootKey, -1), 0) << "no loot banked";
+  EXPECT_EQ(Others::DataSaver::GetIntProperty(Presentation::TutorialHints::HintsKey, -1), 0) << "hints again";
+  EXPECT_EQ(session->Container().Resolve<Controllers::LootTally>().Total(), 0);
   EXPECT_EQ(Label("UI/HUD/Level"), "LEVEL 1");
   EXPECT_EQ(session->Container().Resolve<Level::LevelsManager>().Level(), 1);
 

@@ -11,7 +11,9 @@
 #include "game/level/LevelsManager.h"
 #include "game/presentation/AudioController.h"
 #include "game/presentation/OptionsController.h"
+#include "game/presentation/hints/TutorialHints.h"
 #include "game/run/EnvironmentController.h"
+#include "game/run/LootTally.h"
 
 namespace Packages::UI {
 
@@ -36,6 +38,7 @@ void OptionsRows::Inject(Engine::Di::Container& container) {
   _levels = container.TryResolve<Level::LevelsManager>();
   _loader = container.TryResolve<Managers::LevelsLoader>();
   _environment = container.TryResolve<Controllers::EnvironmentController>();
+  _loot = container.TryResolve<Controllers::LootTally>();
 }
 
 void OptionsRows::Start() {
@@ -144,6 +147,11 @@ void OptionsRows::ConfirmReset() {
   _confirm->SetActive(false);
   if (!_levels || !_loader || !_reset->interactable) return;
   _levels->ResetProgress();
+  if (_loot) _loot->ResetTotal();
+  // The hints sit beside the settings on the same canvas.
+  Engine::Node* root = &GetNode();
+  while (root->Parent()) root = root->Parent();
+  if (auto* hints = root->GetInChildren<Presentation::TutorialHints>(true)) hints->ForgetSeen();
   // Level 1 stands in the menu as at a first start: built, its obstacles at rest, the robber
   // on its roof.
   _loader->LoadLevel();

@@ -1,9 +1,11 @@
 #pragma once
 // The settings menu's option rows: each row is a button with the option's name (its "Label")
-// and its current choice (its "Value", a string key or the speed's percent); a tap steps to the next choice,
-// which the OptionsController saves at once. The last row asks before it resets the player's progress: a
-// confirmation card with RESET and CANCEL. Resetting starts the player over on level 1 and builds it; it is
-// offered in the main menu only (the row is locked while a run is on or paused).
+// and its current choice (its "Value", a string key or the speed's percent); a tap steps to
+// the next choice, which the OptionsController saves at once. The last row asks before it
+// resets the player's progress: a confirmation card with RESET and CANCEL. Resetting starts
+// the player over on level 1 (built at once), with no loot banked and every tutorial hint to
+// be seen again; it is offered in the main menu only (the row is locked while a run is on or
+// paused).
 //
 // A scene component of the settings menu prefab, beside SettingsSwitches. Without an
 // OptionsController (a scene without the game) the rows show their authored text.
@@ -26,6 +28,7 @@ class FieldReader;
 }  // namespace Engine
 namespace Controllers {
 class EnvironmentController;
+class LootTally;
 class OptionsController;
 }  // namespace Controllers
 namespace Level {
@@ -78,6 +81,7 @@ class OptionsRows : public Engine::Component {
   Level::LevelsManager* _levels = nullptr;
   Managers::LevelsLoader* _loader = nullptr;
   Controllers::EnvironmentController* _environment = nullptr;
+  Controllers::LootTally* _loot = nullptr;
   Engine::EventToken _changed;
 };
 
