@@ -6,6 +6,7 @@
 #include "game/foundation/DataSaver.h"
 #include "game/foundation/GameClock.h"
 #include "game/presentation/AudioController.h"
+#include "game/presentation/MotionEffects.h"
 
 namespace Controllers {
 
@@ -36,12 +37,16 @@ void OptionsController::OnDestroy() {
   if (s_instance != this) return;
   s_instance = nullptr;
   Engine::ParticleSystem::emissionScale = 1.0f;
+  Presentation::MotionEffects::Current() = {};
   Engine::Text::SetTextScale(1.0f);
 }
 
 void OptionsController::Apply() {
   Others::GameClock::SetSpeed(static_cast<float>(EffectiveGameSpeed()) / 100.0f);
   Engine::ParticleSystem::emissionScale = _options.ReducedMotion ? kReducedMotionParticles : 1.0f;
+  Presentation::MotionEffects& motion = Presentation::MotionEffects::Current();
+  motion.kickShake = !_options.ReducedMotion;
+  motion.boostTrail = !_options.ReducedMotion;
   Engine::Text::SetTextScale(_options.TextScale());
   if (_audio) {
     _audio->SetVibrationLevel(_options.Vibration);

@@ -2,7 +2,8 @@
 // Owns the player's options (Others::GameOptions): loads them at start-up, saves every
 // change at once under "Options", and applies them: the game speed to the clock, the
 // vibration strength to the AudioController (keeping its old on/off switch in step), the text
-// size to the UI's text scale (labels and bubbles), reduced motion to the particles' emission (the confetti,
+// size to the UI's text scale (labels and bubbles), reduced motion to the particles' emission
+// and the motion switches (the kick's camera shake, the boost's speed lines) (the confetti,
 // the beacon and the camera ask ReducedMotion themselves), and announces each change (OnChanged) to whoever
 // shows or reads one (the settings rows, the effects under reduced motion).
 //

@@ -17,6 +17,7 @@
 #include "game/foundation/GameClock.h"
 #include "game/foundation/GameOptions.h"
 #include "game/presentation/AudioController.h"
+#include "game/presentation/MotionEffects.h"
 #include "game/presentation/OptionsController.h"
 
 using namespace Engine;
@@ -166,17 +167,22 @@ TEST_F(OptionsControllerTest, GameSpeedIsTheTimeScaleAndAnOverrideIsNotSaved) {
   EXPECT_EQ(DataSaver::Get<GameOptions>()->GameSpeed, 85);
 }
 
-// Under reduced motion every effect emits about a third of its particles, never none of a burst.
-TEST_F(OptionsControllerTest, ReducedMotionCalmsTheParticleCounts) {
+// Under reduced motion the camera does not shake, the boost draws no speed lines, and every
+// effect emits about a third of its particles, never none of a burst.
+TEST_F(OptionsControllerTest, ReducedMotionCalmsTheShakeTheTrailAndTheParticles) {
   Start();
   EXPECT_EQ(ParticleSystem::ScaledCount(10), 10);
+  EXPECT_TRUE(Presentation::MotionEffects::Current().kickShake);
   options->SetReducedMotion(true);
   EXPECT_TRUE(OptionsController::ReducedMotion());
+  EXPECT_FALSE(Presentation::MotionEffects::Current().kickShake) << "no camera shake";
+  EXPECT_FALSE(Presentation::MotionEffects::Current().boostTrail) << "no speed lines";
   const std::pair<int, int> cases[] = {{10, 4}, {3, 1}, {1, 1}, {0, 0}, {40, 14}};
   for (const auto& [authored, calmed] : cases)
     EXPECT_EQ(ParticleSystem::ScaledCount(authored), calmed) << authored;
   launch.reset();
   EXPECT_EQ(ParticleSystem::emissionScale, 1.0f) << "the effects are as authored without the options";
+  EXPECT_TRUE(Presentation::MotionEffects::Current().kickShake);
 }
 
 TEST(GameOptionsTest, StepsThroughTheOfferedSpeedsAndReadsOnlyWhatItWrites) {
