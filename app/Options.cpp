@@ -77,7 +77,8 @@ std::string Usage() {
          "  --seed N             seed of the game's random source\n"
          "  --headless           no window, GL or audio device\n"
          "  --frames N           stop after N frames\n"
-         "  --frame-time S       frame time of headless runs in seconds (default 1/60)\n"
+         "  --frame-time S       seconds a frame steps (default 1/60); a window given it, a\n"
+         "                       --script or a --screenshot steps by it too, not by the clock\n"
          "  --screenshot FILE    write the last frame as PNG\n"
          "  --script FILE        scripted input\n"
          "  --record FILE        record this run's input\n"
@@ -208,11 +209,14 @@ ParseResult ParseOptions(const std::vector<std::string>& arguments) {
         result.error = "--frame-time expects seconds in (0, 1], got '" + text + "'";
         return result;
       }
+      o.fixedFrameTime = true;
     } else {
       result.error = "unknown option '" + arg + "'";
       return result;
     }
   }
+  // A script or a screenshot is asked for the same picture every time.
+  if (!o.script.empty() || !o.screenshot.empty()) o.fixedFrameTime = true;
   result.error = CheckCombinations(o);
   return result;
 }

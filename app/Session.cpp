@@ -50,8 +50,9 @@ std::uint64_t ChooseSeed(const Options& options) {
   // The bot in the window plays a fixed run too, so a designer can watch one again.
   if (!options.seed && options.bot) return 1;
   if (options.seed) return *options.seed;
-  // Headless runs are reproducible by default; a player gets a fresh game each launch.
-  if (options.headless) return 1;
+  // Headless and fixed-frame runs are reproducible by default; a player gets a fresh game
+  // each launch.
+  if (options.headless || options.fixedFrameTime) return 1;
   return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 

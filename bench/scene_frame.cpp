@@ -75,6 +75,7 @@ App::Options SessionOptions(bool headless) {
 }
 
 Bench::PlayDriver g_player;
+std::unique_ptr<App::Bot::LevelView> g_view;  // the result panels' buttons, for the player
 
 // The median, p95 and p99 of frames in play, in `unit`, as counters beside the mean.
 void ReportSpread(std::vector<double>& frames, const std::string& unit, benchmark::State& state) {
@@ -91,11 +92,18 @@ void ReportSpread(std::vector<double>& frames, const std::string& unit, benchmar
 
 // One frame, with the player's input on a shipped level.
 void StepFrame(App::Session& session) {
-  if (g_settings.level > 0) g_player.Feed();
+  if (g_settings.level > 0) {
+    // Made once the game is up: the view finds its nodes when it is made.
+    if (!g_view && Bench::InMenu())
+      g_view = std::make_unique<App::Bot::LevelView>(session.GetScene(), session.Container());
+    if (g_view) g_player.Feed(*g_view);
+  }
   session.Step();
 }
 
 std::unique_ptr<App::Session> OpenWarm(bool headless, std::string& error) {
+  g_view.reset();  // it looked at the last session's scene
+  g_player = {};
   Engine::Log::SetInfoEnabled(false);
   std::unique_ptr<App::Session> session;
   if (g_settings.level > 0) {
@@ -188,6 +196,8 @@ void CountGpuWork(App::Session& session, benchmark::State& state) {
   state.counters["opaque"] = stats.visibleOpaque;
   state.counters["batches"] = stats.opaqueBatches;
   state.counters["transparent"] = stats.visibleTransparent;
+  state.counters["occluded"] = stats.occluded;
+  state.counters["sky"] = stats.skyDrawn;
   state.counters["gpu_MB"] = static_cast<double>(renderer->HeldGpuBytes()) / (1024.0 * 1024.0);
   if (statistics) {
     state.counters["fragments"] = fragments / counted;

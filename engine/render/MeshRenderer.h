@@ -41,7 +41,12 @@ class MeshRenderer : public Component, public Tintable {
   // position without a mesh).
   Bounds WorldBounds() const;
 
-  // Authored: mesh (primitive name), material (asset path), color (override).
+  // A solid box that fills its bounds and stands axis-aligned in the world (a wall, a
+  // tower's body): what lies wholly behind it on screen is not drawn (Occlusion). Only
+  // opaque, unfaded boxes hide anything.
+  bool occluder = false;
+
+  // Authored: mesh (primitive name), material (asset path), color (override), occluder.
   void ReadFields(Assets::FieldReader& fields);
 
   void OnEnable() override;

@@ -19,7 +19,9 @@
 #include <glm/vec4.hpp>
 
 #include "engine/core/Scene.h"
+#include "engine/render/Bounds.h"
 #include "engine/render/DrawList2D.h"
+#include "engine/render/Occlusion.h"
 #include "engine/render/RegisteredList.h"
 #include "engine/render/RenderSettings.h"
 
@@ -46,6 +48,8 @@ struct RenderStats {
   int visibleOpaque = 0;
   int visibleTransparent = 0;  // transparent and additive objects, lines included
   int culled = 0;
+  int occluded = 0;       // inside the frustum, hidden behind occluders
+  bool skyDrawn = true;   // false when occluders cover the whole screen
   int opaqueBatches = 0;  // one instanced draw each
   int drawCalls = 0;      // GL draws issued (0 headless)
   long triangles = 0;     // triangles those draws asked for
@@ -64,6 +68,7 @@ struct DrawItem {
   // The most one unit of the mesh's own space spans on screen, for its level of detail;
   // unknown (full detail) unless worked out.
   float pixelsPerUnit = std::numeric_limits<float>::infinity();
+  Bounds bounds;  // world space
 };
 
 class Renderer : public SceneSystem {
@@ -173,6 +178,8 @@ class Renderer : public SceneSystem {
 
   TextureId AddTexture(int width, int height, std::shared_ptr<const std::vector<std::uint8_t>> pixels,
                        TextureFormat format, bool shared);
+  // Takes out the items hidden behind occluders; decides whether the sky shows.
+  void RemoveOccluded();
   void SortOpaqueFrontToBack();
   void DrawFrame(const Camera* camera);
   void AddParticleItems(const glm::vec3& cameraPosition);
@@ -191,6 +198,7 @@ class Renderer : public SceneSystem {
   std::vector<RenderSettings*> _settings;
   std::vector<Camera*> _cameras;
 
+  Occlusion _occlusion;
   std::vector<DrawItem> _opaque;
   std::vector<DrawItem> _transparent;
   std::vector<DrawItem> _sorted;  // scratch of SortOpaqueFrontToBack

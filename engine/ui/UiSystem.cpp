@@ -132,6 +132,7 @@ void UiSystem::BuildDrawList() {
   EnsureFontTexture();
   _drawList.Clear();
   detail::UiPainter painter(_drawList, kFeatherPixels);
+  if (_fontTexture) painter.SetPlainFrom(_fontTexture, _font->WhiteUv());
   UiBuildContext context{painter, _fontTexture};
   for (const Canvas* canvas : _canvases)
     if (canvas->IsActiveAndEnabled()) BuildNode(canvas->GetNode(), context);

@@ -5,6 +5,7 @@
 #include "game/flow/GameStatesManager.h"
 #include "game/presentation/panels/SharedPanel.h"
 #include "game/run/EnvironmentController.h"
+#include "game/run/LootTally.h"
 
 namespace States {
 
@@ -13,6 +14,7 @@ using Gameplay::Character::CharacterController;
 void GameState::Inject(Engine::Di::Container& container) {
   _sharedPanel = container.TryResolve<Ui::Panels::SharedPanel>();
   _environmentController = container.TryResolve<Controllers::EnvironmentController>();
+  _lootTally = container.TryResolve<Controllers::LootTally>();
 }
 
 void GameState::Enter(AState*) {
@@ -22,6 +24,7 @@ void GameState::Enter(AState*) {
     CharacterController::OnLose.Subscribe(this, &GameState::Lose);
     _listening = true;
   }
+  if (_lootTally) _lootTally->StartRun();
   _environmentController->StartGame();
 }
 
@@ -32,6 +35,7 @@ void GameState::Exit(AState*) {
     _listening = false;
   }
   _sharedPanel->Hide();
+  if (_lootTally) _lootTally->EndRun();
   _environmentController->EndGame();
 }
 

@@ -5,12 +5,14 @@
 // on top, so whichever outcome comes first decides and a later one switches nothing.
 //
 // Authored on the GameStatesManager's node: { "type": "GameState" } (no fields); the
-// container injects the HUD and the environment controller.
+// container injects the HUD, the environment controller and the loot tally (counting picks
+// from the run's start to its end).
 #include "game/flow/AState.h"
 
 namespace Controllers {
 class EnvironmentController;
-}
+class LootTally;
+}  // namespace Controllers
 namespace Ui::Panels {
 class SharedPanel;
 }
@@ -37,6 +39,7 @@ class GameState : public AState {
  private:
   Ui::Panels::SharedPanel* _sharedPanel = nullptr;
   Controllers::EnvironmentController* _environmentController = nullptr;
+  Controllers::LootTally* _lootTally = nullptr;
   bool _listening = false;
 };
 

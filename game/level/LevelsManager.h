@@ -58,6 +58,8 @@ class LevelsManager {
   int StepsToComplete() const { return _stepsToComplete; }
   void SetStepsToComplete(int steps) { _stepsToComplete = steps; }
   int SetIndex() const { return _setIndex; }
+  // The current level is in a set before skipSets: the tutorial, played on the first pass only.
+  bool InTutorial() const { return _setIndex < _settings.skipSets; }
   int LevelIndex() const { return _levelIndex; }
   const Settings& GetSettings() const { return _settings; }
 

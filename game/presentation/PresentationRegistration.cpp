@@ -5,6 +5,7 @@
 #include "engine/assets/FieldReader.h"
 #include "engine/assets/RecordLoader.h"
 #include "game/presentation/AudioController.h"
+#include "game/presentation/BoostTrail.h"
 #include "game/presentation/CompleteEffectEvent.h"
 #include "game/presentation/EffectsManager.h"
 #include "game/presentation/LootEffect.h"
@@ -14,6 +15,7 @@
 #include "game/presentation/camera/CameraFollow.h"
 #include "game/presentation/camera/CameraPerspectiveFitter.h"
 #include "game/presentation/feedback/GameFeedback.h"
+#include "game/presentation/hints/TutorialHints.h"
 #include "game/presentation/panels/CompletePanel.h"
 #include "game/presentation/panels/CompletedLevel.h"
 #include "game/presentation/panels/FadeButton.h"
@@ -21,6 +23,7 @@
 #include "game/presentation/panels/GameOverPanel.h"
 #include "game/presentation/panels/GameOverProgress.h"
 #include "game/presentation/panels/GamePanel.h"
+#include "game/presentation/panels/LootCounter.h"
 #include "game/presentation/panels/MenuPanel.h"
 #include "game/presentation/panels/SharedPanel.h"
 #include "game/presentation/panels/StartGameButton.h"
@@ -58,8 +61,11 @@ void RegisterPresentationComponents(Engine::Assets::ComponentRegistry& component
   components.Register<Ui::Components::FadeButton>("FadeButton");
   components.Register<Ui::Components::GameOverProgress>("GameOverProgress");
   components.Register<Ui::Components::CompletedLevel>("CompletedLevel");
+  components.Register<Ui::Components::LootCounter>("LootCounter");
   components.Register<Presentation::LevelPreview>("LevelPreview");
   components.Register<Presentation::GameFeedback>("GameFeedback");
+  components.Register<Presentation::TutorialHints>("TutorialHints");
+  components.Register<Presentation::BoostTrail>("BoostTrail");
   components.Register<Presentation::SkyBySet>("SkyBySet");
   components.Register<Packages::UI::SaveNotice>("SaveNotice");
 }

@@ -11,7 +11,10 @@
 //   Reset                obstacles and car back to their start (first start, after a loss)
 //   MenuReset            robber, rope, roof officer and camera back at the roof for the menu
 //   StartGame            roof collider on, then StartWaiter: the start animation and the
-//                        roof exchange, then the descent
+//                        roof exchange, then the descent. The first attempt on a building
+//                        plays the exchange; a press during it skips to the jump (the lines
+//                        close), and a retry of the same building plays the jump alone
+//                        (JumpWaiter: the descent begins as the robber lands).
 //   Tick / LateTick      every frame of the game state: helicopters wake, the camera follows
 //   (capture, crash)     from the move state's events: CaughtWaiter plays the caught
 //                        exchange and ends in the robber's loss; a crash only records it
@@ -30,6 +33,7 @@
 #include <vector>
 
 #include "engine/loop/Routine.h"
+#include "engine/loop/RoutineScheduler.h"
 #include "engine/tween/Sequence.h"
 
 namespace Engine {
@@ -114,6 +118,10 @@ class EnvironmentController {
 
   // The record of the latest capture or crash; null until the first one. A win keeps it.
   const LoseInfo* Lose() const { return _lose ? &*_lose : nullptr; }
+  // Whether the roof exchange of the current start is still playing (a press skips it).
+  bool IntroPlaying() const { return _introPlaying; }
+  // Attempts started on the building loaded last (a retry is any after the first).
+  int Attempts() const { return _attempts; }
 
   // For code-built runs (tests, tools); the container sets these through Inject.
   void SetCameraController(Packages::Cam::Scripts::CameraController* value) { _cameraController = value; }
@@ -131,9 +139,14 @@ class EnvironmentController {
   void Break();
   void OnFinishReached();
   int FloorOfCharacter() const;
-  void Run(Engine::Routine routine, const char* what);
+  Engine::RoutineHandle Run(Engine::Routine routine, const char* what);
+  // A press during the roof exchange (InputHandler::OnDown).
+  void SkipIntro();
+  void OnLanded() { _landed = true; }
+  void StopListeningForSkip();
 
   Engine::Routine StartWaiter();
+  Engine::Routine JumpWaiter();
   Engine::Routine CaughtWaiter(Gameplay::Obstacles::Police* police);
   Engine::Routine CompleteWaiter();
 
@@ -146,6 +159,12 @@ class EnvironmentController {
   Gameplay::DialogueSystem* _dialogueSystem = nullptr;
   std::optional<LoseInfo> _lose;
   bool _subscribed = false;
+  int _attempts = 0;
+  bool _introPlaying = false;
+  bool _listeningForSkip = false;
+  bool _landed = false;   // the roof jump of this start has landed
+  long _startFrame = -1;  // the frame the start press came in: that press skips nothing
+  Engine::RoutineHandle _start;
 };
 
 }  // namespace Controllers

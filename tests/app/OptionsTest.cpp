@@ -123,3 +123,18 @@ TEST(Options, RejectsBotAndLevelToolMistakes) {
         << testing::PrintToString(c.arguments) << " -> " << result.error;
   }
 }
+
+TEST(Options, AWindowStepsByFixedFramesWhenAFrameTimeScriptOrScreenshotIsGiven) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool fixed;
+  };
+  for (const Case& c :
+       {Case{{}, false}, Case{{"--window", "360x640", "--frames", "10"}, false},
+        Case{{"--frame-time", "0.02"}, true}, Case{{"--script", "s.json"}, true},
+        Case{{"--screenshot", "a.png"}, true}, Case{{"--bot", "--screenshot", "a.png"}, true}}) {
+    const auto result = ParseOptions(c.arguments);
+    ASSERT_EQ(result.error, "");
+    EXPECT_EQ(result.options.fixedFrameTime, c.fixed) << testing::PrintToString(c.arguments);
+  }
+}

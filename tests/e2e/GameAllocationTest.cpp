@@ -65,12 +65,16 @@ TEST_F(GameAllocationTest, AWholeAttemptFromMenuToResultAllocatesNothingOnceWarm
     Release(kHoldPoint);
     for (auto& entry : CountedFramesUntil([] { return false; }, 60)) allocating.push_back(entry);
   };
+  // Two attempts warm up: the first on a building plays the roof exchange and a retry only
+  // the jump, so they meet the obstacles at other moments; the counted third repeats one.
   std::vector<std::pair<int, std::size_t>> warmUp;
-  play(warmUp);
-  ASSERT_TRUE(Find("UI/Complete") || Find("UI/GameOver"));
-  Tap(Find("UI/Complete") ? glm::vec2(270.0f, 438.0f) : glm::vec2(270.0f, 378.0f));
-  ASSERT_TRUE(FramesUntil([&] { return Top() == State::Menu; }, 120));
-  Frames(60);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    play(warmUp);
+    ASSERT_TRUE(Find("UI/Complete") || Find("UI/GameOver"));
+    Tap(Find("UI/Complete") ? glm::vec2(270.0f, 438.0f) : glm::vec2(270.0f, 378.0f));
+    ASSERT_TRUE(FramesUntil([&] { return Top() == State::Menu; }, 120));
+    Frames(60);
+  }
 
   std::vector<std::pair<int, std::size_t>> allocating;
   counting = true;

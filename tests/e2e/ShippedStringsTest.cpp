@@ -74,7 +74,9 @@ TEST(ShippedStringsTest, EveryEnglishKeyIsUsedAndEveryUsedKeyExists) {
   std::string code;
   for (const char* folder : {"game", "app"})
     for (const auto& entry : fs::recursive_directory_iterator(kSource / folder))
-      if (entry.path().extension() == ".cpp" || entry.path().extension() == ".h")
+      // The page's shell (app/web/index.html) shows a few words of its own before the game.
+      if (entry.path().extension() == ".cpp" || entry.path().extension() == ".h" ||
+          entry.path().extension() == ".html")
         code += ReadAll(entry.path());
   for (const std::string& key : table.Keys())
     EXPECT_TRUE(authored.count(key) || code.find('"' + key + '"') != std::string::npos)

@@ -33,6 +33,8 @@ void FillSample(Text& text) {
   const std::string key = text.Key();
   if (key == "hud.level") text.SetKey(key, {{"level", "9999"}});
   if (key == "gameover.completed") text.SetKey(key, {{"percent", "100"}});
+  if (key == "complete.haul") text.SetKey(key, {{"haul", "99"}});
+  if (key == "complete.loot_total") text.SetKey(key, {{"total", "99999"}});
 }
 
 // Lays out every rect below `node`, shown or hidden, as it will be when shown.
@@ -138,9 +140,10 @@ TEST_F(TextFitInEveryLanguageTest, EveryStringFitsItsBox) {
     cloud->HideInstant();
   }
   // Every key has been laid out in its box but the one the shipped scene gives no label
-  // (the complete card's best score, kept for scenes that show one).
+  // (the complete card's best score, kept for scenes that show one) and the browser page's
+  // own words ("page.*"), which the page shows in HTML, outside the game.
   for (const std::string& key : StringTable::Global().Keys())
-    if (key != "complete.best") {
+    if (key != "complete.best" && key.rfind("page.", 0) != 0) {
       EXPECT_TRUE(checked.count(key)) << key << " was not laid out anywhere";
     }
 }

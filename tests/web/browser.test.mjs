@@ -308,7 +308,9 @@ describe('the browser build', () => {
       await context.setOffline(true);
       server.refuse(true);
       await page.goto(`${server.url}?replay=input/run.rec&seed=${seed}`);
-      await waitForFrames(page, 1, 120_000);
+      await waitForFrames(page, 30, 120_000);
+      await page.waitForSelector('#cover.gone');
+      await page.waitForTimeout(400); // the cover's fade
       await page.screenshot({ path: path.join(shotsDir, 'offline.png') });
       await page.waitForFunction(() => Module.rappelStats.endedWith !== null, null, { timeout: 300_000, polling: 200 });
       assert.equal(await page.evaluate(() => Module.rappelStats.endedWith), 0);
@@ -321,7 +323,7 @@ describe('the browser build', () => {
       }
       assert.deepEqual(played, desktopRun.outcome);
       assert.ok(played.events.length > 0, 'the level ended with an outcome');
-      // Push-offs and the getaway vibrate, each a short pattern of whole milliseconds.
+      // Push-offs (light ticks) and the getaway vibrate, each a short pattern of whole milliseconds.
       const vibrations = await page.evaluate(() => window.rappelVibrations);
       assert.ok(vibrations.length > 0, 'the run never vibrated');
       for (const pattern of vibrations) {
@@ -382,7 +384,8 @@ describe('the browser build', () => {
     const template = fs.readFileSync(path.join(repoRoot, 'app/web/index.html'), 'utf8');
     fs.writeFileSync(path.join(webB, 'index.html'), template.replace('</body>', '<!-- build B -->\n</body>'));
     fs.copyFileSync(path.join(repoRoot, 'app/web/sw.js'), path.join(webB, 'sw.js'));
-    const stamped = spawnSync('/usr/bin/python3', [path.join(repoRoot, 'scripts/stamp-web-page.py'), pageB, webB],
+    const stamped = spawnSync('/usr/bin/python3', [path.join(repoRoot, 'scripts/stamp-web-page.py'), pageB, webB,
+                                                   path.join(repoRoot, 'assets/strings')],
                               { encoding: 'utf8' });
     assert.equal(stamped.status, 0, stamped.stderr);
 
@@ -394,6 +397,22 @@ describe('the browser build', () => {
       const buildA = await pageBuild(page);
       assert.deepEqual(await keptBuilds(page), [`rappel-build-${buildA}`]);
       assert.equal(await notice(page), null, 'a first visit is no update');
+
+      // A server caught half-way through putting B up (B's worker beside A's files) offers a
+      // worker whose files are not its own: it is refused, and A stays kept whole.
+      const halfway = path.join(workDir, 'page-halfway');
+      fs.cpSync(pageDir, halfway, { recursive: true });
+      fs.copyFileSync(path.join(pageB, 'sw.js'), path.join(halfway, 'sw.js'));
+      server.serve(halfway);
+      const settled = await page.evaluate(async () => {
+        const registration = await navigator.serviceWorker.getRegistration();
+        await registration.update().catch(() => {});
+        for (let i = 0; i < 300 && (registration.installing || registration.waiting); ++i)
+          await new Promise((resolve) => setTimeout(resolve, 100));
+        return !registration.installing && !registration.waiting;
+      });
+      assert.ok(settled, 'the half-way build neither installed nor failed');
+      assert.deepEqual(await keptBuilds(page), [`rappel-build-${buildA}`]);
 
       server.serve(pageB);
       await page.reload();
@@ -417,6 +436,8 @@ describe('the browser build', () => {
       assert.notEqual(buildB, buildA);
       assert.deepEqual(await keptBuilds(page), [`rappel-build-${buildB}`]);
       assert.equal(await notice(page), 'Updated');
+      await page.waitForTimeout(500); // the cover's fade and the notice's
+      await page.screenshot({ path: path.join(shotsDir, 'updated.png') });
       await page.reload();
       await waitForFrames(page, 1, 120_000);
       assert.equal(await notice(page), null, 'said once');

@@ -1,5 +1,10 @@
 #include "game/obstacles/helicopter/Helicopter.h"
 
+#include <cmath>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
+
 #include "engine/animation/Animator.h"
 #include "engine/assets/FieldReader.h"
 #include "engine/core/Scene.h"
@@ -30,9 +35,13 @@ void Helicopter::ReadFields(Engine::Assets::FieldReader& fields) {
   fields.Require("spotLight", _spotLight);
   if (_spotLight.empty()) fields.Fail("spotLight", "a helicopter has at least one searchlight");
   fields.Require("trigger", _trigger);
+  fields.Read("beams", _beams);
+  if (_beams.size() > _spotLight.size()) fields.Fail("beams", "one beam at most for each searchlight");
 }
 
 void Helicopter::Awake() {
+  _beamRest.clear();
+  for (const Engine::Node* beam : _beams) _beamRest.push_back({beam->LocalPosition(), beam->LocalScale()});
   // The start state of every clone, fresh or reused: nothing lit, nothing to touch.
   DeactivateLight();
 }
@@ -68,11 +77,42 @@ void Helicopter::Cast() {
     return;
   _trigger->SetPosition(hit.point);
   _trigger->SetActive(true);
+  // The sphere finds him up to its radius off the beam's axis: the lights turn onto the
+  // point it touched, so the player sees the beam on him, not beside him.
+  for (Engine::Node* light : _spotLight) AimAt(*light, hit.point);
+  for (std::size_t i = 0; i < _beams.size(); ++i) EndBeamAt(i, hit.point);
   // Killed without completing: the lights stay on the robber and this is the last cast.
   _sequence.Kill();
 }
 
+void Helicopter::AimAt(Engine::Node& light, const glm::vec3& point) {
+  const glm::vec3 toPoint = point - light.Position();
+  const float distance = glm::length(toPoint);
+  if (distance < 1e-4f) return;
+  const glm::vec3 forward = toPoint / distance;
+  // Any up that is not the beam itself: the cone is round, its roll does not show.
+  const glm::vec3 up =
+      std::abs(forward.y) < 0.99f ? glm::vec3(0.0f, 1.0f, 0.0f) : glm::vec3(1.0f, 0.0f, 0.0f);
+  light.SetRotation(glm::quatLookAtLH(forward, up));
+}
+
+// A beam is a cone along its light's +Z (its mesh's height axis, `scale.y`, turned onto Z),
+// its tip towards the lamp: the lit end moves to `point` on that axis, the tip stays.
+void Helicopter::EndBeamAt(std::size_t index, const glm::vec3& point) {
+  Engine::Node& beam = *_beams[index];
+  const BeamRest& rest = _beamRest[index];
+  const float tip = rest.position.z - 0.5f * rest.scale.y;
+  const float end = _spotLight[index]->InverseTransformPoint(point).z;
+  if (!(end > tip)) return;
+  beam.SetLocalScale({rest.scale.x, end - tip, rest.scale.z});
+  beam.SetLocalPosition({rest.position.x, rest.position.y, 0.5f * (tip + end)});
+}
+
 void Helicopter::DeactivateLight() {
+  for (std::size_t i = 0; i < _beams.size() && i < _beamRest.size(); ++i) {
+    _beams[i]->SetLocalPosition(_beamRest[i].position);
+    _beams[i]->SetLocalScale(_beamRest[i].scale);
+  }
   if (_trigger) _trigger->SetActive(false);
   _sequence.Kill();
   for (Engine::Node* light : _spotLight) light->SetActive(false);
