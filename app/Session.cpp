@@ -74,18 +74,25 @@ std::string ChooseFont(const Options& options, const std::filesystem::path& asse
 bool LoadStrings(const Options& options, const std::filesystem::path& assetsRoot, std::string& error) {
   Engine::StringTable& strings = Engine::StringTable::Global();
   std::error_code ec;
-  if (!std::filesystem::is_directory(assetsRoot / "strings", ec)) {
-    // A designer's folder of a few scenes: their texts show as written, keys as keys.
-    Engine::Log::Warning("no strings folder in " + assetsRoot.string() + ": keyed texts show their keys");
-    strings.Clear();
-  } else
+  if (std::filesystem::is_directory(assetsRoot / "strings", ec)) {
     try {
       strings.LoadFolder(assetsRoot / "strings");
     } catch (const Engine::Assets::AssetError& e) {
       error = e.what();
       return false;
     }
-  strings.Check();
+  } else {
+    // A designer's folder of a few scenes: their texts show as written, keys as keys.
+    Engine::Log::Warning("no strings folder in " + assetsRoot.string() + ": keyed texts show their keys");
+    strings.Clear();
+  }
+  bool complete = true;
+  for (const Engine::StringTable::Problems& problems : strings.Check())
+    complete = complete && problems.Empty();
+  std::string loaded;
+  for (const std::string& code : strings.AllLanguages()) loaded += " " + code;
+  Engine::Log::Info("strings:" + loaded + " (" + std::to_string(strings.Keys().size()) + " keys)" +
+                    (complete ? ", every language complete" : ", see the warnings above"));
   if (!options.lang.empty() && !strings.Has(options.lang)) {
     std::string known;
     for (const std::string& code : strings.AllLanguages()) known += (known.empty() ? "" : ", ") + code;
