@@ -1,5 +1,7 @@
 #include "app/Options.h"
 
+#include "game/foundation/GameOptions.h"
+
 #include <charconv>
 #include <cstdio>
 #include <string_view>
@@ -89,6 +91,8 @@ std::string Usage() {
          "  --bot                the level bot plays (in the window, or with --headless)\n"
          "  --bot-skill S        careful (default), careless, or REACTION,NOISE (seconds, world units)\n"
          "  --level N            open level N; the saved level moves only when a win passes it\n"
+         "  --game-speed P       play at P percent of normal speed (100, 85 or 70) without\n"
+         "                       changing the saved option\n"
          "  --report FILE        play levels with the bot, careful once and careless over seeds, and\n"
          "                       write what happened per level (JSON, or CSV for a .csv FILE)\n"
          "  --levels A-B         the report's levels (default: the first pass and the second pass's\n"
@@ -131,6 +135,13 @@ ParseResult ParseOptions(const std::vector<std::string>& arguments) {
       if (!value(text)) return result;
       if (!ParseNumber(std::string_view(text), o.level) || o.level < 1) {
         result.error = "--level expects a level number of 1 or more, got '" + text + "'";
+        return result;
+      }
+    } else if (arg == "--game-speed") {
+      if (!value(text)) return result;
+      if (!ParseNumber(std::string_view(text), o.gameSpeed) ||
+          !Others::GameOptions::IsOfferedSpeed(o.gameSpeed)) {
+        result.error = "--game-speed expects 100, 85 or 70 (percent), got '" + text + "'";
         return result;
       }
     } else if (arg == "--levels") {

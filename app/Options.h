@@ -36,6 +36,7 @@ struct Options {
   Bot::BotSkill botSkill;  // how well it plays
   bool botSkillGiven = false;
   int level = 0;       // open this level; 0: the saved one
+  int gameSpeed = 0;   // percent of normal time for this run (100, 85 or 70); 0: the saved option
   int levelsFrom = 0;  // the report's levels, first and last; 0: every level
   int levelsTo = 0;
   std::string report;  // level report to write (JSON, or CSV by its extension)

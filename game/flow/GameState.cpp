@@ -3,6 +3,7 @@
 #include "engine/di/Container.h"
 #include "game/character/controller/CharacterController.h"
 #include "game/flow/GameStatesManager.h"
+#include "game/level/LevelsManager.h"
 #include "game/presentation/panels/SharedPanel.h"
 #include "game/run/EnvironmentController.h"
 #include "game/run/LootTally.h"
@@ -14,6 +15,7 @@ using Gameplay::Character::CharacterController;
 void GameState::Inject(Engine::Di::Container& container) {
   _sharedPanel = container.TryResolve<Ui::Panels::SharedPanel>();
   _environmentController = container.TryResolve<Controllers::EnvironmentController>();
+  _levelsManager = container.TryResolve<Level::LevelsManager>();
   _lootTally = container.TryResolve<Controllers::LootTally>();
 }
 
@@ -37,6 +39,11 @@ void GameState::Exit(AState*) {
   _sharedPanel->Hide();
   if (_lootTally) _lootTally->EndRun();
   _environmentController->EndGame();
+  if (_restarting) {
+    _environmentController->StopSequence();
+    _environmentController->Reset();
+    if (_levelsManager) _levelsManager->Reset();
+  }
 }
 
 void GameState::OnDestroy() {
@@ -53,5 +60,12 @@ void GameState::LateTick() { _environmentController->LateTick(); }
 void GameState::Win() { Manager->SwitchState(State::Complete); }
 
 void GameState::Lose() { Manager->SwitchState(State::GameOver); }
+
+void GameState::Restart() {
+  if (Manager->TopState() != this) return;
+  _restarting = true;
+  Manager->SwitchState(State::Menu);
+  _restarting = false;
+}
 
 }  // namespace States

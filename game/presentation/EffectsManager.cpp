@@ -1,5 +1,7 @@
 #include "game/presentation/EffectsManager.h"
 
+#include "game/presentation/OptionsController.h"
+
 #include <string>
 
 #include "engine/assets/FieldReader.h"
@@ -83,6 +85,8 @@ void EffectsManager::ShowLootEffect(const Engine::Assets::Prefab* effect, glm::v
 }
 
 void EffectsManager::ShowCompleteEffect() {
+  // The confetti bursts are the celebration's motion: under reduced motion the card alone says it.
+  if (Controllers::OptionsController::ReducedMotion()) return;
   if (_completeEffect) _completeEffect->GetNode().SetActive(true);
 }
 

@@ -9,8 +9,10 @@
 #include "game/presentation/CompleteEffectEvent.h"
 #include "game/presentation/EffectsManager.h"
 #include "game/presentation/LootEffect.h"
+#include "game/presentation/OptionsController.h"
 #include "game/presentation/PoolEffect.h"
 #include "game/presentation/SaveNotice.h"
+#include "game/presentation/SteadyBeacons.h"
 #include "game/presentation/camera/CameraController.h"
 #include "game/presentation/camera/CameraFollow.h"
 #include "game/presentation/camera/CameraPerspectiveFitter.h"
@@ -25,11 +27,13 @@
 #include "game/presentation/panels/GamePanel.h"
 #include "game/presentation/panels/LootCounter.h"
 #include "game/presentation/panels/MenuPanel.h"
+#include "game/presentation/panels/PauseMenu.h"
 #include "game/presentation/panels/SharedPanel.h"
 #include "game/presentation/panels/StartGameButton.h"
 #include "game/presentation/panels/TransitionFadePanel.h"
 #include "game/presentation/preview/LevelPreview.h"
 #include "game/presentation/settings/LanguageSwitch.h"
+#include "game/presentation/settings/OptionsRows.h"
 #include "game/presentation/settings/PressAnimation.h"
 #include "game/presentation/settings/PressButton.h"
 #include "game/presentation/settings/SettingsSwitches.h"
@@ -40,6 +44,10 @@ namespace Game {
 
 void RegisterPresentationComponents(Engine::Assets::ComponentRegistry& components) {
   components.Register<Controllers::AudioController>("AudioController");
+  components.Register<Controllers::OptionsController>("OptionsController");
+  components.Register<Packages::UI::OptionsRows>("OptionsRows");
+  components.Register<Ui::Panels::PauseMenu>("PauseMenu");
+  components.Register<Presentation::SteadyBeacons>("SteadyBeacons");
   components.Register<Pool::PoolEffect>("PoolEffect");
   components.Register<Pool::LootEffect>("LootEffect");
   components.Register<Presentation::CompleteEffectEvent>("CompleteEffectEvent");

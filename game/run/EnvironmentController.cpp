@@ -173,7 +173,21 @@ Engine::RoutineHandle EnvironmentController::Run(Engine::Routine routine, const 
                        " does not play");
     return {};
   }
-  return runner->Run(std::move(routine));
+  // Kept to be stopped by StopSequence: one slot for each sequence an attempt may have playing.
+  Engine::RoutineHandle handle = runner->Run(std::move(routine));
+  _sequences[_nextSequence] = handle;
+  _nextSequence = (_nextSequence + 1) % _sequences.size();
+  return handle;
+}
+
+void EnvironmentController::StopSequence() {
+  StopListeningForSkip();  // a press in the menu it returns to is no skip of a gone intro
+  if (Others::CoroutineRunner* runner = Others::CoroutineRunner::Instance())
+    for (Engine::RoutineHandle& handle : _sequences) {
+      runner->Stop(handle);
+      handle = {};
+    }
+  _lose.reset();
 }
 
 Engine::Routine EnvironmentController::StartWaiter() {

@@ -28,6 +28,7 @@
 // A plain object made once per scene by the composition root: Inject resolves every
 // collaborator from the container (each may be set by hand instead, for code-built runs),
 // Initialize subscribes to the move state's capture and crash events for good.
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -120,6 +121,10 @@ class EnvironmentController {
   const LoseInfo* Lose() const { return _lose ? &*_lose : nullptr; }
   // Whether the roof exchange of the current start is still playing (a press skips it).
   bool IntroPlaying() const { return _introPlaying; }
+  // Stops the scripted sequence playing, if any (the roof exchange, the capture, the escape)
+  // and forgets the loss: a run left half-way (the pause card's RESTART) must not go on
+  // playing in the menu it returns to.
+  void StopSequence();
 
   // For code-built runs (tests, tools); the container sets these through Inject.
   void SetCameraController(Packages::Cam::Scripts::CameraController* value) { _cameraController = value; }
@@ -156,6 +161,8 @@ class EnvironmentController {
   RopeController* _ropeController = nullptr;
   Gameplay::DialogueSystem* _dialogueSystem = nullptr;
   std::optional<LoseInfo> _lose;
+  std::array<Engine::RoutineHandle, 4> _sequences;  // the last ones Run started (see Run)
+  std::size_t _nextSequence = 0;
   bool _subscribed = false;
   int _attempts = 0;  // started on the building loaded last: a retry is any after the first
   bool _introPlaying = false;

@@ -40,4 +40,10 @@ void LootTally::OnPicked(const Engine::Assets::Prefab*, glm::vec3) {
   if (_counting) ++_haul;
 }
 
+void LootTally::ResetTotal() {
+  _haul = 0;
+  _total = 0;
+  Others::DataSaver::SaveProperty(LootKey, _total);
+}
+
 }  // namespace Controllers

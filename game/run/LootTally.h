@@ -36,6 +36,8 @@ class LootTally {
   void EndRun();
   // Adds the haul to the total and saves it. Called once per won attempt.
   void Bank();
+  // The player starts over (the settings' reset): nothing banked, saved at once.
+  void ResetTotal();
 
   bool Counting() const { return _counting; }
   int Haul() const { return _haul; }

@@ -81,6 +81,11 @@ TEST(Options, ReadsTheBotAndLevelToolOptions) {
   result = ParseOptions({"--report", "out.json", "--levels", std::to_string(App::kMaxReportLevel)});
   ASSERT_EQ(result.error, "");
   EXPECT_EQ(result.options.levelsTo, App::kMaxReportLevel);
+
+  result = ParseOptions({"--report", "out.json", "--game-speed", "70"});
+  ASSERT_EQ(result.error, "");
+  EXPECT_EQ(result.options.gameSpeed, 70);
+  EXPECT_EQ(ParseOptions({}).options.gameSpeed, 0) << "the saved option";
 }
 
 TEST(Options, RejectsBotAndLevelToolMistakes) {
@@ -91,6 +96,8 @@ TEST(Options, RejectsBotAndLevelToolMistakes) {
   const Case cases[] = {
       {{"--level", "0"}, "--level expects"},
       {{"--level", "two"}, "--level expects"},
+      {{"--game-speed", "50"}, "--game-speed expects 100, 85 or 70"},
+      {{"--game-speed", "fast"}, "--game-speed expects"},
       {{"--bot-skill", "sloppy", "--bot"}, "--bot-skill expects"},
       {{"--bot-skill", "careful"}, "--bot-skill needs --bot or --report"},
       {{"--levels", "1-5"}, "--levels needs --report"},

@@ -60,6 +60,11 @@ void TutorialHints::Inject(Engine::Di::Container& container) {
   if (!_environment) _environment = container.TryResolve<Controllers::EnvironmentController>();
 }
 
+void TutorialHints::ForgetSeen() {
+  _seen = 0;
+  Others::DataSaver::SaveProperty(HintsKey, _seen);
+}
+
 void TutorialHints::Awake() {
   // Bits this build does not know (a newer game's save) are kept as they are.
   _seen = Others::DataSaver::GetIntProperty(HintsKey, 0);

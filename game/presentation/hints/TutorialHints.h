@@ -61,6 +61,8 @@ class TutorialHints : public Engine::Component {
 
   Hint Showing() const { return _showing; }
   bool Seen(Hint hint) const { return (_seen & Bit(hint)) != 0; }
+  // The player starts over (the settings' reset): every hint shows again, saved at once.
+  void ForgetSeen();
 
  private:
   static int Bit(Hint hint) { return 1 << static_cast<int>(hint); }
