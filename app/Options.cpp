@@ -83,6 +83,8 @@ std::string Usage() {
          "  --record FILE        record this run's input\n"
          "  --replay FILE        replay a recorded run\n"
          "  --font FILE          UI font (default: DejaVu Sans Bold, shipped in assets/fonts)\n"
+         "  --lang CODE          show the game in this language (en, es, pt-BR, fr, de, it, ru, tr;\n"
+         "                       default: the one chosen in the settings, else the system's)\n"
          "  --bot                the level bot plays (in the window, or with --headless)\n"
          "  --bot-skill S        careful (default), careless, or REACTION,NOISE (seconds, world units)\n"
          "  --level N            open level N; the saved level moves only when a win passes it\n"
@@ -174,6 +176,12 @@ ParseResult ParseOptions(const std::vector<std::string>& arguments) {
       if (!value(o.replay)) return result;
     } else if (arg == "--font") {
       if (!value(o.font)) return result;
+    } else if (arg == "--lang") {
+      if (!value(o.lang)) return result;
+      if (o.lang.empty()) {
+        result.error = "--lang needs a language code (en, es, pt-BR, fr, de, it, ru, tr)";
+        return result;
+      }
     } else if (arg == "--window") {
       if (!value(text)) return result;
       if (!ParseSize(text, o.windowWidth, o.windowHeight)) {

@@ -28,6 +28,8 @@ struct Options {
   std::string record;              // input recording to write
   std::string replay;              // input recording to play back
   std::string font;                // UI font file; empty: assets/fonts/DejaVuSans-Bold.ttf
+  std::string lang;                // language code to show (assets/strings/<code>.json); empty:
+                                   // the saved choice, else the system's preferred languages
   bool bot = false;                // the level bot plays
   Bot::BotSkill botSkill;          // how well it plays
   bool botSkillGiven = false;

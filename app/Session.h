@@ -25,7 +25,7 @@
 namespace Engine {
 class Renderer;
 class Window;
-}
+}  // namespace Engine
 
 namespace App {
 
@@ -78,6 +78,7 @@ class Session {
   // The asset database, the scene staged, installed, awake and initialized, and its loop.
   // The scene wakes on a screen of `screen` pixels.
   void LoadScene(const std::filesystem::path& assetsRoot, const PrepareAssets& prepare, glm::ivec2 screen);
+  void ChooseLanguage();
   void BindSceneComponents(const std::vector<Engine::Node*>& roots);
 
   Options _options;

@@ -13,7 +13,7 @@
 // Needs tests/web's and bench/web's npm packages (npm ci in each).
 //   node bench/web_phone.mjs [--runs N] [--frames N] [--no-lighthouse] [PAGE_DIR ...]
 // (default PAGE_DIR: build/web). Not part of CI: timings depend on the machine.
-import { spawnSync } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
@@ -56,7 +56,9 @@ function firstDownload(dir) {
 function catchWasmMemory() {
   const keep = (result) => {
     const instance = result.instance || result;
-    if (instance.exports && instance.exports.memory) window.rappelWasmMemory = instance.exports.memory;
+    // Emscripten may shorten the export's name.
+    const memory = Object.values(instance.exports || {}).find((value) => value instanceof WebAssembly.Memory);
+    if (memory) window.rappelWasmMemory = memory;
     return result;
   };
   const instantiate = WebAssembly.instantiate;
@@ -82,6 +84,8 @@ async function measureOnce(browser, url) {
     const start = await frameStats(page);
     await waitForFrames(page, start.frames + frames, 300_000);
     const end = await frameStats(page);
+    if (process.env.RAPPEL_BENCH_SHOTS)
+      await page.screenshot({ path: path.join(process.env.RAPPEL_BENCH_SHOTS, `play-${path.basename(url)}-${Date.now()}.png`), scale: 'css' });
     const { usedSize } = await cdp.send('Runtime.getHeapUsage');
     const wasmBytes = await page.evaluate(() => (window.rappelWasmMemory ? window.rappelWasmMemory.buffer.byteLength : null));
     await finger.up();
@@ -96,17 +100,30 @@ async function measureOnce(browser, url) {
   }
 }
 
-function lighthouseOnce(url) {
-  const out = spawnSync(process.execPath, [lighthouseCli, url, '--quiet', '--output=json', '--output-path=stdout',
-    '--form-factor=mobile', '--only-categories=performance,accessibility,best-practices',
-    `--chrome-path=${findChromium()}`,
-    '--chrome-flags=--headless=new --use-angle=swiftshader --enable-unsafe-swiftshader --no-first-run'],
-  { encoding: 'utf8', maxBuffer: 256 * 2 ** 20, env: { ...process.env, CHROME_PATH: findChromium() } });
-  if (out.status !== 0) throw new Error(`lighthouse failed:\n${out.stderr}`);
-  const report = JSON.parse(out.stdout);
+// Lighthouse in a process of its own (the page's server runs in this one, so it must not be
+// blocked while Lighthouse loads the page).
+async function lighthouseOnce(url) {
+  const chromiumPath = findChromium();
+  const child = spawn(process.execPath, [lighthouseCli, url, '--quiet', '--output=json', '--output-path=stdout',
+    '--form-factor=mobile', '--only-categories=performance,accessibility,best-practices', `--chrome-path=${chromiumPath}`,
+    // As root, Chromium runs only without its sandbox (Playwright adds the same flag itself).
+    '--chrome-flags=--headless=new --use-angle=swiftshader --enable-unsafe-swiftshader --no-first-run --no-sandbox'],
+  { env: { ...process.env, CHROME_PATH: chromiumPath } });
+  let stdout = '';
+  let stderr = '';
+  child.stdout.on('data', (data) => { stdout += data; });
+  child.stderr.on('data', (data) => { stderr += data; });
+  const status = await new Promise((resolve) => child.on('close', resolve));
+  if (status !== 0) throw new Error(`lighthouse failed:\n${stderr}`);
+  const report = JSON.parse(stdout);
   const score = (name) => Math.round(report.categories[name].score * 100);
-  return { performance: score('performance'), accessibility: score('accessibility'), bestPractices: score('best-practices'),
-           failed: Object.values(report.audits).filter((a) => a.score !== null && a.score < 0.9 && a.scoreDisplayMode !== 'informative' && a.scoreDisplayMode !== 'manual').map((a) => a.id) };
+  const counted = (audit) => audit.score !== null && !['informative', 'manual', 'notApplicable'].includes(audit.scoreDisplayMode);
+  return {
+    performance: score('performance'),
+    accessibility: score('accessibility'),
+    bestPractices: score('best-practices'),
+    failed: Object.values(report.audits).filter((audit) => counted(audit) && audit.score < 0.9).map((audit) => audit.id),
+  };
 }
 
 const servers = await Promise.all(pages.map((dir) => servePage(dir)));
@@ -116,7 +133,7 @@ try {
   for (let run = 0; run < runs; ++run) {
     for (let i = 0; i < pages.length; ++i) {
       results[i].runs.push(await measureOnce(browser, servers[i].url));
-      if (withLighthouse) results[i].lighthouse.push(lighthouseOnce(servers[i].url));
+      if (withLighthouse) results[i].lighthouse.push(await lighthouseOnce(servers[i].url));
       const last = results[i].runs.at(-1);
       console.error(`run ${run + 1} ${pages[i]}: ${JSON.stringify(last)} ${JSON.stringify(results[i].lighthouse.at(-1) ?? {})}`);
     }

@@ -9,6 +9,7 @@ set(RAPPEL_WEB_PAGE_DIR "${CMAKE_BINARY_DIR}/page" CACHE PATH "Where the browser
 set(web_dir "${PROJECT_SOURCE_DIR}/app/web")
 file(GLOB_RECURSE web_assets CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/assets/*")
 file(GLOB web_icons CONFIGURE_DEPENDS "${web_dir}/icons/*.png")
+file(GLOB web_strings CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/assets/strings/*.json")
 
 # Debian's Python, which has fontTools (python3-fonttools) for cutting the font down; a
 # Python of another installation on PATH may not.
@@ -68,7 +69,8 @@ add_custom_command(OUTPUT "${web_page_stamp}"
   COMMAND ${CMAKE_COMMAND} -E copy ${web_icons} "${RAPPEL_WEB_PAGE_DIR}/icons/"
   COMMAND ${CMAKE_COMMAND} -E copy "${web_dir}/manifest.webmanifest" "${RAPPEL_WEB_PAGE_DIR}/"
   COMMAND "${RAPPEL_WEB_PYTHON}" "${PROJECT_SOURCE_DIR}/scripts/stamp-web-page.py" "${RAPPEL_WEB_PAGE_DIR}" "${web_dir}"
+          "${PROJECT_SOURCE_DIR}/assets/strings"
   COMMAND ${CMAKE_COMMAND} -E touch "${web_page_stamp}"
-  DEPENDS rappel ${web_page_files} "${PROJECT_SOURCE_DIR}/scripts/stamp-web-page.py"
+  DEPENDS rappel ${web_page_files} "${PROJECT_SOURCE_DIR}/scripts/stamp-web-page.py" ${web_strings}
   COMMENT "Stamping the page with its build")
 add_custom_target(rappel_page ALL DEPENDS "${web_page_stamp}")

@@ -20,8 +20,9 @@ from pathlib import Path
 FONT = Path("fonts/DejaVuSans-Bold.ttf")
 # Read by people, not by the game.
 LEFT_OUT = {"README.md"}
-# Printable ASCII: what the game writes itself, beside the authored texts.
-ALWAYS = {chr(c) for c in range(0x20, 0x7F)}
+# Printable ASCII and the ellipsis a text too long for its box ends in: what the game writes
+# itself, beside the authored texts.
+ALWAYS = {chr(c) for c in range(0x20, 0x7F)} | {"\u2026"}
 
 
 class PackError(Exception):

@@ -7,10 +7,15 @@ the SHA-256 of every file it keeps for offline visits (everything in PAGE but it
 name is a hash of those files and of both templates, so any change to the page, the game or
 its assets makes a new build, and the same sources make the same name.
 
-Usage: stamp-web-page.py PAGE WEB
+The page's own words, shown before the game and its string tables are loaded, come from the
+same tables (STRINGS, assets/strings/): each RAPPEL_STRINGS("key") in the page becomes
+{ "<language code>": "text", ... } for every language a player may get (not the pseudo one).
+
+Usage: stamp-web-page.py PAGE WEB STRINGS
 """
 import hashlib
 import json
+import re
 import sys
 from pathlib import Path
 
@@ -18,15 +23,34 @@ BUILD_MARK = "@RAPPEL_BUILD@"
 FILES_MARK = "'@RAPPEL_FILES@'"
 WORKER = "sw.js"
 PAGE = "index.html"
+STRINGS_MARK = re.compile(r'RAPPEL_STRINGS\("([a-z0-9_.]+)"\)')
+
+
+def page_words(text, strings_dir):
+    """The page with each RAPPEL_STRINGS("key") replaced by the key's text in every language."""
+    tables = {}
+    for path in sorted(Path(strings_dir).glob("*.json")):
+        if not path.stem.startswith("x-"):
+            tables[path.stem] = json.loads(path.read_text(encoding="utf-8"))["strings"]
+
+    def words(match):
+        key = match.group(1)
+        if key not in tables.get("en", {}):
+            raise SystemExit(f"stamp-web-page: {Path(strings_dir) / 'en.json'} has no {key}, which the page shows")
+        # A language without the key shows English, as the game does.
+        found = {code: table[key] for code, table in tables.items() if isinstance(table.get(key), str)}
+        return json.dumps(found, ensure_ascii=False, sort_keys=True)
+
+    return STRINGS_MARK.sub(words, text)
 
 
 def sha256(data):
     return hashlib.sha256(data).hexdigest()
 
 
-def stamp(page_dir, web_dir):
+def stamp(page_dir, web_dir, strings_dir):
     page_dir, web_dir = Path(page_dir), Path(web_dir)
-    page_template = (web_dir / PAGE).read_text(encoding="utf-8")
+    page_template = page_words((web_dir / PAGE).read_text(encoding="utf-8"), strings_dir)
     worker_template = (web_dir / WORKER).read_text(encoding="utf-8")
     for text, name in ((page_template, PAGE), (worker_template, WORKER)):
         if BUILD_MARK not in text:
@@ -55,7 +79,7 @@ def stamp(page_dir, web_dir):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
+    if len(sys.argv) != 4:
         print(__doc__.strip(), file=sys.stderr)
         sys.exit(2)
-    print(f"stamp-web-page: build {stamp(sys.argv[1], sys.argv[2])}")
+    print(f"stamp-web-page: build {stamp(sys.argv[1], sys.argv[2], sys.argv[3])}")

@@ -18,7 +18,6 @@
 
 namespace App::Bot {
 
-#ifndef __EMSCRIPTEN__
 namespace {
 
 // A result crosses the pipe as one line of JSON. Floats go through double and back
@@ -121,32 +120,20 @@ void StopAll(std::vector<Running>& running) {
 }
 
 }  // namespace
-#endif
 
 int AttemptProcesses::AvailableCores() {
-#ifdef __EMSCRIPTEN__
-  return 1;
-#else
+#ifdef __linux__  // the browser build has no affinity mask (and never plays reports)
   cpu_set_t set;
   CPU_ZERO(&set);
   if (::sched_getaffinity(0, sizeof(set), &set) == 0) return std::max(1, CPU_COUNT(&set));
-  return std::max(1u, std::thread::hardware_concurrency());
 #endif
+  return std::max(1u, std::thread::hardware_concurrency());
 }
 
 bool AttemptProcesses::PlayAll(const std::vector<AttemptOptions>& attempts, int jobs,
                                std::vector<AttemptResult>& results, std::string& error, int& status,
                                const Finished& finished, const Session::PrepareAssets& prepare) {
   results.assign(attempts.size(), AttemptResult{});
-#ifdef __EMSCRIPTEN__
-  // The page has no processes to start: the attempts play here, one after another.
-  (void)jobs;
-  for (std::size_t i = 0; i < attempts.size(); ++i) {
-    if (!PlayAttempt(attempts[i], results[i], error, status, prepare)) return false;
-    if (finished) finished(i);
-  }
-  return true;
-#else
   jobs = std::max(1, jobs);
   std::vector<Running> running;
   std::size_t next = 0;
@@ -219,7 +206,6 @@ bool AttemptProcesses::PlayAll(const std::vector<AttemptOptions>& attempts, int 
     }
   }
   return true;
-#endif
 }
 
 }  // namespace App::Bot

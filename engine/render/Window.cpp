@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "engine/core/Log.h"
+#include "engine/render/GlApi.h"
 
 namespace Engine {
 
@@ -161,6 +162,7 @@ bool Window::SetFullscreen(bool fullscreen) {
 }
 
 void Window::SwapBuffers() { SDL_GL_SwapWindow(_window); }
+void Window::FinishFrame() { glFinish(); }
 
 void Window::LimitFrameRate(int framesPerSecond) {
   const std::uint64_t frequency = SDL_GetPerformanceFrequency();

@@ -76,6 +76,8 @@ class Window {
   bool IsGles() const { return _gles; }
 
   void SwapBuffers();
+  // Waits until the GL has drawn everything asked of it (the frame is on screen).
+  void FinishFrame();
   // Sleeps so frames come no faster than `framesPerSecond` (Time::targetFrameRate); <= 0
   // returns at once. Measured from the previous call, so work done in the frame counts.
   void LimitFrameRate(int framesPerSecond);

@@ -3,7 +3,8 @@
 // that the frame's pointer flags are ready) it lays the canvases out and routes the pointer
 // to the topmost target under it, so buttons have their events before any Update. In
 // FrameStage::Overlay it lays out again (game code may have moved things) and builds the
-// frame's draw list, which goes to the Renderer when the scene has one.
+// frame's draw list, which goes to the Renderer when the scene has one; a renderer without
+// a GL context (headless) draws nothing, so then the Overlay stage does nothing.
 //
 // Draw order is hierarchy order (a node over its parent, later siblings over earlier ones);
 // the pointer goes to the topmost. A pointer target is a node with a RectTransform and

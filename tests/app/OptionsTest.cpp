@@ -9,7 +9,7 @@ TEST(Options, ReadsEveryDesktopOption) {
       {"--save-dir", "/tmp/s",  "--assets",   "a",        "--window", "360x640",         "--fullscreen",
        "--seed",     "7",       "--headless", "--frames", "600",      "--screenshot",    "shot.png",
        "--script",   "in.json", "--record",   "run.rec",  "--scene",  "scenes/showcase", "--frame-time",
-       "0.02",       "--font",  "f.ttf"});
+       "0.02",       "--font",  "f.ttf",      "--lang",   "pt-BR"});
   ASSERT_EQ(result.error, "");
   const App::Options& o = result.options;
   EXPECT_EQ(o.saveDir, "/tmp/s");
@@ -26,6 +26,7 @@ TEST(Options, ReadsEveryDesktopOption) {
   EXPECT_EQ(o.scene, "scenes/showcase");
   EXPECT_FLOAT_EQ(o.frameTime, 0.02f);
   EXPECT_EQ(o.font, "f.ttf");
+  EXPECT_EQ(o.lang, "pt-BR");
 }
 
 TEST(Options, DefaultsArePortraitWindowedRun) {
@@ -42,11 +43,12 @@ TEST(Options, RejectsWhatItCannotUnderstand) {
     std::vector<std::string> arguments;
     const char* errorFragment;
   };
-  for (const Case& c : {Case{{"--bogus"}, "unknown option '--bogus'"}, Case{{"--window", "big"}, "--window"},
-                        Case{{"--window", "10x10"}, "--window"}, Case{{"--frames", "-3"}, "--frames"},
-                        Case{{"--frames"}, "needs a value"}, Case{{"--seed", "12abc"}, "--seed"},
-                        Case{{"--frame-time", "0"}, "--frame-time"},
-                        Case{{"--record", "a", "--replay", "b"}, "cannot be combined"}}) {
+  for (const Case& c :
+       {Case{{"--bogus"}, "unknown option '--bogus'"}, Case{{"--window", "big"}, "--window"},
+        Case{{"--window", "10x10"}, "--window"}, Case{{"--frames", "-3"}, "--frames"},
+        Case{{"--frames"}, "needs a value"}, Case{{"--seed", "12abc"}, "--seed"},
+        Case{{"--frame-time", "0"}, "--frame-time"}, Case{{"--lang", ""}, "--lang needs"},
+        Case{{"--lang"}, "needs a value"}, Case{{"--record", "a", "--replay", "b"}, "cannot be combined"}}) {
     const auto result = ParseOptions(c.arguments);
     EXPECT_NE(result.error.find(c.errorFragment), std::string::npos) << result.error;
   }

@@ -1,9 +1,9 @@
 // The browser build in headless Chromium at a phone's 540 x 960: the page loads and shows
 // the game, fits portrait and wide screens (and a notched phone's safe area), takes touch and
 // mouse input, keeps its saves in IndexedDB across a reload (one tab owning them), installs
-// as an app, plays a level recorded on the desktop to the same outcome with the network off,
-// takes a new build in whole, and stops its sound out of sight. Needs build/web
-// (scripts/build-web.sh); run by scripts/test-web.sh.
+// as an app, speaks the browser's language, plays a level recorded on the desktop to the same
+// outcome with the network off, takes a new build in whole, and stops its sound out of sight.
+// Needs build/web (scripts/build-web.sh); run by scripts/test-web.sh.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -156,6 +156,21 @@ describe('the browser build', () => {
     }
   });
 
+  test('speaks the language the browser prefers (navigator.languages), shown in the screenshot', async () => {
+    const context = await browser.newContext({ viewport, hasTouch: true, locale: 'ru-RU' });
+    try {
+      const page = await context.newPage();
+      const lines = [];
+      page.on('console', (message) => lines.push(message.text()));
+      await page.goto(server.url);
+      await waitForFrames(page, 30);
+      assert.ok(lines.some((line) => line.includes('language: ru')), `no Russian in:\n${lines.join('\n')}`);
+      assertShowsTheGame(await imageStats(page, await page.screenshot({ path: path.join(shotsDir, 'menu-ru.png') })), 'menu');
+    } finally {
+      await context.close();
+    }
+  });
+
   test('the canvas fills a portrait screen and stands as a 9:16 column on a wide one', async () => {
     const context = await browser.newContext({ viewport, hasTouch: true });
     try {
@@ -293,7 +308,9 @@ describe('the browser build', () => {
       await context.setOffline(true);
       server.refuse(true);
       await page.goto(`${server.url}?replay=input/run.rec&seed=${seed}`);
-      await waitForFrames(page, 1, 120_000);
+      await waitForFrames(page, 30, 120_000);
+      await page.waitForSelector('#cover.gone');
+      await page.waitForTimeout(400); // the cover's fade
       await page.screenshot({ path: path.join(shotsDir, 'offline.png') });
       await page.waitForFunction(() => Module.rappelStats.endedWith !== null, null, { timeout: 300_000, polling: 200 });
       assert.equal(await page.evaluate(() => Module.rappelStats.endedWith), 0);
@@ -306,7 +323,7 @@ describe('the browser build', () => {
       }
       assert.deepEqual(played, desktopRun.outcome);
       assert.ok(played.events.length > 0, 'the level ended with an outcome');
-      // Push-offs and the getaway vibrate, each a short pattern of whole milliseconds.
+      // Push-offs (light ticks) and the getaway vibrate, each a short pattern of whole milliseconds.
       const vibrations = await page.evaluate(() => window.rappelVibrations);
       assert.ok(vibrations.length > 0, 'the run never vibrated');
       for (const pattern of vibrations) {
@@ -367,7 +384,8 @@ describe('the browser build', () => {
     const template = fs.readFileSync(path.join(repoRoot, 'app/web/index.html'), 'utf8');
     fs.writeFileSync(path.join(webB, 'index.html'), template.replace('</body>', '<!-- build B -->\n</body>'));
     fs.copyFileSync(path.join(repoRoot, 'app/web/sw.js'), path.join(webB, 'sw.js'));
-    const stamped = spawnSync('/usr/bin/python3', [path.join(repoRoot, 'scripts/stamp-web-page.py'), pageB, webB],
+    const stamped = spawnSync('/usr/bin/python3', [path.join(repoRoot, 'scripts/stamp-web-page.py'), pageB, webB,
+                                                   path.join(repoRoot, 'assets/strings')],
                               { encoding: 'utf8' });
     assert.equal(stamped.status, 0, stamped.stderr);
 
@@ -379,6 +397,22 @@ describe('the browser build', () => {
       const buildA = await pageBuild(page);
       assert.deepEqual(await keptBuilds(page), [`rappel-build-${buildA}`]);
       assert.equal(await notice(page), null, 'a first visit is no update');
+
+      // A server caught half-way through putting B up (B's worker beside A's files) offers a
+      // worker whose files are not its own: it is refused, and A stays kept whole.
+      const halfway = path.join(workDir, 'page-halfway');
+      fs.cpSync(pageDir, halfway, { recursive: true });
+      fs.copyFileSync(path.join(pageB, 'sw.js'), path.join(halfway, 'sw.js'));
+      server.serve(halfway);
+      const settled = await page.evaluate(async () => {
+        const registration = await navigator.serviceWorker.getRegistration();
+        await registration.update().catch(() => {});
+        for (let i = 0; i < 300 && (registration.installing || registration.waiting); ++i)
+          await new Promise((resolve) => setTimeout(resolve, 100));
+        return !registration.installing && !registration.waiting;
+      });
+      assert.ok(settled, 'the half-way build neither installed nor failed');
+      assert.deepEqual(await keptBuilds(page), [`rappel-build-${buildA}`]);
 
       server.serve(pageB);
       await page.reload();
@@ -402,6 +436,8 @@ describe('the browser build', () => {
       assert.notEqual(buildB, buildA);
       assert.deepEqual(await keptBuilds(page), [`rappel-build-${buildB}`]);
       assert.equal(await notice(page), 'Updated');
+      await page.waitForTimeout(500); // the cover's fade and the notice's
+      await page.screenshot({ path: path.join(shotsDir, 'updated.png') });
       await page.reload();
       await waitForFrames(page, 1, 120_000);
       assert.equal(await notice(page), null, 'said once');

@@ -6,6 +6,7 @@ import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import zlib from 'node:zlib';
 
 import { chromium } from 'playwright-core';
 
@@ -22,6 +23,20 @@ const contentTypes = {
   '.webmanifest': 'application/manifest+json',
   '.png': 'image/png',
 };
+
+// Served compressed, as any web server would (the page's figures count the gzipped bytes).
+const compressed = new Set(['.html', '.js', '.wasm', '.data', '.webmanifest']);
+const gzipped = new Map(); // file -> { stamp, data }
+function gzipOf(file, data) {
+  const { mtimeMs, size } = fs.statSync(file);
+  const stamp = `${mtimeMs} ${size}`;
+  let kept = gzipped.get(file);
+  if (!kept || kept.stamp !== stamp) {
+    kept = { stamp, data: zlib.gzipSync(data, { level: 6 }) };
+    gzipped.set(file, kept);
+  }
+  return kept.data;
+}
 
 // Serves `root` on 127.0.0.1 at a free port until `close()`. `extra` serves more files by
 // address ({ '/input/run.rec': '/tmp/run.rec' }). `serve(otherRoot)` serves another build
@@ -45,10 +60,16 @@ export async function servePage(root = pageDir, extra = {}) {
         response.writeHead(404).end();
         return;
       }
-      response.writeHead(200, {
+      const headers = {
         'Content-Type': contentTypes[path.extname(file)] || 'application/octet-stream',
         'Cache-Control': 'no-store',
-      });
+        Vary: 'Accept-Encoding',
+      };
+      if (compressed.has(path.extname(file)) && /\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
+        headers['Content-Encoding'] = 'gzip';
+        data = gzipOf(file, data);
+      }
+      response.writeHead(200, headers);
       response.end(data);
     });
   });
