@@ -114,18 +114,17 @@ bool LevelReport::Play(const ReportOptions& options, std::vector<LevelSummary>& 
       attempts.push_back(std::move(attempt));
     }
   const auto count = static_cast<std::size_t>(options.to - options.from + 1);
+  const auto stride = static_cast<std::size_t>(perLevel);
   std::vector<int> unfinished(count, perLevel);
   std::vector<AttemptResult> results;
   std::size_t printed = 0;
   auto finished = [&](std::size_t index) {
-    --unfinished[index / static_cast<std::size_t>(perLevel)];
+    --unfinished[index / stride];
     // Levels are told in order, each once all its attempts are in.
     for (; progress && printed < count && unfinished[printed] == 0; ++printed) {
-      const AttemptResult& careful = results[printed * static_cast<std::size_t>(perLevel)];
+      const AttemptResult& careful = results[printed * stride];
       int wins = 0;
-      for (int k = 1; k < perLevel; ++k)
-        wins +=
-            results[printed * static_cast<std::size_t>(perLevel) + static_cast<std::size_t>(k)].won ? 1 : 0;
+      for (std::size_t k = 1; k < stride; ++k) wins += results[printed * stride + k].won ? 1 : 0;
       std::fprintf(progress, "level %d (%s #%d): careful %s; careless won %d of %d\n", careful.level,
                    careful.set.c_str(), careful.levelInSet, Describe(careful).c_str(), wins, options.seeds);
       std::fflush(progress);
@@ -143,7 +142,7 @@ bool LevelReport::Play(const ReportOptions& options, std::vector<LevelSummary>& 
     const std::string playHash = fingerprint.Play();
     for (std::size_t i = 0; i < count; ++i) {
       LevelSummary summary;
-      auto first = results.begin() + static_cast<std::ptrdiff_t>(i * static_cast<std::size_t>(perLevel));
+      auto first = results.begin() + static_cast<std::ptrdiff_t>(i * stride);
       summary.careful = *first;
       summary.careless.assign(first + 1, first + perLevel);
       summary.level = summary.careful.level;
