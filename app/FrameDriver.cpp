@@ -1,8 +1,10 @@
 #include "app/FrameDriver.h"
 
 #include "app/PortraitView.h"
+#include "engine/core/QuitRequest.h"
 #include "engine/input/Input.h"
 #include "engine/render/Window.h"
+#include "engine/ui/FocusNavigator.h"
 
 namespace App {
 
@@ -43,6 +45,9 @@ float FrameDriver::MeasureClock() {
 }
 
 FrameDriver::Next FrameDriver::NextFrame(Engine::Window* window, float& delta) {
+#ifndef __EMSCRIPTEN__
+  if (Engine::QuitRequest::Raised()) return Next::End;  // a page is left by the browser, not by a key
+#endif
   if (window) {
     const glm::ivec2 drawable = window->DrawableSize();
     const glm::ivec2 logical = window->LogicalSize();
@@ -54,17 +59,14 @@ FrameDriver::Next FrameDriver::NextFrame(Engine::Window* window, float& delta) {
       if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F11 && event.key.repeat == 0) {
         _fullscreenToggleRequested = true;
       }
-      // Escape leaves the game on the desktop, as closing the window does; progress is saved
-      // as it is made, so nothing is lost.
-      if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE && event.key.repeat == 0) {
-        _quitRequested = true;
-      }
     });
     if (_fullscreenToggleRequested) {
       _fullscreenToggleRequested = false;
       window->ToggleFullscreen();
     }
-    if (window->QuitRequested() || _quitRequested) return Next::End;
+    // Escape is the game's: it pauses a run, closes a card, and only in the main menu asks to
+    // leave (QuitRequest), as closing the window does; progress is saved as it is made.
+    if (window->QuitRequested()) return Next::End;
     // The time in the background is not game time.
     if (window->TakeResumed()) _clockStarted = false;
     if (window->IsPaused()) {
@@ -82,6 +84,8 @@ FrameDriver::Next FrameDriver::NextFrame(Engine::Window* window, float& delta) {
     if (_source) _source->QueueFrame(delta);
     const glm::ivec2 drawable =
         window ? window->DrawableSize() : glm::ivec2(_options.windowWidth, _options.windowHeight);
+    // A card's buttons have the keys: Space presses the focused one, not the screen.
+    _keyboardPointer.standAside = Engine::FocusNavigator::KeysTaken();
     _keyboardPointer.Feed(Engine::Input::PendingEvents(), glm::vec2(PortraitViewFor(drawable).size), delta);
   }
   if (_recorder.IsOpen()) _recorder.RecordFrame(delta);

@@ -63,7 +63,6 @@ class FrameDriver {
   std::chrono::steady_clock::time_point _lastTick;
   bool _clockStarted = false;
   bool _fullscreenToggleRequested = false;
-  bool _quitRequested = false;  // Escape pressed
 };
 
 }  // namespace App

@@ -1,5 +1,7 @@
 #include "app/Options.h"
 
+#include "game/foundation/GameOptions.h"
+
 #include <charconv>
 #include <cstdio>
 #include <string_view>
@@ -77,7 +79,8 @@ std::string Usage() {
          "  --seed N             seed of the game's random source\n"
          "  --headless           no window, GL or audio device\n"
          "  --frames N           stop after N frames\n"
-         "  --frame-time S       frame time of headless runs in seconds (default 1/60)\n"
+         "  --frame-time S       seconds a frame steps (default 1/60); a window given it, a\n"
+         "                       --script or a --screenshot steps by it too, not by the clock\n"
          "  --screenshot FILE    write the last frame as PNG\n"
          "  --script FILE        scripted input\n"
          "  --record FILE        record this run's input\n"
@@ -88,6 +91,8 @@ std::string Usage() {
          "  --bot                the level bot plays (in the window, or with --headless)\n"
          "  --bot-skill S        careful (default), careless, or REACTION,NOISE (seconds, world units)\n"
          "  --level N            open level N; the saved level moves only when a win passes it\n"
+         "  --game-speed P       play at P percent of normal speed (100, 85 or 70) without\n"
+         "                       changing the saved option\n"
          "  --report FILE        play levels with the bot, careful once and careless over seeds, and\n"
          "                       write what happened per level (JSON, or CSV for a .csv FILE)\n"
          "  --levels A-B         the report's levels (default: the first pass and the second pass's\n"
@@ -130,6 +135,13 @@ ParseResult ParseOptions(const std::vector<std::string>& arguments) {
       if (!value(text)) return result;
       if (!ParseNumber(std::string_view(text), o.level) || o.level < 1) {
         result.error = "--level expects a level number of 1 or more, got '" + text + "'";
+        return result;
+      }
+    } else if (arg == "--game-speed") {
+      if (!value(text)) return result;
+      if (!ParseNumber(std::string_view(text), o.gameSpeed) ||
+          !Others::GameOptions::IsOfferedSpeed(o.gameSpeed)) {
+        result.error = "--game-speed expects 100, 85 or 70 (percent), got '" + text + "'";
         return result;
       }
     } else if (arg == "--levels") {
@@ -208,11 +220,14 @@ ParseResult ParseOptions(const std::vector<std::string>& arguments) {
         result.error = "--frame-time expects seconds in (0, 1], got '" + text + "'";
         return result;
       }
+      o.fixedFrameTime = true;
     } else {
       result.error = "unknown option '" + arg + "'";
       return result;
     }
   }
+  // A script or a screenshot is asked for the same picture every time.
+  if (!o.script.empty() || !o.screenshot.empty()) o.fixedFrameTime = true;
   result.error = CheckCombinations(o);
   return result;
 }

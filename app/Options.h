@@ -20,20 +20,23 @@ struct Options {
   std::optional<std::uint64_t> seed;
   bool headless = false;
   long frames = -1;                // stop after this many frames; -1 = until quit
-  float frameTime = 1.0f / 60.0f;  // fixed frame time of headless runs
-  bool fixedFrameTime = false;     // windowed runs step by frameTime too (benchmarks: the
-                                   // same play however slowly the machine draws)
-  std::string screenshot;          // PNG of the last frame
-  std::string script;              // scripted input
-  std::string record;              // input recording to write
-  std::string replay;              // input recording to play back
-  std::string font;                // UI font file; empty: assets/fonts/DejaVuSans-Bold.ttf
-  std::string lang;                // language code to show (assets/strings/<code>.json); empty:
-                                   // the saved choice, else the system's preferred languages
-  bool bot = false;                // the level bot plays
-  Bot::BotSkill botSkill;          // how well it plays
+  float frameTime = 1.0f / 60.0f;  // seconds; fixed frame time of headless runs
+  // Windowed runs step by frameTime too, so the same command plays (and draws) the same run
+  // however fast the machine is: set by --frame-time, --script or --screenshot (and by the
+  // benchmarks). Without it a window follows the wall clock, as a player's game does.
+  bool fixedFrameTime = false;
+  std::string screenshot;  // PNG of the last frame
+  std::string script;      // scripted input
+  std::string record;      // input recording to write
+  std::string replay;      // input recording to play back
+  std::string font;        // UI font file; empty: assets/fonts/DejaVuSans-Bold.ttf
+  std::string lang;        // language code to show (assets/strings/<code>.json); empty:
+                           // the saved choice, else the system's preferred languages
+  bool bot = false;        // the level bot plays
+  Bot::BotSkill botSkill;  // how well it plays
   bool botSkillGiven = false;
   int level = 0;       // open this level; 0: the saved one
+  int gameSpeed = 0;   // percent of normal time for this run (100, 85 or 70); 0: the saved option
   int levelsFrom = 0;  // the report's levels, first and last; 0: every level
   int levelsTo = 0;
   std::string report;  // level report to write (JSON, or CSV by its extension)

@@ -11,6 +11,9 @@ void RopeLine::Awake() {
   if (!rope) return;
   _rope = Engine::Weak<Engine::Rope>(rope);
   rope->OnSimulated.Subscribe(this, &RopeLine::Copy);
+  // A rope at its limit may hold one more particle for a step before it coarsens.
+  if (Engine::LineRenderer* line = Get<Engine::LineRenderer>(); line && rope->maxParticles > 0)
+    line->ReservePositions(static_cast<std::size_t>(rope->maxParticles) + 1);
 }
 
 void RopeLine::OnDestroy() {

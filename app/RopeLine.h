@@ -2,7 +2,8 @@
 // Draws a rope: copies the simulated particle positions into the line renderer on the same
 // node each time the rope has been simulated (after LateUpdate), so the line shows this
 // frame's solve and its end sits in the hands it is pinned to; the rope stays free of render
-// code.
+// code. The line has room for the rope's most particles from the start: a descent further
+// down than any before must not allocate as the rope grows.
 #include "engine/core/Component.h"
 #include "engine/core/Weak.h"
 

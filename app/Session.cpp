@@ -15,19 +15,24 @@
 #include "engine/assets/AssetError.h"
 #include "engine/assets/SceneLoader.h"
 #include "engine/core/Log.h"
+#include "engine/core/QuitRequest.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/FocusNavigator.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/StringTable.h"
 #include "game/GameComponents.h"
 #include "game/flow/AnalyticsManager.h"
 #include "game/flow/installers/SceneContext.h"
 #include "game/foundation/DataSaver.h"
+#include "game/foundation/GameClock.h"
 #include "game/level/LevelsManager.h"
 #include "game/presentation/AudioController.h"
+#include "game/presentation/OptionsController.h"
+#include "game/presentation/panels/PauseMenu.h"
 #include "game/presentation/settings/LanguageChoice.h"
 
 #ifndef RAPPEL_SOURCE_ASSETS
@@ -50,8 +55,9 @@ std::uint64_t ChooseSeed(const Options& options) {
   // The bot in the window plays a fixed run too, so a designer can watch one again.
   if (!options.seed && options.bot) return 1;
   if (options.seed) return *options.seed;
-  // Headless runs are reproducible by default; a player gets a fresh game each launch.
-  if (options.headless) return 1;
+  // Headless and fixed-frame runs are reproducible by default; a player gets a fresh game
+  // each launch.
+  if (options.headless || options.fixedFrameTime) return 1;
   return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
@@ -68,18 +74,25 @@ std::string ChooseFont(const Options& options, const std::filesystem::path& asse
 bool LoadStrings(const Options& options, const std::filesystem::path& assetsRoot, std::string& error) {
   Engine::StringTable& strings = Engine::StringTable::Global();
   std::error_code ec;
-  if (!std::filesystem::is_directory(assetsRoot / "strings", ec)) {
-    // A designer's folder of a few scenes: their texts show as written, keys as keys.
-    Engine::Log::Warning("no strings folder in " + assetsRoot.string() + ": keyed texts show their keys");
-    strings.Clear();
-  } else
+  if (std::filesystem::is_directory(assetsRoot / "strings", ec)) {
     try {
       strings.LoadFolder(assetsRoot / "strings");
     } catch (const Engine::Assets::AssetError& e) {
       error = e.what();
       return false;
     }
-  strings.Check();
+  } else {
+    // A designer's folder of a few scenes: their texts show as written, keys as keys.
+    Engine::Log::Warning("no strings folder in " + assetsRoot.string() + ": keyed texts show their keys");
+    strings.Clear();
+  }
+  bool complete = true;
+  for (const Engine::StringTable::Problems& problems : strings.Check())
+    complete = complete && problems.Empty();
+  std::string loaded;
+  for (const std::string& code : strings.AllLanguages()) loaded += " " + code;
+  Engine::Log::Info("strings:" + loaded + " (" + std::to_string(strings.Keys().size()) + " keys)" +
+                    (complete ? ", every language complete" : ", see the warnings above"));
   if (!options.lang.empty() && !strings.Has(options.lang)) {
     std::string known;
     for (const std::string& code : strings.AllLanguages()) known += (known.empty() ? "" : ", ") + code;
@@ -118,6 +131,9 @@ std::unique_ptr<Session> Session::Open(const Options& options, int& status, std:
   status = kExitOk;
   Engine::Random::Global().Seed(ChooseSeed(options));
   Engine::Input::Reset();
+  Engine::QuitRequest::Clear();
+  Others::GameClock::Reset();
+  Engine::FocusNavigator::ResetKeysTaken();
 
   const std::filesystem::path assetsRoot =
       options.assetsDir.empty() ? RAPPEL_SOURCE_ASSETS : options.assetsDir;
@@ -285,20 +301,23 @@ void Session::LoadScene(const std::filesystem::path& assetsRoot, const PrepareAs
   // Installation and injection happen on the staged scene, before anything wakes; the
   // initialize pass once everything is awake.
   Installers::SceneContext* context = nullptr;
-  Engine::Assets::SceneLoader::Load(*_scene, *_database, _components,
-                                    _options.scene.empty() ? kDefaultScene : _options.scene,
-                                    [&](const std::vector<Engine::Node*>& roots) {
-                                      context = Installers::SceneContext::Find(roots);
-                                      if (context) {
-                                        context->InstallBindings(_container, *_scene);
-                                        if (_options.level > 0)
-                                          if (auto* levels = _container.TryResolve<Level::LevelsManager>())
-                                            levels->SetStartLevel(_options.level);
-                                      } else {
-                                        BindSceneComponents(roots);
-                                      }
-                                      _scene->SetInjector(&_container);
-                                    });
+  Engine::Assets::SceneLoader::Load(
+      *_scene, *_database, _components, _options.scene.empty() ? kDefaultScene : _options.scene,
+      [&](const std::vector<Engine::Node*>& roots) {
+        context = Installers::SceneContext::Find(roots);
+        if (context) {
+          context->InstallBindings(_container, *_scene);
+          if (_options.level > 0)
+            if (auto* levels = _container.TryResolve<Level::LevelsManager>())
+              levels->SetStartLevel(_options.level);
+          if (_options.gameSpeed > 0)
+            if (auto* options = _container.TryResolve<Controllers::OptionsController>())
+              options->OverrideGameSpeed(_options.gameSpeed);
+        } else {
+          BindSceneComponents(roots);
+        }
+        _scene->SetInjector(&_container);
+      });
   if (context)
     context->Initialize(_container);
   else
@@ -330,6 +349,8 @@ bool Session::Step() {
     case FrameDriver::Next::End:
       return false;
     case FrameDriver::Next::Paused:
+      // Back from the background, the player finds the run on the pause card.
+      if (auto* pause = _container.TryResolve<Ui::Panels::PauseMenu>()) pause->PauseForFocusLoss();
       _platform.audio->SetPaused(true);
       _platform.IdleWhilePaused();
       return true;

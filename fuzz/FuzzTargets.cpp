@@ -1,5 +1,6 @@
 #include "fuzz/FuzzTargets.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <optional>
@@ -25,6 +26,9 @@
 #include "engine/input/ScriptedInput.h"
 #include "engine/render/Material.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/StringTable.h"
+#include "engine/ui/TextLayout.h"
 #include "game/GameComponents.h"
 #include "game/foundation/DataSaver.h"
 #include "game/level/BuildingInfo.h"
@@ -150,6 +154,62 @@ void Replay(const std::uint8_t* data, std::size_t size) {
   Engine::Input::Reset();
 }
 
+// A language file, as the string table reads it: it loads or throws AssetError, and what
+// loads can be looked up and filled in.
+void Strings(const std::uint8_t* data, std::size_t size) {
+  Engine::LogCapture quiet;
+  Engine::JsonSyntaxError syntax;
+  std::optional<nlohmann::json> json = Engine::JsonReader::Parse(Text(data, size), syntax);
+  if (!json) return;
+  Engine::StringTable table;
+  table.AddLanguage(
+      "en", nlohmann::json::parse(R"({"name": "English", "strings": {"hud.level": "LEVEL {level}"}})"),
+      "strings/en.json");
+  try {
+    table.AddLanguage("xx", *json, "strings/xx.json");
+  } catch (const Engine::Assets::AssetError&) {
+    return;
+  }
+  Check(table.SetLanguage("xx"));
+  table.Check();
+  for (const std::string& key : table.Keys()) table.Format(key, {{"level", "12"}}, 3);
+  for (const auto& [key, texts] : table.FindLanguage("xx")->strings) {
+    Check(!texts.empty());
+    Check(table.Get(key, texts.size() + 1) == texts[1 % texts.size()]);
+  }
+}
+
+// Any bytes as a text in a few boxes: the lines it is laid out in are in order, within the
+// text, and no wider than the box (or than the ellipsis alone, in a box narrower than it).
+void TextInABox(const std::uint8_t* data, std::size_t size) {
+  static const Engine::Font* font = [] {
+    Engine::Font::SetFontPath(RAPPEL_SOURCE_ASSETS "/fonts/DejaVuSans-Bold.ttf");
+    return Engine::Font::Default();
+  }();
+  if (!font) return;
+  const std::string_view text = Text(data, size);
+  const float ellipsis = font->Find(Engine::TextLayout::kEllipsis)->advance / font->PixelSize();
+  Engine::TextLayout layout;
+  for (const glm::vec2 box : {glm::vec2(300.0f, 56.0f), glm::vec2(5.0f, 5.0f), glm::vec2(356.0f, 0.0f)})
+    for (const bool wrap : {false, true}) {
+      Engine::TextLayout::Request request;
+      request.fontSize = 28.0f;
+      request.box = box;
+      request.wrap = wrap;
+      request.maxLines = 2;
+      request.minScale = 0.6f;
+      layout.Lay(*font, text, request);
+      Check(layout.FontSize() >= 28.0f * 0.6f - 1e-3f && layout.FontSize() <= 28.0f);
+      Check(!layout.Lines().empty() && layout.Lines().size() <= 2);
+      std::size_t previous = 0;
+      for (const Engine::TextLayout::Line& line : layout.Lines()) {
+        Check(line.begin >= previous && line.begin <= line.end && line.end <= text.size());
+        Check(line.width <= std::max(box.x, ellipsis * layout.FontSize()) + 0.01f);
+        previous = line.end;
+      }
+    }
+}
+
 constexpr std::array kTargets{
     Target{"hex", &StoredHex},
     Target{"save", &SaveFile},
@@ -167,6 +227,8 @@ constexpr std::array kTargets{
     Target{"material", &LoadAsset<Engine::Material>},
     Target{"script", &Script},
     Target{"replay", &Replay},
+    Target{"strings", &Strings},
+    Target{"text", &TextInABox},
 };
 
 }  // namespace

@@ -27,12 +27,12 @@ void KeyboardPointer::Feed(std::span<const InputEvent> queued, glm::vec2 screen,
     }
   }
   // Decided after the loop: a tap (down and up in one frame) still presses and releases.
-  if (press && !_pressed) {
+  if (press && !_pressed && !standAside) {
     _pressed = true;
     _position = pressPoint * screen;
     Input::Queue(InputEvent::Pointer(Type::PointerDown, _position));
   }
-  if (_pressed && _left != _right) {
+  if (_pressed && _left != _right && !standAside) {
     const float step = dragSpeed * screen.x * delta * (_right ? 1.0f : -1.0f);
     _position.x = std::clamp(_position.x + step, 0.0f, screen.x);
     Input::Queue(InputEvent::Pointer(Type::PointerMove, _position));

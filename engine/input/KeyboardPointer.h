@@ -22,6 +22,9 @@ class KeyboardPointer {
   glm::vec2 pressPoint{0.5f, 0.22f};
   // Sideways speed of the pointer while an arrow is held, screen widths per second.
   float dragSpeed = 0.55f;
+  // While set (a card's buttons have the keys), Space and the arrows start no press and drag
+  // nothing; a press already down is still released with Space.
+  bool standAside = false;
 
   // Reads this frame's queued key events and queues the pointer events they stand for;
   // `screen` is the drawable size in pixels, `delta` the frame's seconds.

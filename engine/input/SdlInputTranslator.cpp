@@ -75,6 +75,17 @@ std::optional<InputEvent> SdlInputTranslator::Translate(const void* sdlEvent) {
       return ReleaseHeldPointer();
     case SDL_APP_WILLENTERBACKGROUND:
       return ReleaseHeldPointer();
+    case SDL_CONTROLLERDEVICEADDED:
+      // Kept open for the process's life (SDL closes them at exit); a replugged controller
+      // is announced and opened again.
+      SDL_GameControllerOpen(e.cdevice.which);
+      return std::nullopt;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+      const Key key = KeyFromControllerButton(e.cbutton.button);
+      if (key == Key::Unknown) return std::nullopt;
+      return InputEvent::KeyEvent(e.type == SDL_CONTROLLERBUTTONDOWN ? Type::KeyDown : Type::KeyUp, key);
+    }
     default:
       return std::nullopt;
   }
@@ -88,10 +99,57 @@ std::optional<InputEvent> SdlInputTranslator::ReleaseHeldPointer() {
   return InputEvent::Pointer(InputEvent::Type::PointerUp, _lastPosition);
 }
 
+int SdlInputTranslator::StickEvents(int value, InputEvent (&out)[2]) {
+  using Type = InputEvent::Type;
+  Key wanted = _stickKey;
+  if (value <= -kStickPress)
+    wanted = Key::Left;
+  else if (value >= kStickPress)
+    wanted = Key::Right;
+  else if (value > -kStickRelease && value < kStickRelease)
+    wanted = Key::Unknown;
+  if (wanted == _stickKey) return 0;
+  int count = 0;
+  if (_stickKey != Key::Unknown) out[count++] = InputEvent::KeyEvent(Type::KeyUp, _stickKey);
+  if (wanted != Key::Unknown) out[count++] = InputEvent::KeyEvent(Type::KeyDown, wanted);
+  _stickKey = wanted;
+  return count;
+}
+
 bool SdlInputTranslator::Feed(const void* sdlEvent) {
+  if (sdlEvent) {
+    const SDL_Event& e = *static_cast<const SDL_Event*>(sdlEvent);
+    if (e.type == SDL_CONTROLLERAXISMOTION) {
+      if (e.caxis.axis != SDL_CONTROLLER_AXIS_LEFTX) return false;
+      InputEvent events[2];
+      const int count = StickEvents(e.caxis.value, events);
+      for (int i = 0; i < count; ++i) Input::Queue(events[i]);
+      return count > 0;
+    }
+  }
   const std::optional<InputEvent> event = Translate(sdlEvent);
   if (event) Input::Queue(*event);
   return event.has_value();
+}
+
+Key SdlInputTranslator::KeyFromControllerButton(std::uint8_t button) {
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_A:
+      return Key::Space;
+    case SDL_CONTROLLER_BUTTON_B:
+    case SDL_CONTROLLER_BUTTON_START:
+      return Key::Escape;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      return Key::Left;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      return Key::Right;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      return Key::Up;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+      return Key::Down;
+    default:
+      return Key::Unknown;
+  }
 }
 
 Key SdlInputTranslator::KeyFromSdl(std::int32_t keycode) {
@@ -119,6 +177,7 @@ Key SdlInputTranslator::KeyFromSdl(std::int32_t keycode) {
     case SDLK_m:
       return Key::M;
     case SDLK_ESCAPE:
+    case SDLK_AC_BACK:  // a phone's Back
       return Key::Escape;
     case SDLK_F11:
       return Key::F11;

@@ -36,6 +36,8 @@ class LineRenderer : public Component, public Tintable {
   bool useWorldSpace = true;
 
   void SetPositions(std::span<const glm::vec3> positions);
+  // Room for `count` points, so a line that grows up to it allocates nothing on the way.
+  void ReservePositions(std::size_t count) { _positions.reserve(count); }
   std::span<const glm::vec3> Positions() const { return _positions; }
   std::size_t PositionCount() const { return _positions.size(); }
   void SetWidth(float start, float end);

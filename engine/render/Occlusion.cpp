@@ -18,11 +18,13 @@ constexpr float kSeam = 1e-5f;
 constexpr float kNearW = 1e-4f;
 // Pieces of rectangle one question may follow: occluders cutting each other's leftovers
 // could otherwise branch fourfold at every step.
-constexpr int kCoverBudget = 100000;
+constexpr int kCoverBudget = 1024;
 
 // Half the screen's reach a face is clipped to (normalised device units): a little past
 // the screen's edge, so that its rectangles reach beyond it.
 constexpr float kScreenReach = 1.01f;
+// Rectangles each occluder stands for: more follow a leaning outline more closely, and each
+// costs every question a little.
 constexpr int kBands = 4;
 
 }  // namespace
@@ -35,14 +37,19 @@ struct Occlusion::Polygon {
   static constexpr int kMax = 16;
   std::array<glm::vec3, kMax> points;
   int count = 0;
+  bool overflowed = false;  // a point did not fit: the shape is not to be trusted
 
   void Add(glm::vec3 p) {
-    if (count < kMax) points[count++] = p;
+    if (count < kMax)
+      points[count++] = p;
+    else
+      overflowed = true;
   }
 
   // Keeps the part where sign * p[axis] <= reach.
   void Cut(int axis, float sign, float reach) {
     Polygon kept;
+    kept.overflowed = overflowed;
     for (int i = 0; i < count; ++i) {
       const glm::vec3 a = points[i], b = points[(i + 1) % count];
       const float da = reach - sign * a[axis], db = reach - sign * b[axis];  // >= 0 kept
@@ -130,9 +137,10 @@ void Occlusion::AddOccluder(const Bounds& box) {
   if (outline.count < 3) return;
   // Only what lies on screen matters: a tall box seen from below or above leans (its
   // upright edges meet far away), so its outline on screen is what rectangles must fit in.
+  const bool overflowed = outline.overflowed;
   outline = outline.Hull();
   outline.ClipTo(kScreenReach);
-  if (outline.count < 3) return;
+  if (overflowed || outline.overflowed || outline.count < 3) return;
   float low = outline.points[0].y, high = low;
   for (int i = 1; i < outline.count; ++i) {
     low = std::min(low, outline.points[i].y);

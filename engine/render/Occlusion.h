@@ -6,11 +6,10 @@
 //
 // Occluders are world-aligned solid boxes (MeshRenderer::occluder). Each stands on screen for
 // a few rectangles (bands of its outline) it is sure to cover, each at the deepest its faces
-// toward the camera reach there. An
-// object is hidden when the rectangle of its bounds on screen (the part within the screen)
-// lies inside the union of the rectangles of occluders wholly nearer than its nearest point.
-// Conservative: in doubt (an object crossing the camera's plane, a face seen too obliquely
-// for its rectangle to fit) nothing is hidden. Coordinates are normalised device ones.
+// toward the camera reach there. An object is hidden when the rectangle of its bounds on
+// screen (the part within the screen) lies inside the union of the rectangles nearer than
+// its nearest point. Conservative: in doubt (an object crossing the camera's plane, leftovers
+// too many to follow) nothing is hidden. Coordinates are normalised device ones.
 #include <cstddef>
 #include <vector>
 
@@ -27,6 +26,7 @@ class Occlusion {
   void Begin(const glm::mat4& viewProj, const glm::vec3& eye);
   // A solid box, axis-aligned in the world.
   void AddOccluder(const Bounds& box);
+  // Rectangles the occluders stand for this frame.
   std::size_t OccluderCount() const { return _occluders.size(); }
 
   // Whether everything within `bounds` (world space) lies behind occluders.
@@ -41,7 +41,7 @@ class Occlusion {
   };
   struct Occluder {
     Rect rect;
-    float depth = 0.0f;  // the farthest depth of its face
+    float depth = 0.0f;  // the deepest its box's faces reach within the rectangle's band
   };
 
   struct Polygon;  // points on screen with their depth

@@ -155,8 +155,14 @@ void ParticleSystem::EmitOne(const glm::mat4& toWorld) {
   _particles.push_back(p);
 }
 
+int ParticleSystem::ScaledCount(int count) {
+  if (count <= 0 || emissionScale == 1.0f) return count;
+  return std::max(1,
+                  static_cast<int>(std::lround(static_cast<float>(count) * std::max(emissionScale, 0.0f))));
+}
+
 void ParticleSystem::RunEmission(float from, float to, const glm::mat4& toWorld) {
-  _emitDebt += rateOverTime * std::max(to - from, 0.0f);
+  _emitDebt += rateOverTime * std::max(emissionScale, 0.0f) * std::max(to - from, 0.0f);
   // The tolerance keeps float time steps (0.1 + 0.1 + ...) from losing the last particle
   // of a cycle to rounding.
   while (_emitDebt >= 1.0f - 1e-4f) {
@@ -164,7 +170,7 @@ void ParticleSystem::RunEmission(float from, float to, const glm::mat4& toWorld)
     _emitDebt -= 1.0f;
   }
   while (_nextBurst < bursts.size() && bursts[_nextBurst].time <= to) {
-    for (int i = 0; i < bursts[_nextBurst].count; ++i) EmitOne(toWorld);
+    for (int i = 0, n = ScaledCount(bursts[_nextBurst].count); i < n; ++i) EmitOne(toWorld);
     ++_nextBurst;
   }
 }

@@ -116,6 +116,11 @@ class ParticleSystem : public Component {
   // Moves the play head: bursts at or after `time` fire again; SetTime(0) restarts a cycle.
   void SetTime(float time);
 
+  // Multiplies every system's rate and burst counts (the player's reduced motion calms the
+  // effects); a burst of one or more keeps at least one particle. 1 leaves them as authored.
+  static inline float emissionScale = 1.0f;
+  static int ScaledCount(int count);
+
   // Emits `count` particles now (capped by maxParticles).
   void Emit(int count);
   std::size_t ParticleCount() const { return _particles.size(); }

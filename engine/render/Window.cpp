@@ -36,6 +36,10 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
     error = std::string("SDL video unavailable: ") + SDL_GetError();
     return nullptr;
   }
+  // Controllers play like the keyboard (SdlInputTranslator); without their subsystem the
+  // game is still played by touch, mouse and keys.
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+    Log::Warning(std::string("no game controller support: ") + SDL_GetError());
   std::unique_ptr<Window> window(new Window());
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;

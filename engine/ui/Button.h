@@ -19,6 +19,9 @@ class FieldReader;
 class Button : public Component, public PointerHandler {
  public:
   bool interactable = true;
+  // Reached by the keyboard's focus (FocusNavigator); off for a backdrop that only catches
+  // taps beside a menu.
+  bool focusable = true;
   // Multiplies the target graphic's colour while pressed; white leaves it unchanged.
   glm::vec4 pressedTint{0.8f, 0.8f, 0.8f, 1.0f};
   // The graphic to tint; the node's own when left null.

@@ -151,7 +151,8 @@ bool Font::LoadFromFile(const std::string& path, std::string& error) {
   int width = 1024, height = 1024;  // what the shipped scripts take at 48 px: packed at once
   bool fitted = false;
   for (int attempt = 0; attempt < 4 && !fitted; ++attempt) {
-    coverage.assign(static_cast<std::size_t>(width) * height, 0);
+    // The glyphs are packed above the solid block's rows (the context packs `height` rows).
+    coverage.assign(static_cast<std::size_t>(width) * (height + kSolidBlock), 0);
     stbtt_pack_context context;
     if (!stbtt_PackBegin(&context, coverage.data(), width, height, 0, kPadding, nullptr)) break;
     fitted = stbtt_PackFontRanges(&context, ttf.data(), offset, ranges.data(),
@@ -163,6 +164,15 @@ bool Font::LoadFromFile(const std::string& path, std::string& error) {
     error = path + ": the glyphs do not fit a font atlas";
     return false;
   }
+
+  // A solid block below the glyphs: plain shapes sample it, so the whole UI draws with one
+  // texture (see WhiteUv).
+  for (int y = height; y < height + kSolidBlock; ++y)
+    std::fill_n(coverage.begin() + static_cast<std::ptrdiff_t>(y) * width, kSolidBlock, std::uint8_t{255});
+  const int packedHeight = height;
+  height += kSolidBlock;
+  _whiteUv = {kSolidBlock * 0.5f / static_cast<float>(width),
+              (static_cast<float>(packedHeight) + kSolidBlock * 0.5f) / static_cast<float>(height)};
 
   for (std::size_t r = 0; r < std::size(kRanges); ++r) {
     for (int i = 0; i < kRanges[r].count; ++i) {

@@ -48,6 +48,9 @@ class Font {
   float Descent() const { return _descent; }      // below the baseline, negative
   float LineHeight() const { return _ascent - _descent + _lineGap; }
   glm::ivec2 AtlasSize() const { return {_atlasWidth, _atlasHeight}; }
+  // Where the atlas is solid (full coverage, filtering included): a plain shape drawn with
+  // the atlas at this uv comes out exactly as with a white texture.
+  glm::vec2 WhiteUv() const { return _whiteUv; }
   // One byte a pixel (TextureFormat::Coverage8), row 0 at v = 0; shared with the textures
   // made from it. Null until a font is loaded.
   const std::shared_ptr<const std::vector<std::uint8_t>>& AtlasCoverage() const { return _coverage; }
@@ -73,6 +76,10 @@ class Font {
   float _lineGap = 0.0f;
   int _atlasWidth = 0;
   int _atlasHeight = 0;
+  glm::vec2 _whiteUv{0.0f};
+  // Side of the solid block, pixels: wide enough that linear filtering at its centre reads
+  // only solid texels.
+  static constexpr int kSolidBlock = 4;
   std::shared_ptr<const std::vector<std::uint8_t>> _coverage;
   std::string _path;
 };

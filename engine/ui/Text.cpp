@@ -102,7 +102,9 @@ void Text::Fill() {
     text.assign(pattern);
     return;
   }
-  StringArg args[4];
+  // Views of the kept arguments, on the stack: refilling at a language change allocates
+  // nothing. No text has more than a few placeholders.
+  StringArg args[kMaxArgs];
   const std::size_t count = std::min<std::size_t>(_args.size(), std::size(args));
   for (std::size_t i = 0; i < count; ++i) args[i] = {_args[i].first, _args[i].second};
   StringTable::FillInto(text, pattern, args, count);

@@ -57,7 +57,8 @@ class Text : public Graphic {
   // A fixed text: forgets any key.
   void SetText(std::string value);
   // The string table's `key`, alternative `alternative` (modulo their count), its `{name}`
-  // placeholders filled from `args`; refilled at every language change.
+  // placeholders filled from `args` (the first kMaxArgs); refilled at every language change.
+  static constexpr std::size_t kMaxArgs = 4;
   void SetKey(std::string_view key, std::initializer_list<StringArg> args = {}, std::size_t alternative = 0);
   const std::string& Key() const { return _key; }
   // Keeps `text` as it is from now on, whatever the language.

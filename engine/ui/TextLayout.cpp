@@ -122,6 +122,9 @@ bool TextLayout::Break(const Font& font, std::string_view text, float maxWidth, 
       previous = c;
     }
     line.width = width;
+    // A line's first glyph is always taken (a line holds one at least), so it alone may be
+    // wider than the box.
+    if (maxWidth > 0.0f && width > maxWidth) fits = false;
     _lines.push_back(line);
     // A text ending in '\n' has an empty last line.
     if (next >= text.size() && !newline) return fits;

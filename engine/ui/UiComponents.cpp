@@ -5,6 +5,7 @@
 #include "engine/core/Node.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/FocusScope.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/StringTable.h"
@@ -81,9 +82,12 @@ void Text::ReadFields(Assets::FieldReader& fields) {
 
 void Button::ReadFields(Assets::FieldReader& fields) {
   fields.Read("interactable", interactable);
+  fields.Read("focusable", focusable);
   fields.Read("pressedTint", pressedTint);
   fields.Read("targetGraphic", targetGraphic);
 }
+
+void FocusScope::ReadFields(Assets::FieldReader& fields) { fields.Read("modal", modal); }
 
 void RegisterUiComponents(Assets::ComponentRegistry& registry) {
   registry.Register<Canvas>("Canvas");
@@ -91,6 +95,7 @@ void RegisterUiComponents(Assets::ComponentRegistry& registry) {
   registry.Register<Image>("Image");
   registry.Register<Text>("Text");
   registry.Register<Button>("Button");
+  registry.Register<FocusScope>("FocusScope");
 }
 
 }  // namespace Engine

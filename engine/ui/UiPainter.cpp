@@ -28,9 +28,10 @@ glm::vec2 SafeNormalize(glm::vec2 v) {
 
 std::uint32_t UiPainter::BeginCommand() {
   auto& commands = _list.commands;
-  if (commands.empty() || commands.back().texture != _texture ||
+  const TextureId texture = CommandTexture();
+  if (commands.empty() || commands.back().texture != texture ||
       commands.back().firstIndex + commands.back().indexCount != _list.indices.size())
-    commands.push_back({_texture, static_cast<std::uint32_t>(_list.indices.size()), 0});
+    commands.push_back({texture, static_cast<std::uint32_t>(_list.indices.size()), 0});
   const auto base = static_cast<std::uint32_t>(_list.vertices.size());
   return base;
 }
@@ -46,7 +47,7 @@ void UiPainter::ConvexPolygon(const glm::vec2* points, const glm::vec2* uvs, int
     const glm::vec2 d = kept > 0 ? points[i] - unique[kept - 1] : glm::vec2(1.0f);
     if (d.x * d.x + d.y * d.y < 1e-8f) continue;
     unique[kept] = points[i];
-    uniqueUvs[kept] = uvs ? uvs[i] : glm::vec2(0.5f);
+    uniqueUvs[kept] = PlainFromTexture() ? _plainUv : uvs ? uvs[i] : glm::vec2(0.5f);
     ++kept;
   }
   while (kept > 1) {

@@ -43,7 +43,14 @@ class UiPainter {
   UiPainter(DrawList2D& list, float feather) : _list(list), _feather(feather) {}
 
   float Feather() const { return _feather; }
+  // 0: plain colour.
   void SetTexture(TextureId texture) { _texture = texture; }
+  // Plain colour drawn from a solid spot of `texture` (the font atlas's) instead of the
+  // white texture, so that text and shapes share one draw.
+  void SetPlainFrom(TextureId texture, glm::vec2 uv) {
+    _plainTexture = texture;
+    _plainUv = uv;
+  }
 
   // A convex polygon (either winding), points already in pixels; `uvs` may be null.
   void ConvexPolygon(const glm::vec2* points, const glm::vec2* uvs, int count, std::uint32_t color,
@@ -65,13 +72,17 @@ class UiPainter {
   void Vertex(const glm::vec2& position, const glm::vec2& uv, std::uint32_t color) {
     Vertex2D& v = _list.vertices.emplace_back();
     v.position = position;
-    v.uv = uv;
+    v.uv = PlainFromTexture() ? _plainUv : uv;
     v.color = color;
   }
+  bool PlainFromTexture() const { return _texture == 0 && _plainTexture != 0; }
+  TextureId CommandTexture() const { return _texture == 0 ? _plainTexture : _texture; }
 
   DrawList2D& _list;
   float _feather;
   TextureId _texture = 0;
+  TextureId _plainTexture = 0;
+  glm::vec2 _plainUv{0.5f};
 };
 
 // Clips a convex polygon to x <= maxX (in the polygon's space). Returns the new count.

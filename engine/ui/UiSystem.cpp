@@ -132,9 +132,12 @@ void UiSystem::BuildDrawList() {
   EnsureFontTexture();
   _drawList.Clear();
   detail::UiPainter painter(_drawList, kFeatherPixels);
+  if (_fontTexture) painter.SetPlainFrom(_fontTexture, _font->WhiteUv());
   UiBuildContext context{painter, _fontTexture};
   for (const Canvas* canvas : _canvases)
     if (canvas->IsActiveAndEnabled()) BuildNode(canvas->GetNode(), context);
+  painter.SetTexture(0);
+  _focus.Draw(painter);
 }
 
 Node* UiSystem::HitTest(glm::vec2 pixel) const {
@@ -207,9 +210,21 @@ void UiSystem::RunStage(FrameStage stage) {
   if (stage == FrameStage::Input) {
     Layout();
     RoutePointer();
+    _focus.Update(
+        _canvases,
+        [](void* self, Node& node, void (PointerHandler::*event)(const PointerEventData&),
+           const PointerEventData& data) {
+          auto& ui = *static_cast<UiSystem*>(self);
+          ui._event = data;
+          ui.Send(node, event);
+        },
+        this);
     return;
   }
   if (stage != FrameStage::Overlay) return;
+  // The keys' scope is found again headless too: the keyboard pointer reads it before the
+  // next frame.
+  _focus.Refresh(_canvases);
   Renderer* renderer = _scene.FindSystem<Renderer>();
   // A renderer without a GL context (headless) draws nothing: neither the second layout (the
   // next Input stage lays out before game code reads a rectangle) nor the list is needed.

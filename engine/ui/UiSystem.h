@@ -7,7 +7,8 @@
 // a GL context (headless) draws nothing, so then the Overlay stage does nothing.
 //
 // Draw order is hierarchy order (a node over its parent, later siblings over earlier ones);
-// the pointer goes to the topmost. A pointer target is a node with a RectTransform and
+// the pointer goes to the topmost. The keys reach buttons through the FocusNavigator, after
+// the pointer, and its ring is drawn over everything. A pointer target is a node with a RectTransform and
 // either an enabled Graphic with raycastTarget or an enabled PointerHandler.
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Weak.h"
 #include "engine/render/DrawList2D.h"
+#include "engine/ui/FocusNavigator.h"
 #include "engine/ui/PointerHandler.h"
 
 namespace Engine {
@@ -54,6 +56,9 @@ class UiSystem final : public SceneSystem {
   static Node* HandlerNode(Node* target);
   // The node the current press went to (null when none or when it is gone).
   Node* PressedNode() const { return _pressed.Get(); }
+  // The keyboard's and a controller's focus over the open card's buttons.
+  FocusNavigator& Focus() { return _focus; }
+  const FocusNavigator& Focus() const { return _focus; }
 
   void Register(Canvas& canvas);
   void Unregister(Canvas& canvas);
@@ -75,6 +80,7 @@ class UiSystem final : public SceneSystem {
   bool _canvasesDirty = false;
   DrawList2D _drawList;
 
+  FocusNavigator _focus;
   Weak<Node> _pressed;
   bool _pressInside = false;
   PointerEventData _event;

@@ -9,6 +9,7 @@
 #include "game/presentation/panels/CompletePanel.h"
 #include "game/presentation/panels/TransitionFadePanel.h"
 #include "game/run/EnvironmentController.h"
+#include "game/run/LootTally.h"
 #include "game/run/car/Car.h"
 
 namespace States {
@@ -20,6 +21,7 @@ void CompleteState::Inject(Engine::Di::Container& container) {
   _fadePanel = container.TryResolve<Ui::Panels::TransitionFadePanel>();
   _environmentController = container.TryResolve<Controllers::EnvironmentController>();
   _effectsManager = container.TryResolve<Managers::EffectsManager>();
+  _lootTally = container.TryResolve<Controllers::LootTally>();
 }
 
 void CompleteState::Enter(AState*) {
@@ -30,7 +32,9 @@ void CompleteState::Enter(AState*) {
     _fadePanel->OnFade.Subscribe(this, &CompleteState::ToMenu);
     _listening = true;
   }
+  // The haul is kept the moment the level is, so a game closed during the escape loses neither.
   _levelsManager->NextLevel();
+  if (_lootTally) _lootTally->Bank();
   _environmentController->Complete();
 }
 

@@ -12,7 +12,8 @@
 
 namespace Controllers {
 class EnvironmentController;
-}
+class LootTally;
+}  // namespace Controllers
 namespace Level {
 class LevelsManager;
 }
@@ -48,6 +49,7 @@ class CompleteState : public AState {
   Ui::Panels::CompletePanel* _completePanel = nullptr;
   Ui::Panels::TransitionFadePanel* _fadePanel = nullptr;
   Controllers::EnvironmentController* _environmentController = nullptr;
+  Controllers::LootTally* _lootTally = nullptr;
   Managers::EffectsManager* _effectsManager = nullptr;
   bool _listening = false;
 };

@@ -3,8 +3,10 @@
 #include "engine/di/Container.h"
 #include "game/character/controller/CharacterController.h"
 #include "game/flow/GameStatesManager.h"
+#include "game/level/LevelsManager.h"
 #include "game/presentation/panels/SharedPanel.h"
 #include "game/run/EnvironmentController.h"
+#include "game/run/LootTally.h"
 
 namespace States {
 
@@ -13,6 +15,8 @@ using Gameplay::Character::CharacterController;
 void GameState::Inject(Engine::Di::Container& container) {
   _sharedPanel = container.TryResolve<Ui::Panels::SharedPanel>();
   _environmentController = container.TryResolve<Controllers::EnvironmentController>();
+  _levelsManager = container.TryResolve<Level::LevelsManager>();
+  _lootTally = container.TryResolve<Controllers::LootTally>();
 }
 
 void GameState::Enter(AState*) {
@@ -22,6 +26,7 @@ void GameState::Enter(AState*) {
     CharacterController::OnLose.Subscribe(this, &GameState::Lose);
     _listening = true;
   }
+  if (_lootTally) _lootTally->StartRun();
   _environmentController->StartGame();
 }
 
@@ -32,7 +37,13 @@ void GameState::Exit(AState*) {
     _listening = false;
   }
   _sharedPanel->Hide();
+  if (_lootTally) _lootTally->EndRun();
   _environmentController->EndGame();
+  if (_restarting) {
+    _environmentController->StopSequence();
+    _environmentController->Reset();
+    if (_levelsManager) _levelsManager->Reset();
+  }
 }
 
 void GameState::OnDestroy() {
@@ -49,5 +60,12 @@ void GameState::LateTick() { _environmentController->LateTick(); }
 void GameState::Win() { Manager->SwitchState(State::Complete); }
 
 void GameState::Lose() { Manager->SwitchState(State::GameOver); }
+
+void GameState::Restart() {
+  if (Manager->TopState() != this) return;
+  _restarting = true;
+  Manager->SwitchState(State::Menu);
+  _restarting = false;
+}
 
 }  // namespace States

@@ -5,11 +5,16 @@
 // on top, so whichever outcome comes first decides and a later one switches nothing.
 //
 // Authored on the GameStatesManager's node: { "type": "GameState" } (no fields); the
-// container injects the HUD and the environment controller.
+// container injects the HUD, the environment controller and the loot tally (counting picks
+// from the run's start to its end).
 #include "game/flow/AState.h"
 
 namespace Controllers {
 class EnvironmentController;
+class LootTally;
+}  // namespace Controllers
+namespace Level {
+class LevelsManager;
 }
 namespace Ui::Panels {
 class SharedPanel;
@@ -33,11 +38,19 @@ class GameState : public AState {
   // The robber's outcomes, while this state is on top.
   void Win();
   void Lose();
+  // Leaves the run for the menu on the same building (the pause card's RESTART, at its
+  // fade's mid-point): obstacles, car and the level's steps go back to their start, as after
+  // a lost attempt. Nothing is reported: an abandoned attempt is no failure. Ignored unless
+  // this state is on top.
+  void Restart();
 
  private:
   Ui::Panels::SharedPanel* _sharedPanel = nullptr;
   Controllers::EnvironmentController* _environmentController = nullptr;
+  Level::LevelsManager* _levelsManager = nullptr;
+  Controllers::LootTally* _lootTally = nullptr;
   bool _listening = false;
+  bool _restarting = false;
 };
 
 }  // namespace States

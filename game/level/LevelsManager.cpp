@@ -122,6 +122,15 @@ void LevelsManager::ReplaceSettings(Settings settings) {
   FindSet();
 }
 
+void LevelsManager::ResetProgress() {
+  _startLevel = 0;
+  _savedLevel = 1;
+  _level = 1;
+  _step = 0;
+  FindSet();
+  Others::DataSaver::SaveProperty(LevelKey, _level);
+}
+
 void LevelsManager::Reset() {
   _step = 0;
   Info().Reset();

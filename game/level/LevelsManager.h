@@ -58,6 +58,8 @@ class LevelsManager {
   int StepsToComplete() const { return _stepsToComplete; }
   void SetStepsToComplete(int steps) { _stepsToComplete = steps; }
   int SetIndex() const { return _setIndex; }
+  // The current level is in a set before skipSets: the tutorial, played on the first pass only.
+  bool InTutorial() const { return _setIndex < _settings.skipSets; }
   int LevelIndex() const { return _levelIndex; }
   const Settings& GetSettings() const { return _settings; }
 
@@ -74,6 +76,9 @@ class LevelsManager {
   // Advances to the next level (wrapping into the next set) and saves the number at once
   // when it passes the saved one (always, in a run that started from the save).
   void NextLevel();
+  // The player starts over: level 1 is current and saved at once (the settings' reset). The
+  // caller builds it.
+  void ResetProgress();
   // The next set; after the last one, the set at skipSets.
   void NextSet();
   // Places the set and level indices for the current Level, walking from the first set.

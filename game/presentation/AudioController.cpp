@@ -95,21 +95,32 @@ void AudioController::PlayClip(const Engine::Audio::AudioClip& clip) {
   if (_info.SoundOn && _clickSource) _clickSource->PlayOneShot(clip);
 }
 
+namespace {
+Engine::Services::ImpactStyle Scaled(Engine::Services::ImpactStyle style, Others::VibrationLevel level) {
+  return level == Others::VibrationLevel::Light ? Engine::Services::ImpactStyle::Light : style;
+}
+}  // namespace
+
 void AudioController::TapticImpact(Engine::Services::ImpactStyle style) {
-  if (_info.TapticOn && _haptics) _haptics->Impact(style);
+  if (Vibrates()) _haptics->Impact(Scaled(style, _vibration));
 }
 
 void AudioController::DelayedTapticImpact(Engine::Services::ImpactStyle style) {
-  if (!_info.TapticOn) return;
+  if (!_info.TapticOn || _vibration == Others::VibrationLevel::Off) return;
   const double now = Engine::Time::Now();
   if (now > _lastTapticTime + static_cast<double>(_settings.lightTapticDelay)) {
     _lastTapticTime = now;
-    if (_haptics) _haptics->Impact(style);
+    if (_haptics) _haptics->Impact(Scaled(style, _vibration));
   }
 }
 
 void AudioController::TapticNotification(Engine::Services::NotificationType type) {
-  if (_info.TapticOn && _haptics) _haptics->Notification(type);
+  if (!Vibrates()) return;
+  // A notification is a pattern of strong pulses; light vibration keeps one soft tap of it.
+  if (_vibration == Others::VibrationLevel::Light)
+    _haptics->Impact(Engine::Services::ImpactStyle::Light);
+  else
+    _haptics->Notification(type);
 }
 
 void AudioController::OnDestroy() {

@@ -12,6 +12,7 @@
 #include "engine/core/Event.h"
 #include "engine/services/Haptics.h"
 #include "game/foundation/DataSaver.h"
+#include "game/foundation/GameOptions.h"
 
 namespace Engine::Audio {
 class AudioClip;
@@ -82,6 +83,12 @@ class AudioController : public Engine::Component {
   // Raised after every switch update (icons follow it), with the new switches.
   Engine::Event<const Info&> OnInfoChanged;
 
+  // How strong the pulses are (the options' vibration): Light turns every impact and every
+  // notification into a light impact; Off (or TapticOn false) plays none. The options keep
+  // TapticOn in step (off = Off), so a save read by an older build still vibrates or not.
+  void SetVibrationLevel(Others::VibrationLevel level) { _vibration = level; }
+  Others::VibrationLevel VibrationLevel() const { return _vibration; }
+
   // Once on the click source, if sound is on.
   void PlayClip(const Engine::Audio::AudioClip& clip);
   void TapticImpact(Engine::Services::ImpactStyle style);
@@ -102,6 +109,7 @@ class AudioController : public Engine::Component {
   static AudioController* s_instance;
 
   void SetVolume(const char* parameter, bool isOn);
+  bool Vibrates() const { return _info.TapticOn && _vibration != Others::VibrationLevel::Off && _haptics; }
   void Changed();
 
   Engine::Audio::AudioSource* _clickSource = nullptr;
@@ -111,6 +119,7 @@ class AudioController : public Engine::Component {
   Settings _settings;
   double _lastTapticTime = 0.0;  // game time of the last rate-limited impact
   Info _info;
+  Others::VibrationLevel _vibration = Others::VibrationLevel::Full;
 };
 
 }  // namespace Controllers

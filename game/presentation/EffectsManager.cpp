@@ -1,5 +1,7 @@
 #include "game/presentation/EffectsManager.h"
 
+#include "game/presentation/OptionsController.h"
+
 #include <string>
 
 #include "engine/assets/FieldReader.h"
@@ -12,7 +14,9 @@
 #include "game/character/states/PickBonusState.h"
 #include "game/foundation/PoolManager.h"
 #include "game/obstacles/police/Police.h"
+#include "game/presentation/MotionEffects.h"
 #include "game/presentation/PoolEffect.h"
+#include "game/presentation/camera/CameraController.h"
 
 namespace Managers {
 
@@ -24,6 +28,10 @@ constexpr glm::quat kIdentity(1.0f, 0.0f, 0.0f, 0.0f);
 }
 
 void EffectsManager::Settings::ReadFields(Engine::Assets::FieldReader& fields) {
+  fields.Read("kickShakeAmplitude", kickShakeAmplitude);
+  if (!(kickShakeAmplitude >= 0.0f)) fields.Fail("kickShakeAmplitude", "expected world units, 0 or more");
+  fields.Read("kickShakeDuration", kickShakeDuration);
+  if (!(kickShakeDuration >= 0.0f)) fields.Fail("kickShakeDuration", "expected seconds, 0 or more");
   fields.Require("punchEffect", punchEffect);
   // Built asleep in a scratch scene: the pool pops the template as a PoolEffect, so its root
   // must carry one.
@@ -43,6 +51,7 @@ void EffectsManager::ReadFields(Engine::Assets::FieldReader& fields) {
 
 void EffectsManager::Inject(Engine::Di::Container& container) {
   if (const Settings* settings = container.TryResolve<Settings>()) _settings = *settings;
+  if (!_camera) _camera = container.TryResolve<Packages::Cam::Scripts::CameraController>();
 }
 
 void EffectsManager::Initialize() {
@@ -65,6 +74,8 @@ void EffectsManager::OnDestroy() {
 
 void EffectsManager::ShowPunchEffect(glm::vec3 position) {
   ShowLootEffect(_settings.punchEffect.get(), position);
+  if (_camera && Presentation::MotionEffects::Current().kickShake)
+    _camera->Shake(_settings.kickShakeAmplitude, _settings.kickShakeDuration);
 }
 
 void EffectsManager::ShowLootEffect(const Engine::Assets::Prefab* effect, glm::vec3 position) {
@@ -74,6 +85,8 @@ void EffectsManager::ShowLootEffect(const Engine::Assets::Prefab* effect, glm::v
 }
 
 void EffectsManager::ShowCompleteEffect() {
+  // The confetti bursts are the celebration's motion: under reduced motion the card alone says it.
+  if (Controllers::OptionsController::ReducedMotion()) return;
   if (_completeEffect) _completeEffect->GetNode().SetActive(true);
 }
 

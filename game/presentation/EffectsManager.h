@@ -1,8 +1,8 @@
 #pragma once
-// The game's short particle effects at their moments: a pooled punch effect where a kicked
-// officer stood (Police::OnPunched), the picked loot's own pooled effect where the robber is
-// (PickBonusState::OnLootPicked), and the scene's celebration effect, which the complete
-// state switches off when it is left. Pooled effects go under the scene object "Effects".
+// The game's short effects at their moments: a pooled punch effect where a kicked officer
+// stood (Police::OnPunched) with a jolt of the camera (unless MotionEffects says no), the picked loot's own
+// pooled effect where the robber is (PickBonusState::OnLootPicked), and the scene's celebration effect, which
+// the complete state switches off when it is left. Pooled effects go under the scene object "Effects".
 //
 // A scene component bound by the composition root: Inject takes Settings, Initialize (once,
 // from the container) finds "Effects" and subscribes for the scene's life.
@@ -22,6 +22,10 @@ class FieldReader;
 class Prefab;
 }  // namespace Engine::Assets
 
+namespace Packages::Cam::Scripts {
+class CameraController;
+}
+
 namespace Managers {
 
 class EffectsManager : public Engine::Component {
@@ -29,9 +33,12 @@ class EffectsManager : public Engine::Component {
   struct Settings {
     // The PoolEffect template shown where an officer is kicked away.
     std::shared_ptr<const Engine::Assets::Prefab> punchEffect;
+    // The camera's jolt on a kick: world units at its strongest, seconds to die away.
+    float kickShakeAmplitude = 0.12f;
+    float kickShakeDuration = 0.3f;
 
-    // Authored ("settings/effects"): { "punchEffect": "prefabs/effects/punch" } (required; its
-    // root must carry a PoolEffect).
+    // Authored ("settings/effects"): { "punchEffect": "prefabs/effects/punch" (required; its
+    // root must carry a PoolEffect), "kickShakeAmplitude": 0.12, "kickShakeDuration": 0.3 }.
     void ReadFields(Engine::Assets::FieldReader& fields);
   };
 
@@ -57,11 +64,13 @@ class EffectsManager : public Engine::Component {
   // For code-built scenes (tests, tools).
   void SetSettings(Settings settings) { _settings = std::move(settings); }
   void SetCompleteEffect(Engine::ParticleSystem* effect) { _completeEffect = effect; }
+  void SetCamera(Packages::Cam::Scripts::CameraController* camera) { _camera = camera; }
 
  private:
   Settings _settings;
   Engine::ParticleSystem* _completeEffect = nullptr;
   Engine::Node* _container = nullptr;
+  Packages::Cam::Scripts::CameraController* _camera = nullptr;
   bool _subscribed = false;
 };
 

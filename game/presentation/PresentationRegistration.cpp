@@ -5,15 +5,19 @@
 #include "engine/assets/FieldReader.h"
 #include "engine/assets/RecordLoader.h"
 #include "game/presentation/AudioController.h"
+#include "game/presentation/BoostTrail.h"
 #include "game/presentation/CompleteEffectEvent.h"
 #include "game/presentation/EffectsManager.h"
 #include "game/presentation/LootEffect.h"
+#include "game/presentation/OptionsController.h"
 #include "game/presentation/PoolEffect.h"
 #include "game/presentation/SaveNotice.h"
+#include "game/presentation/SteadyBeacons.h"
 #include "game/presentation/camera/CameraController.h"
 #include "game/presentation/camera/CameraFollow.h"
 #include "game/presentation/camera/CameraPerspectiveFitter.h"
 #include "game/presentation/feedback/GameFeedback.h"
+#include "game/presentation/hints/TutorialHints.h"
 #include "game/presentation/panels/CompletePanel.h"
 #include "game/presentation/panels/CompletedLevel.h"
 #include "game/presentation/panels/FadeButton.h"
@@ -21,12 +25,15 @@
 #include "game/presentation/panels/GameOverPanel.h"
 #include "game/presentation/panels/GameOverProgress.h"
 #include "game/presentation/panels/GamePanel.h"
+#include "game/presentation/panels/LootCounter.h"
 #include "game/presentation/panels/MenuPanel.h"
+#include "game/presentation/panels/PauseMenu.h"
 #include "game/presentation/panels/SharedPanel.h"
 #include "game/presentation/panels/StartGameButton.h"
 #include "game/presentation/panels/TransitionFadePanel.h"
 #include "game/presentation/preview/LevelPreview.h"
 #include "game/presentation/settings/LanguageSwitch.h"
+#include "game/presentation/settings/OptionsRows.h"
 #include "game/presentation/settings/PressAnimation.h"
 #include "game/presentation/settings/PressButton.h"
 #include "game/presentation/settings/SettingsSwitches.h"
@@ -37,6 +44,10 @@ namespace Game {
 
 void RegisterPresentationComponents(Engine::Assets::ComponentRegistry& components) {
   components.Register<Controllers::AudioController>("AudioController");
+  components.Register<Controllers::OptionsController>("OptionsController");
+  components.Register<Packages::UI::OptionsRows>("OptionsRows");
+  components.Register<Ui::Panels::PauseMenu>("PauseMenu");
+  components.Register<Presentation::SteadyBeacons>("SteadyBeacons");
   components.Register<Pool::PoolEffect>("PoolEffect");
   components.Register<Pool::LootEffect>("LootEffect");
   components.Register<Presentation::CompleteEffectEvent>("CompleteEffectEvent");
@@ -58,8 +69,11 @@ void RegisterPresentationComponents(Engine::Assets::ComponentRegistry& component
   components.Register<Ui::Components::FadeButton>("FadeButton");
   components.Register<Ui::Components::GameOverProgress>("GameOverProgress");
   components.Register<Ui::Components::CompletedLevel>("CompletedLevel");
+  components.Register<Ui::Components::LootCounter>("LootCounter");
   components.Register<Presentation::LevelPreview>("LevelPreview");
   components.Register<Presentation::GameFeedback>("GameFeedback");
+  components.Register<Presentation::TutorialHints>("TutorialHints");
+  components.Register<Presentation::BoostTrail>("BoostTrail");
   components.Register<Presentation::SkyBySet>("SkyBySet");
   components.Register<Packages::UI::SaveNotice>("SaveNotice");
 }

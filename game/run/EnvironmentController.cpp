@@ -3,11 +3,14 @@
 #include "engine/assets/FieldReader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/core/Time.h"
 #include "engine/di/Container.h"
 #include "engine/tween/TweenManager.h"
 #include "game/character/animation/CharacterAnimationController.h"
 #include "game/character/controller/CharacterController.h"
+#include "game/character/input/InputHandler.h"
 #include "game/character/states/MoveState.h"
+#include "game/character/states/RoofJumpState.h"
 #include "game/flow/CoroutineRunner.h"
 #include "game/level/LevelInfo.h"
 #include "game/level/building/BuildingBuilder.h"
@@ -22,14 +25,18 @@
 namespace Controllers {
 
 using Gameplay::Animations::CharacterAnimationController;
+using Gameplay::Character::InputHandler;
 using Gameplay::Character::MoveState;
+using Gameplay::Character::FSM::RoofJumpState;
 
 void EnvironmentController::Settings::ReadFields(Engine::Assets::FieldReader&) {}
 
 EnvironmentController::~EnvironmentController() {
+  StopListeningForSkip();
   if (!_subscribed) return;
   MoveState::OnCaught.Unsubscribe(this, &EnvironmentController::Caught);
   MoveState::OnBreak.Unsubscribe(this, &EnvironmentController::Break);
+  RoofJumpState::OnLanded.Unsubscribe(this, &EnvironmentController::OnLanded);
 }
 
 void EnvironmentController::Inject(Engine::Di::Container& container) {
@@ -49,9 +56,11 @@ void EnvironmentController::Initialize() {
   _subscribed = true;
   MoveState::OnCaught.Subscribe(this, &EnvironmentController::Caught);
   MoveState::OnBreak.Subscribe(this, &EnvironmentController::Break);
+  RoofJumpState::OnLanded.Subscribe(this, &EnvironmentController::OnLanded);
 }
 
 void EnvironmentController::LoadLevel(const Level::LevelInfo& info) {
+  _attempts = 0;
   _obstaclesController->Reset();
   _obstaclesController->Clear();
   _builder->Clear();
@@ -84,7 +93,36 @@ void EnvironmentController::MenuReset() {
 
 void EnvironmentController::StartGame() {
   _builder->ActivateRoofCollider(true);
-  Run(StartWaiter(), "the start");
+  _landed = false;
+  // The player has heard the exchange on this building already: a retry goes straight on.
+  const bool retry = _attempts++ > 0;
+  if (retry) {
+    _characterController->StartTransition();
+    Run(JumpWaiter(), "the jump");
+    return;
+  }
+  _introPlaying = true;
+  _startFrame = Engine::Time::FrameCount();
+  if (!_listeningForSkip) {
+    InputHandler::OnDown.Subscribe(this, &EnvironmentController::SkipIntro);
+    _listeningForSkip = true;
+  }
+  _start = Run(StartWaiter(), "the start");
+}
+
+void EnvironmentController::SkipIntro() {
+  if (!_introPlaying || Engine::Time::FrameCount() == _startFrame) return;
+  StopListeningForSkip();
+  if (Others::CoroutineRunner* runner = Others::CoroutineRunner::Instance()) runner->Stop(_start);
+  _dialogueSystem->HideAll();
+  Run(JumpWaiter(), "the jump");
+}
+
+void EnvironmentController::StopListeningForSkip() {
+  _introPlaying = false;
+  if (!_listeningForSkip) return;
+  InputHandler::OnDown.Unsubscribe(this, &EnvironmentController::SkipIntro);
+  _listeningForSkip = false;
 }
 
 void EnvironmentController::Tick() {
@@ -94,7 +132,10 @@ void EnvironmentController::Tick() {
 
 void EnvironmentController::LateTick() { _cameraController->LateTick(); }
 
-void EnvironmentController::EndGame() { _characterController->EndGame(); }
+void EnvironmentController::EndGame() {
+  StopListeningForSkip();
+  _characterController->EndGame();
+}
 
 Engine::Sequence EnvironmentController::Complete() {
   _cameraController->MoveDown();
@@ -125,14 +166,27 @@ int EnvironmentController::FloorOfCharacter() const {
   return _builder->GetFloorNumber(_characterController->Position());
 }
 
-void EnvironmentController::Run(Engine::Routine routine, const char* what) {
+Engine::RoutineHandle EnvironmentController::Run(Engine::Routine routine, const char* what) {
   Others::CoroutineRunner* runner = Others::CoroutineRunner::Instance();
   if (!runner) {
     Engine::Log::Error(std::string("EnvironmentController: no CoroutineRunner in the scene; ") + what +
                        " does not play");
-    return;
+    return {};
   }
-  runner->Run(std::move(routine));
+  // Kept to be stopped by StopSequence: one slot for each sequence an attempt may have playing.
+  Engine::RoutineHandle handle = runner->Run(std::move(routine));
+  _sequences[_nextSequence] = handle;
+  _nextSequence = (_nextSequence + 1) % _sequences.size();
+  return handle;
+}
+
+void EnvironmentController::StopSequence() {
+  if (Others::CoroutineRunner* runner = Others::CoroutineRunner::Instance())
+    for (Engine::RoutineHandle& handle : _sequences) {
+      runner->Stop(handle);
+      handle = {};
+    }
+  _lose.reset();
 }
 
 Engine::Routine EnvironmentController::StartWaiter() {
@@ -143,6 +197,14 @@ Engine::Routine EnvironmentController::StartWaiter() {
     co_await _dialogueSystem->SayRoof(*speaker, 0, false);
   }
   co_await _dialogueSystem->SayRoof(*_characterController, 1, false);
+  StopListeningForSkip();
+  _characterController->StartMove();
+}
+
+// The start animation has begun; the descent starts once its roof jump has landed, so the
+// jump is seen whole and the robber does not hang at the roof's edge waiting for a line.
+Engine::Routine EnvironmentController::JumpWaiter() {
+  while (!_landed) co_await Engine::NextFrame{};
   _characterController->StartMove();
 }
 

@@ -11,7 +11,10 @@
 //   Reset                obstacles and car back to their start (first start, after a loss)
 //   MenuReset            robber, rope, roof officer and camera back at the roof for the menu
 //   StartGame            roof collider on, then StartWaiter: the start animation and the
-//                        roof exchange, then the descent
+//                        roof exchange, then the descent. The first attempt on a building
+//                        plays the exchange; a press during it skips to the jump (the lines
+//                        close), and a retry of the same building plays the jump alone
+//                        (JumpWaiter: the descent begins as the robber lands).
 //   Tick / LateTick      every frame of the game state: helicopters wake, the camera follows
 //   (capture, crash)     from the move state's events: CaughtWaiter plays the caught
 //                        exchange and ends in the robber's loss; a crash only records it
@@ -25,11 +28,13 @@
 // A plain object made once per scene by the composition root: Inject resolves every
 // collaborator from the container (each may be set by hand instead, for code-built runs),
 // Initialize subscribes to the move state's capture and crash events for good.
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/loop/Routine.h"
+#include "engine/loop/RoutineScheduler.h"
 #include "engine/tween/Sequence.h"
 
 namespace Engine {
@@ -114,6 +119,14 @@ class EnvironmentController {
 
   // The record of the latest capture or crash; null until the first one. A win keeps it.
   const LoseInfo* Lose() const { return _lose ? &*_lose : nullptr; }
+  // Whether the roof exchange of the current start is still playing (a press skips it).
+  bool IntroPlaying() const { return _introPlaying; }
+  // Attempts started on the building loaded last (a retry is any after the first).
+  int Attempts() const { return _attempts; }
+  // Stops the scripted sequence playing, if any (the roof exchange, the capture, the escape)
+  // and forgets the loss: a run left half-way (the pause card's RESTART) must not go on
+  // playing in the menu it returns to.
+  void StopSequence();
 
   // For code-built runs (tests, tools); the container sets these through Inject.
   void SetCameraController(Packages::Cam::Scripts::CameraController* value) { _cameraController = value; }
@@ -131,9 +144,14 @@ class EnvironmentController {
   void Break();
   void OnFinishReached();
   int FloorOfCharacter() const;
-  void Run(Engine::Routine routine, const char* what);
+  Engine::RoutineHandle Run(Engine::Routine routine, const char* what);
+  // A press during the roof exchange (InputHandler::OnDown).
+  void SkipIntro();
+  void OnLanded() { _landed = true; }
+  void StopListeningForSkip();
 
   Engine::Routine StartWaiter();
+  Engine::Routine JumpWaiter();
   Engine::Routine CaughtWaiter(Gameplay::Obstacles::Police* police);
   Engine::Routine CompleteWaiter();
 
@@ -145,7 +163,15 @@ class EnvironmentController {
   RopeController* _ropeController = nullptr;
   Gameplay::DialogueSystem* _dialogueSystem = nullptr;
   std::optional<LoseInfo> _lose;
+  std::array<Engine::RoutineHandle, 4> _sequences;  // the last ones Run started (see Run)
+  std::size_t _nextSequence = 0;
   bool _subscribed = false;
+  int _attempts = 0;
+  bool _introPlaying = false;
+  bool _listeningForSkip = false;
+  bool _landed = false;   // the roof jump of this start has landed
+  long _startFrame = -1;  // the frame the start press came in: that press skips nothing
+  Engine::RoutineHandle _start;
 };
 
 }  // namespace Controllers

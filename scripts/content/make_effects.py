@@ -67,11 +67,16 @@ def main():
     write_json("prefabs/effects/money.json", bare_effect("MoneyEffect", [node("Burst", rotation=(-120, 0, 0), components=[
         system(0.9, 10, [0.6, 0.9], [1.5, 3.0], [0.12, 0.18], [1, 1, 1, 1], FADE_OUT, mesh="box", material_name="bill",
                gravity=0.35, shape="cone", angle=55, radius=0.15, max_particles=16, space="world")])]))
+    # A kick has to read at a glance on a phone: a big burst of stars, a bright flash the size
+    # of the officer's window and a spray of fast sparks.
     write_json("prefabs/effects/stars.json", effect("StarsEffect", system(
-        0.8, 12, [0.45, 0.7], [2.5, 3.5], [0.14, 0.2], [1, 1, 1, 1], FADE_OUT, mesh="cone", material_name="star",
-        shape="sphere", radius=0.1, max_particles=12), [
-        node("Flash", components=[system(0.4, 1, 0.25, 0.0, 0.9, [1, 0.95, 0.8, 0.7], FADE_OUT,
-                                          material_name="sparkle", shape="point", max_particles=1)])]))
+        1.0, 22, [0.55, 0.9], [3.5, 6.0], [0.2, 0.32], [1, 1, 1, 1], FADE_OUT, mesh="cone", material_name="star",
+        shape="sphere", radius=0.15, max_particles=24), [
+        node("Flash", components=[system(0.4, 1, 0.3, 0.0, 1.8, [1, 0.95, 0.8, 0.8], FADE_OUT,
+                                          material_name="sparkle", shape="point", max_particles=1)]),
+        node("Sparks", components=[system(0.5, 16, [0.2, 0.35], [6.0, 9.0], [0.08, 0.14], [1, 0.9, 0.5, 1],
+                                           FADE_OUT, material_name="sparkle", shape="sphere", radius=0.1,
+                                           max_particles=16)])]))
     write_json("prefabs/effects/sparkle.json", effect("SparkleEffect", system(
         1.0, 16, [0.4, 0.8], [1.0, 2.6], [0.08, 0.16], [1, 0.95, 0.7, 1], TWINKLE, material_name="sparkle",
         shape="sphere", radius=0.3, max_particles=24)))

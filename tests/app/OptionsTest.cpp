@@ -81,6 +81,11 @@ TEST(Options, ReadsTheBotAndLevelToolOptions) {
   result = ParseOptions({"--report", "out.json", "--levels", std::to_string(App::kMaxReportLevel)});
   ASSERT_EQ(result.error, "");
   EXPECT_EQ(result.options.levelsTo, App::kMaxReportLevel);
+
+  result = ParseOptions({"--report", "out.json", "--game-speed", "70"});
+  ASSERT_EQ(result.error, "");
+  EXPECT_EQ(result.options.gameSpeed, 70);
+  EXPECT_EQ(ParseOptions({}).options.gameSpeed, 0) << "the saved option";
 }
 
 TEST(Options, RejectsBotAndLevelToolMistakes) {
@@ -91,6 +96,8 @@ TEST(Options, RejectsBotAndLevelToolMistakes) {
   const Case cases[] = {
       {{"--level", "0"}, "--level expects"},
       {{"--level", "two"}, "--level expects"},
+      {{"--game-speed", "50"}, "--game-speed expects 100, 85 or 70"},
+      {{"--game-speed", "fast"}, "--game-speed expects"},
       {{"--bot-skill", "sloppy", "--bot"}, "--bot-skill expects"},
       {{"--bot-skill", "careful"}, "--bot-skill needs --bot or --report"},
       {{"--levels", "1-5"}, "--levels needs --report"},
@@ -121,5 +128,20 @@ TEST(Options, RejectsBotAndLevelToolMistakes) {
     const auto result = ParseOptions(c.arguments);
     EXPECT_NE(result.error.find(c.errorFragment), std::string::npos)
         << testing::PrintToString(c.arguments) << " -> " << result.error;
+  }
+}
+
+TEST(Options, AWindowStepsByFixedFramesWhenAFrameTimeScriptOrScreenshotIsGiven) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool fixed;
+  };
+  for (const Case& c :
+       {Case{{}, false}, Case{{"--window", "360x640", "--frames", "10"}, false},
+        Case{{"--frame-time", "0.02"}, true}, Case{{"--script", "s.json"}, true},
+        Case{{"--screenshot", "a.png"}, true}, Case{{"--bot", "--screenshot", "a.png"}, true}}) {
+    const auto result = ParseOptions(c.arguments);
+    ASSERT_EQ(result.error, "");
+    EXPECT_EQ(result.options.fixedFrameTime, c.fixed) << testing::PrintToString(c.arguments);
   }
 }

@@ -65,12 +65,16 @@ TEST_F(GameAllocationTest, AWholeAttemptFromMenuToResultAllocatesNothingOnceWarm
     Release(kHoldPoint);
     for (auto& entry : CountedFramesUntil([] { return false; }, 60)) allocating.push_back(entry);
   };
+  // Two attempts warm up: the first on a building plays the roof exchange and a retry only
+  // the jump, so they meet the obstacles at other moments; the counted third repeats one.
   std::vector<std::pair<int, std::size_t>> warmUp;
-  play(warmUp);
-  ASSERT_TRUE(Find("UI/Complete") || Find("UI/GameOver"));
-  Tap(Find("UI/Complete") ? glm::vec2(270.0f, 438.0f) : glm::vec2(270.0f, 378.0f));
-  ASSERT_TRUE(FramesUntil([&] { return Top() == State::Menu; }, 120));
-  Frames(60);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    play(warmUp);
+    ASSERT_TRUE(Find("UI/Complete") || Find("UI/GameOver"));
+    Tap(Find("UI/Complete") ? glm::vec2(270.0f, 438.0f) : glm::vec2(270.0f, 378.0f));
+    ASSERT_TRUE(FramesUntil([&] { return Top() == State::Menu; }, 120));
+    Frames(60);
+  }
 
   std::vector<std::pair<int, std::size_t>> allocating;
   counting = true;
@@ -78,6 +82,39 @@ TEST_F(GameAllocationTest, AWholeAttemptFromMenuToResultAllocatesNothingOnceWarm
   ASSERT_TRUE(Find("UI/Complete") || Find("UI/GameOver"));
   for (const auto& [frame, count] : allocating)
     ADD_FAILURE() << "frame " << frame << " allocated " << count << " times";
+}
+
+// Paused frames, with the keys walking the pause card's focus, allocate nothing once warm.
+TEST_F(GameAllocationTest, PausedFramesWithTheFocusMovingAllocateNothing) {
+  levels = nlohmann::json::array({nlohmann::json::parse(R"({ "floors": 6, "obstacles": [
+      { "floor": 4, "left": "Helicopter" } ] })")});
+  Launch();
+  Frames(5);
+  Press(kHoldPoint);
+  Frames(200);
+  const auto key = [](Engine::Key k, bool down) {
+    Engine::Input::Queue(Engine::InputEvent::KeyEvent(
+        down ? Engine::InputEvent::Type::KeyDown : Engine::InputEvent::Type::KeyUp, k));
+  };
+  key(Engine::Key::Escape, true);
+  Frames(1);
+  key(Engine::Key::Escape, false);
+  ASSERT_TRUE(Find("UI/Pause/Card"));
+  const auto walk = [&](int frames) {
+    std::vector<std::pair<int, std::size_t>> allocating;
+    for (int i = 0; i < frames; i += 10) {
+      key(Engine::Key::Down, true);
+      for (auto& entry : CountedFramesUntil([] { return false; }, 5)) allocating.push_back(entry);
+      key(Engine::Key::Down, false);
+      for (auto& entry : CountedFramesUntil([] { return false; }, 5)) allocating.push_back(entry);
+    }
+    return allocating;
+  };
+  walk(60);
+  counting = true;
+  for (const auto& [frame, count] : walk(120))
+    ADD_FAILURE() << "frame " << frame << " allocated " << count << " times";
+  EXPECT_TRUE(Find("UI/Pause/Card")) << "still paused";
 }
 #endif
 

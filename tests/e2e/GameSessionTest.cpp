@@ -373,7 +373,7 @@ TEST_F(GameSessionTest, APressAnywhereButTheGearStartsTheRun) {
   Tap(kSettingsGear);
   Frames(30);
   EXPECT_EQ(Top(), State::Menu);
-  Engine::Node* settings = Find("UI/Menu/Settings");
+  Engine::Node* settings = Find("UI/Settings");
   ASSERT_TRUE(settings && settings->Get<Packages::UI::SettingsUi>());
   EXPECT_TRUE(settings->Get<Packages::UI::SettingsUi>()->IsActive()) << "the gear opened the settings";
 

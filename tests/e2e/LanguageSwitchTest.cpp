@@ -19,7 +19,7 @@ struct LanguageSwitchTest : E2e::GameFixture {
   }
   // The gear and the language row, in pixels from the bottom-left of the 540 x 960 picture.
   static constexpr glm::vec2 kGear{66.0f, 894.0f};
-  static constexpr glm::vec2 kLanguageRow{72.0f, 520.0f};
+  static constexpr glm::vec2 kLanguageRow{80.0f, 352.0f};
 
   std::string HiddenLabel(std::initializer_list<const char*> path) const {
     Engine::Node* node = Find("UI");
@@ -41,18 +41,18 @@ TEST_F(LanguageSwitchTest, ATapShowsTheNextLanguageEverywhereAndItIsKept) {
   ASSERT_EQ(Engine::StringTable::Global().LanguageCode(), "en");
   EXPECT_EQ(Label("UI/Menu/Start/Prompt/Label"), "HOLD TO PLAY");
   OpenSettings();
-  ASSERT_TRUE(Find("UI/Menu/Settings/Language")) << "the row shows with the open menu";
-  EXPECT_EQ(Label("UI/Menu/Settings/Language/Value"), "English");
+  ASSERT_TRUE(Find("UI/Settings/Rows/Language")) << "the row shows with the open menu";
+  EXPECT_EQ(Label("UI/Settings/Rows/Language/Value"), "English");
   Tap(kLanguageRow);
   EXPECT_EQ(Engine::StringTable::Global().LanguageCode(), "de");
   EXPECT_EQ(Label("UI/Menu/Start/Prompt/Label"), "HALTEN ZUM SPIELEN");
-  EXPECT_EQ(Label("UI/Menu/Settings/Sound/Label"), "TON");
-  EXPECT_EQ(Label("UI/Menu/Settings/Language/Value"), "Deutsch");
-  EXPECT_EQ(Label("UI/Menu/Settings/Language/Code"), "DE");
+  EXPECT_EQ(Label("UI/Settings/Rows/Sound/Label"), "TON");
+  EXPECT_EQ(Label("UI/Settings/Rows/Language/Value"), "Deutsch");
+  EXPECT_EQ(Label("UI/Settings/Rows/Language/Code"), "DE");
   EXPECT_EQ(HiddenLabel({"GameOver", "Card", "Retry", "Label"}), "NOCHMAL") << "a hidden card follows too";
   EXPECT_EQ(Packages::UI::LanguageChoice::Saved(), "de");
   Tap(kLanguageRow);
-  EXPECT_EQ(Label("UI/Menu/Settings/Language/Value"), "Español");
+  EXPECT_EQ(Label("UI/Settings/Rows/Language/Value"), "Español");
   EXPECT_EQ(Top(), States::State::Menu) << "a tap on the row does not start the run";
 
   Launch();  // the next launch, on the same save

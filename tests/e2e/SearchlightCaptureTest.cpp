@@ -38,9 +38,9 @@ struct SearchlightCaptureTest : GameFixture {
 
 }  // namespace
 
-// (The lamp once hung under the fuselage and shone down: the beam found his feet with the
-// fuselage in front of his body, and the sphere it casts touched him 0.38 m off its axis, so
-// the lit end was beside him.)
+// (The fuselage once hovered at his height, in front of him where the lamp under it found
+// him; the sphere the beam casts touched him 0.38 m off its axis, and the cone ended short
+// of him, its lit end beside him.)
 TEST_F(SearchlightCaptureTest, AtTheLockTheRobberIsSeenWithTheBeamOnHim) {
   // The shipped tutorial's helicopter level, held straight down.
   levels = nlohmann::json::array({nlohmann::json::parse(R"({"floors": 11, "obstacles": [
@@ -63,21 +63,17 @@ TEST_F(SearchlightCaptureTest, AtTheLockTheRobberIsSeenWithTheBeamOnHim) {
   SCOPED_TRACE("light at " + std::to_string(light.Position().y) + ", contact at " +
                std::to_string(contact.y));
 
-  // The beam's axis goes through the point it found on him, and the cone reaches it.
+  // The beam's axis goes through the point it found on him, and the cone ends there.
   const glm::vec3 toContact = contact - light.Position();
   const float along = glm::dot(toContact, light.Forward());
   EXPECT_LT(glm::length(toContact - along * light.Forward()), 0.05f)
       << "metres between the beam's axis and him";
   Engine::Node* beam = light.FindChild("Beam");
   ASSERT_TRUE(beam);
-  const auto box = beam->Get<Engine::MeshRenderer>()->WorldBounds();
-  float reach = 0.0f;
-  for (int i = 0; i < 8; ++i) {
-    const glm::vec3 corner(i & 1 ? box.max.x : box.min.x, i & 2 ? box.max.y : box.min.y,
-                           i & 4 ? box.max.z : box.min.z);
-    reach = std::max(reach, glm::dot(corner - light.Position(), light.Forward()));
-  }
-  EXPECT_GE(reach, along) << "the cone's end is beyond him, on the facade";
+  // The cone's lit end: its mesh's height runs along the light's +Z, centred on the node.
+  const glm::vec3 litEnd =
+      light.TransformPoint({0.0f, 0.0f, beam->LocalPosition().z + 0.5f * beam->LocalScale().y});
+  EXPECT_LT(glm::distance(litEnd, contact), 0.1f) << "metres from the cone's lit end to the point on him";
 
   // The helicopter's fuselage does not cover him on the screen: his chest and the contact
   // point lie outside its picture.

@@ -1,8 +1,8 @@
 // Every text of every language (the pseudo-language too) in its box on the shipped scene, at
 // a small and a large phone's size and at both text scales: the labels of the menu, the HUD,
 // the settings and the result cards (hidden ones laid out as they will be shown), the
-// headlines code puts on the game-over card, and every line of every phrase in a speech
-// bubble. A text may shrink to fit; one that still does not fit is cut, and that fails here,
+// headlines code puts on the game-over card, the choices the option rows show, and every line of every phrase
+// in a speech bubble. A text may shrink to fit; one that still does not fit is cut, and that fails here,
 // naming the language and the key.
 #include <fstream>
 #include <set>
@@ -33,6 +33,8 @@ void FillSample(Text& text) {
   const std::string key = text.Key();
   if (key == "hud.level") text.SetKey(key, {{"level", "9999"}});
   if (key == "gameover.completed") text.SetKey(key, {{"percent", "100"}});
+  if (key == "complete.haul") text.SetKey(key, {{"haul", "99"}});
+  if (key == "complete.loot_total") text.SetKey(key, {{"total", "99999"}});
 }
 
 // Lays out every rect below `node`, shown or hidden, as it will be when shown.
@@ -101,6 +103,10 @@ TEST_F(TextFitInEveryLanguageTest, EveryStringFitsItsBox) {
     for (Text* text : texts)
       if (text->Key() == "gameover.busted") headline = text;
     ASSERT_TRUE(headline);
+    // An option row's choice (hidden with the settings), which the rows' code writes.
+    Engine::Node* choiceNode = Find("UI")->FindChild("Settings/Rows/Motion/Value");
+    ASSERT_TRUE(choiceNode);
+    Text* choice = choiceNode->Get<Text>();
 
     // One bubble from the pool, shown over the robber for every line.
     auto* dialogue = Find("DialogueSystem")->Get<Gameplay::DialogueSystem>();
@@ -125,6 +131,12 @@ TEST_F(TextFitInEveryLanguageTest, EveryStringFitsItsBox) {
           headline->SetKey(key);
           LayOut();
           ExpectFits(*headline, where);
+        }
+        for (const char* key : {"settings.on", "settings.off", "settings.vibration_light",
+                                "settings.vibration_full", "settings.text_normal", "settings.text_large"}) {
+          choice->SetKey(key);
+          LayOut();
+          ExpectFits(*choice, where);
         }
         for (const auto* list : {&dialogue->roof, &dialogue->caught, &dialogue->win})
           for (const Gameplay::DialogueSystem::Phrase& phrase : *list)
@@ -184,7 +196,7 @@ TEST_F(TextFitInEveryLanguageTest, TheLargestLevelStaysClearOfTheGear) {
     EXPECT_TRUE(label.Fitted().Shrunk());
     EXPECT_FALSE(label.Fitted().Cut());
     EXPECT_LE(label.Fitted().Size().x, label.Rect()->LocalRect().Size().x);
-    EXPECT_FALSE(BoxOf(label.GetNode()).Overlaps(BoxOf(*Find("UI/Menu/Settings/Gear"))));
+    EXPECT_FALSE(BoxOf(label.GetNode()).Overlaps(BoxOf(*Find("UI/Settings/Gear"))));
     session.reset();
   }
 }

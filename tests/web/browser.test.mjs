@@ -36,10 +36,10 @@ const shotsDir = process.env.RAPPEL_WEB_SHOTS || path.join(repoRoot, 'build/web-
 // The page's own background, shown by its loading cover: a frame that is mostly this colour
 // shows no game.
 const coverColour = '#10141c';
-// The menu's settings: a button top left opens the sound and vibration switches (CSS pixels).
+// The menu's settings: a button top left opens the sound switch and the vibration row (CSS pixels).
 const settingsButton = [66, 66];
-const soundSwitch = [66, 163];
-const vibrationSwitch = [70, 255];
+const soundSwitch = [80, 176];
+const vibrationSwitch = [270, 320];
 // Where a finger holds to play (on the menu's hold button, then down the wall).
 const holdPoint = [270, 760];
 
@@ -150,6 +150,30 @@ describe('the browser build', () => {
       assertShowsTheGame(await imageStats(page, run), 'run');
       const afterDrag = await frameStats(page);
       assert.ok(afterDrag.frames - before.frames >= 20, 'frames kept coming during the drag');
+      assert.deepEqual(page.errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('Escape pauses a run on the pause card and resumes it', async () => {
+    const context = await browser.newContext({ viewport, hasTouch: true });
+    try {
+      const page = await openGame(context, server.url);
+      await waitForFrames(page, 30);
+      const finger = await Finger.down(page, holdPoint);
+      await page.waitForTimeout(2000);
+      await finger.up();
+      // RESUME, the card's green button (CSS pixels from the top-left).
+      const resume = { x: 170, y: 366, width: 200, height: 30 };
+      const resumeColour = async () => (await imageStats(page, await page.screenshot({ clip: resume }))).commonest;
+      await page.keyboard.press('Escape');
+      await framesPass(page, 10);
+      await page.screenshot({ path: path.join(shotsDir, 'pause.png') });
+      assert.equal(await resumeColour(), '#3dbe6b', 'the pause card is up');
+      await page.keyboard.press('Escape');
+      await framesPass(page, 10);
+      assert.notEqual(await resumeColour(), '#3dbe6b', 'the run goes on');
       assert.deepEqual(page.errors, []);
     } finally {
       await context.close();

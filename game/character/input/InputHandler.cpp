@@ -1,5 +1,7 @@
 #include "game/character/input/InputHandler.h"
 
+#include "game/foundation/GameClock.h"
+
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 
@@ -23,22 +25,32 @@ void InputHandler::Awake() {
 void InputHandler::Update() {
   const glm::vec2 pointer = Engine::Input::PointerPosition();
   const glm::vec3 position(pointer.x, pointer.y, 0.0f);
+  if (Others::GameClock::Paused()) {
+    if (_pressed && !Engine::Input::PointerHeld()) Release();
+    return;
+  }
   if (Engine::Input::PointerWentDown()) {
     Press(position);
     // A tap shorter than a frame: its release must still reach the listeners, or the move
     // state would keep pushing off as if the finger were down.
-    if (Engine::Input::PointerWentUp() && !Engine::Input::PointerHeld() && OnUp.HasHandlers()) OnUp.Raise();
+    if (Engine::Input::PointerWentUp() && !Engine::Input::PointerHeld()) Release();
   } else if (Engine::Input::PointerHeld()) {
-    Drag(position);
+    if (_pressed) Drag(position);
   } else if (Engine::Input::PointerWentUp()) {
-    if (OnUp.HasHandlers()) OnUp.Raise();
+    if (_pressed) Release();
   }
+}
+
+void InputHandler::Release() {
+  _pressed = false;
+  if (OnUp.HasHandlers()) OnUp.Raise();
 }
 
 void InputHandler::Press(const glm::vec3& position) {
   _downPosition = position;
   _lastPosition = position;
   _inputResult = InputResult{};
+  _pressed = true;
   if (OnDown.HasHandlers()) OnDown.Raise();
 }
 

@@ -39,6 +39,8 @@ class InputHandler : public Engine::Component {
 
   void Awake() override;
   void Update() override;
+  // Raises OnUp for the press that reached the listeners.
+  void Release();
 
   // The screen size in pixels the handler measures against (at least 1 × 1).
   static glm::vec2 ScreenSize();
@@ -51,6 +53,10 @@ class InputHandler : public Engine::Component {
   glm::vec3 _downPosition{0.0f};
   InputResult _inputResult;
   float _ratio = 1.0f;
+  // A press reached the listeners and its release has not. While the game is paused presses
+  // are the pause card's, not the robber's: none starts, nothing drags, and only the release
+  // of a press from before the pause goes through (the finger is up when the run goes on).
+  bool _pressed = false;
 };
 
 }  // namespace Gameplay::Character

@@ -35,9 +35,12 @@ void RoofJumpState::Initialize(Engine::Animator& machine) {
   _controller = GetOnMachineNode<CharacterController>();
 }
 
+Engine::Event<> RoofJumpState::OnLanded;
+
 void RoofJumpState::OnStateEnter(Engine::Animator&, const Engine::AnimatorStateInfo&, int) {
   if (_controller && _controller->Move()) _controller->Move()->StartPushOff(pushOffAnimation);
   _targetDistance = downDistance;
+  if (_targetDistance <= 0.0f && OnLanded.HasHandlers()) OnLanded.Raise();
 }
 
 void RoofJumpState::OnStateUpdate(Engine::Animator&, const Engine::AnimatorStateInfo&, int) {
@@ -45,6 +48,7 @@ void RoofJumpState::OnStateUpdate(Engine::Animator&, const Engine::AnimatorState
   const float step = downSpeed * Engine::Time::Delta();
   _targetDistance -= step;
   if (_controller && _controller->Move()) _controller->Move()->MoveDown(step);
+  if (_targetDistance <= 0.0f && OnLanded.HasHandlers()) OnLanded.Raise();
 }
 
 }  // namespace Gameplay::Character::FSM

@@ -5,8 +5,10 @@
 // Authored (all optional; the defaults suit the shipped robber):
 //   { "type": "RoofJumpState", "downSpeed": 4, "downDistance": 1.5,
 //     "pushOffAnimation": { ... } | "settings/states/roof-jump-push-off" }
+#include <cstddef>  // Event.h uses std::max_align_t
 #include <string_view>
 
+#include "engine/core/Event.h"
 #include "game/character/fsm/StateMachineState.h"
 #include "game/character/movement/PushOffAnimation.h"
 
@@ -26,6 +28,10 @@ void ReadStatePushOff(Engine::Assets::FieldReader& fields, std::string_view key,
 
 class RoofJumpState : public StateMachineState {
  public:
+  // The jump's descent is done and the robber hangs, ready for "StartMove" (raised in the
+  // update that takes the last step; at once on entering with no distance to go).
+  static Engine::Event<> OnLanded;
+
   float downSpeed = 4.0f;     // world units per second
   float downDistance = 1.5f;  // world units
   PushOffAnimation pushOffAnimation{0.25f, {0.0f, -1.2f}, Engine::Ease::OutQuad, Engine::Ease::InQuad};

@@ -4,13 +4,15 @@
 // colours, which the container creates when first needed.
 //
 // Authored: { "type": "GameInstaller", "gameStatesManager": "@Path:GameStatesManager",
-//             "audioController": "@Path:AudioController" } (both required).
+//             "audioController": "@Path:AudioController" } (both required); optional
+//             "optionsController": "@Path:OptionsController".
 #include "engine/core/Component.h"
 #include "game/flow/installers/Installer.h"
 
 namespace Controllers {
 class AudioController;
-}
+class OptionsController;
+}  // namespace Controllers
 namespace Engine::Assets {
 class FieldReader;
 }
@@ -28,6 +30,7 @@ class GameInstaller : public Engine::Component, public Installer {
  private:
   Managers::GameStatesManager* gameStatesManager = nullptr;
   Controllers::AudioController* audioController = nullptr;
+  Controllers::OptionsController* optionsController = nullptr;  // optional
 };
 
 }  // namespace Installers

@@ -8,6 +8,7 @@
 #include "game/presentation/EffectsManager.h"
 #include "game/presentation/camera/CameraController.h"
 #include "game/run/EnvironmentController.h"
+#include "game/run/LootTally.h"
 #include "game/run/car/Car.h"
 #include "game/run/dialogue/DialogueSystem.h"
 #include "game/run/rope/RopeController.h"
@@ -27,6 +28,7 @@ void GameplayInstaller::ReadFields(Engine::Assets::FieldReader& fields) {
 // they are bound under their own types only.
 void GameplayInstaller::InstallBindings(Engine::Di::Container& container) {
   container.Bind<Controllers::EnvironmentController>();
+  container.Bind<Controllers::LootTally>();
   container.Bind<Level::Building::BuildingBuilder>();
   container.Bind<Level::ObstaclesController>();
   container.BindInstance(*dialogueSystem);

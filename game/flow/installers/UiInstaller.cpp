@@ -6,6 +6,7 @@
 #include "game/presentation/panels/GameOverPanel.h"
 #include "game/presentation/panels/GamePanel.h"
 #include "game/presentation/panels/MenuPanel.h"
+#include "game/presentation/panels/PauseMenu.h"
 #include "game/presentation/panels/SharedPanel.h"
 #include "game/presentation/panels/TransitionFadePanel.h"
 
@@ -18,6 +19,7 @@ void UiInstaller::ReadFields(Engine::Assets::FieldReader& fields) {
   fields.Require("gameOverPanel", gameOverPanel);
   fields.Require("sharedPanel", sharedPanel);
   fields.Require("fadePanel", fadePanel);
+  fields.Read("pauseMenu", pauseMenu);
 }
 
 void UiInstaller::InstallBindings(Engine::Di::Container& container) {
@@ -27,6 +29,7 @@ void UiInstaller::InstallBindings(Engine::Di::Container& container) {
   container.BindInstance(*gameOverPanel);
   container.BindInstance(*sharedPanel);
   container.BindInstance(*fadePanel);
+  if (pauseMenu) container.BindInstance(*pauseMenu);
 }
 
 }  // namespace Installers

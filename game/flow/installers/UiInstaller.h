@@ -4,7 +4,7 @@
 // Authored (all required): { "type": "UiInstaller", "menuPanel": "@Path:MenuPanel",
 //   "gamePanel": "@Path:GamePanel", "completePanel": "@Path:CompletePanel",
 //   "gameOverPanel": "@Path:GameOverPanel", "sharedPanel": "@Path:SharedPanel",
-//   "fadePanel": "@Path:TransitionFadePanel" }
+//   "fadePanel": "@Path:TransitionFadePanel" }; optional "pauseMenu": "@Path:PauseMenu".
 #include "engine/core/Component.h"
 #include "game/flow/installers/Installer.h"
 
@@ -17,6 +17,7 @@ class GameOverPanel;
 class GamePanel;
 class MenuPanel;
 class SharedPanel;
+class PauseMenu;
 class TransitionFadePanel;
 }  // namespace Ui::Panels
 
@@ -34,6 +35,7 @@ class UiInstaller : public Engine::Component, public Installer {
   Ui::Panels::GameOverPanel* gameOverPanel = nullptr;
   Ui::Panels::SharedPanel* sharedPanel = nullptr;
   Ui::Panels::TransitionFadePanel* fadePanel = nullptr;
+  Ui::Panels::PauseMenu* pauseMenu = nullptr;  // optional: a scene without a pause
 };
 
 }  // namespace Installers

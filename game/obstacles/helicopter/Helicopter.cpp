@@ -35,9 +35,13 @@ void Helicopter::ReadFields(Engine::Assets::FieldReader& fields) {
   fields.Require("spotLight", _spotLight);
   if (_spotLight.empty()) fields.Fail("spotLight", "a helicopter has at least one searchlight");
   fields.Require("trigger", _trigger);
+  fields.Read("beams", _beams);
+  if (_beams.size() > _spotLight.size()) fields.Fail("beams", "one beam at most for each searchlight");
 }
 
 void Helicopter::Awake() {
+  _beamRest.clear();
+  for (const Engine::Node* beam : _beams) _beamRest.push_back({beam->LocalPosition(), beam->LocalScale()});
   // The start state of every clone, fresh or reused: nothing lit, nothing to touch.
   DeactivateLight();
 }
@@ -76,6 +80,7 @@ void Helicopter::Cast() {
   // The sphere finds him up to its radius off the beam's axis: the lights turn onto the
   // point it touched, so the player sees the beam on him, not beside him.
   for (Engine::Node* light : _spotLight) AimAt(*light, hit.point);
+  for (std::size_t i = 0; i < _beams.size(); ++i) EndBeamAt(i, hit.point);
   // Killed without completing: the lights stay on the robber and this is the last cast.
   _sequence.Kill();
 }
@@ -91,7 +96,23 @@ void Helicopter::AimAt(Engine::Node& light, const glm::vec3& point) {
   light.SetRotation(glm::quatLookAtLH(forward, up));
 }
 
+// A beam is a cone along its light's +Z (its mesh's height axis, `scale.y`, turned onto Z),
+// its tip towards the lamp: the lit end moves to `point` on that axis, the tip stays.
+void Helicopter::EndBeamAt(std::size_t index, const glm::vec3& point) {
+  Engine::Node& beam = *_beams[index];
+  const BeamRest& rest = _beamRest[index];
+  const float tip = rest.position.z - 0.5f * rest.scale.y;
+  const float end = _spotLight[index]->InverseTransformPoint(point).z;
+  if (!(end > tip)) return;
+  beam.SetLocalScale({rest.scale.x, end - tip, rest.scale.z});
+  beam.SetLocalPosition({rest.position.x, rest.position.y, 0.5f * (tip + end)});
+}
+
 void Helicopter::DeactivateLight() {
+  for (std::size_t i = 0; i < _beams.size() && i < _beamRest.size(); ++i) {
+    _beams[i]->SetLocalPosition(_beamRest[i].position);
+    _beams[i]->SetLocalScale(_beamRest[i].scale);
+  }
   if (_trigger) _trigger->SetActive(false);
   _sequence.Kill();
   for (Engine::Node* light : _spotLight) light->SetActive(false);

@@ -48,6 +48,10 @@ class Helicopter : public Pool::PoolObject {
   //   "spotLight": ["@Model/Searchlight", ...]        at least one; entry 0 is the one cast;
   //                                                   each node's forward (+Z) is its beam
   //   "trigger": "@CatchVolume"                       the catch volume
+  //   "beams": ["@Model/Searchlight/Beam", ...]       optional, entry i is spotLight i's cone
+  //                                                   (its mesh's height along the light's +Z,
+  //                                                   its tip towards the lamp): at the lock
+  //                                                   its lit end moves onto the robber
   void ReadFields(Engine::Assets::FieldReader& fields);
 
   // Arrival animation, then, once the arrival state has played, the lights and the sweep.
@@ -77,12 +81,21 @@ class Helicopter : public Pool::PoolObject {
   void Cast();
   // Turns `light` so its forward (+Z) points at `point` (world).
   static void AimAt(Engine::Node& light, const glm::vec3& point);
+  // Stretches or shortens beam `index` so its lit end is at `point` (world, on its axis).
+  void EndBeamAt(std::size_t index, const glm::vec3& point);
   void DeactivateLight();
 
   float _radius = 0.4f;
   Engine::Animator* _animator = nullptr;
   std::shared_ptr<const HelicopterSpotLightAnimation> _lightAnimation;
   std::vector<Engine::Node*> _spotLight;
+  std::vector<Engine::Node*> _beams;
+  // Each beam's authored local position and scale, given back at every reset.
+  struct BeamRest {
+    glm::vec3 position;
+    glm::vec3 scale;
+  };
+  std::vector<BeamRest> _beamRest;
   Engine::Node* _trigger = nullptr;
   Engine::Sequence _sequence;
   Engine::RoutineHandle _lightWaiter;

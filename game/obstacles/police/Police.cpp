@@ -3,11 +3,14 @@
 #include <string>
 #include <string_view>
 
+#include <glm/gtc/quaternion.hpp>
+
 #include "engine/assets/FieldReader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/character/animation/AnimationController.h"
@@ -45,9 +48,12 @@ void SetActive(Engine::Node* node, bool active) {
 }  // namespace
 
 void Police::ReadFields(Engine::Assets::FieldReader& fields) {
-  fields.Require("pushBackPower", _pushBackPower);
-  if (!(_pushBackPower >= 0.0f))
-    fields.Fail("pushBackPower", "expected a speed of 0 or more (world units per second)");
+  fields.Read("knockBackDistance", _knockBackDistance);
+  if (!(_knockBackDistance >= 0.0f))
+    fields.Fail("knockBackDistance", "expected a distance of 0 or more (world units)");
+  fields.Read("knockBackDuration", _knockBackDuration);
+  if (!(_knockBackDuration > 0.0f)) fields.Fail("knockBackDuration", "expected seconds, more than 0");
+  fields.Read("knockBackSpin", _knockBackSpin);
   fields.Require("lightRange", _lightRange);
   for (std::string_view key :
        {"rightFlashlight", "leftFlashlight", "projector", "comeTrigger", "appearances", "rigidbody"})
@@ -71,7 +77,8 @@ void Police::Awake() {
     _defaultLocalPosition = _innerTransform->LocalPosition();
     _defaultLocalRotation = _innerTransform->LocalRotation();
   } else {
-    Engine::Log::Error("Police \"" + GetNode().Name() + "\": no inner rigidbody; a kick will not fly");
+    Engine::Log::Error("Police \"" + GetNode().Name() +
+                       "\": no inner rigidbody; a kick will not knock him back");
   }
   Reset();
 }
@@ -142,10 +149,30 @@ void Police::PushBack(const glm::vec3& kick) {
   _isActive = false;
   if (OnPunched.HasHandlers()) OnPunched.Raise(GetNode().Position());
   LightsOff();
-  if (_rigidbody) {
-    _rigidbody->SetKinematic(false);
-    _rigidbody->SetVelocity(kick * _pushBackPower);
+  // He straightens up from the lean-out as he reels.
+  if (_animation) _animation->SetTrigger(Animations::CharacterAnimationController::ResetHash, true);
+  if (!_innerTransform) return;
+  StopRoutine(_knockBack);
+  _knockBack = StartRoutine(KnockBackWaiter(kick));
+}
+
+// In the room's frame (the inner body's parent): from the rest pose, along the kick and round
+// his upright axis, OutQuad, landing exactly on the end pose.
+Engine::Routine Police::KnockBackWaiter(glm::vec3 kick) {
+  const glm::vec3 local =
+      _innerTransform->Parent() ? glm::inverse(_innerTransform->Parent()->Rotation()) * kick : kick;
+  for (float elapsed = 0.0f;;) {
+    elapsed += Engine::Time::Delta();
+    const float t = elapsed < _knockBackDuration ? elapsed / _knockBackDuration : 1.0f;
+    const float eased = 1.0f - (1.0f - t) * (1.0f - t);
+    _innerTransform->SetLocalPosition(_defaultLocalPosition + local * (_knockBackDistance * eased));
+    _innerTransform->SetLocalRotation(
+        _defaultLocalRotation *
+        glm::angleAxis(glm::radians(_knockBackSpin * eased), glm::vec3(0.0f, 1.0f, 0.0f)));
+    if (t >= 1.0f) break;
+    co_await Engine::NextFrame{};
   }
+  _knockBack = {};
 }
 
 void Police::LightsOff() {
@@ -161,6 +188,10 @@ void Police::Reset() {
   if (_comeWaiter.IsValid()) {
     StopRoutine(_comeWaiter);
     _comeWaiter = {};
+  }
+  if (_knockBack.IsValid()) {
+    StopRoutine(_knockBack);
+    _knockBack = {};
   }
   SetActive(_comeTrigger, true);
   LightsOff();

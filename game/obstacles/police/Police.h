@@ -3,9 +3,10 @@
 // body enters the come volume; he then leans out with a flashlight and, once the lean-out
 // has played, throws a light spot (the projector) on the facade at a random sideways
 // distance. Touching his catch volumes ("Obstacle") captures the robber; touching his kick
-// volume ("Booster") while he is active lets the robber kick him into the room (PushBack),
-// which announces the kick through OnPunched. The robber's states decide both by tag; the
-// officer only wakes, freezes and flies.
+// volume ("Booster") while he is active lets the robber kick him back into the room
+// (PushBack): he reels back from the window, spinning round once, and stays in the room,
+// seen through the window, until the level is reset. The kick is announced through OnPunched. The robber's
+// states decide both by tag; the officer only wakes, freezes and reels.
 //
 //   Passive --contact--> Leaning out --lean-out played--> Shining
 //      ^                     |  PushBack                    | PushBack
@@ -13,8 +14,8 @@
 //
 // Contacts reach the officer (OnTriggerEnter) from the colliders on his root node and from
 // those that belong to a body on his root: in the shipped template that is the come volume.
-// The catch and kick volumes ride on the inner body, so they fly with a kicked officer and
-// never report here (a kick volume that did could wake the officer it has just kicked).
+// The kick volume rides on the inner body, so it reels back with a kicked officer and
+// never reports here (a kick volume that did could wake the officer it has just kicked).
 //
 // A pooled object: the obstacle controller pops one per officer window, calls Reset, sets
 // `direction` and places it.
@@ -51,9 +52,12 @@ class Police : public Pool::PoolObject, public ISpeakable {
   // by every officer.
   static inline Engine::Event<glm::vec3> OnPunched;
 
-  // Authored fields (all required):
-  //   "pushBackPower": 8                 speed of the kicked body, world units per second per
-  //                                      unit of the kick direction (>= 0)
+  // Authored fields (all required but the knock-back's, which have the defaults below):
+  //   "knockBackDistance": 0.35          how far a kick sends the inner body along the kick
+  //                                      direction, world units (>= 0; short of the room's
+  //                                      back wall)
+  //   "knockBackDuration": 0.45          seconds the reel back takes (> 0)
+  //   "knockBackSpin": 360               degrees he turns about his upright axis meanwhile
   //   "lightRange": { "min": 0.8, "max": 1.4 }  sideways distance of the light spot from the
   //                                      officer, world units
   //   "rightFlashlight": "@Path"         shown by an officer at a right-hand window
@@ -79,10 +83,11 @@ class Police : public Pool::PoolObject, public ISpeakable {
   // Becomes active: come volume off, the lean-out towards the middle of the facade with its
   // flashlight, the light spot placed and switched on once the lean-out has played.
   void Activate();
-  // Kicks an active officer away along `direction` (the robber's states pass the world
-  // forward (0, 0, 1), into the room): inactive, OnPunched, lights and spot off, the inner
-  // body dynamic with velocity direction × pushBackPower. An officer who is not active is
-  // left alone.
+  // Kicks an active officer back along `direction` (the robber's states pass the world
+  // forward (0, 0, 1), into the room): inactive, OnPunched, lights and spot off, the lean-out
+  // dropped, and the inner body (kinematic throughout) reels knockBackDistance along it in
+  // knockBackDuration, spinning knockBackSpin degrees, easing out. An officer who is not
+  // active is left alone.
   void PushBack(const glm::vec3& direction);
   // Back to passive at the window: come volume on, lights and spot off, the animation reset,
   // the inner body kinematic at its creation pose, a pending light spot cancelled. The look
@@ -97,7 +102,8 @@ class Police : public Pool::PoolObject, public ISpeakable {
   // obstacle controller after each Reset; 0 until then.
   std::int32_t direction = 0;
 
-  float PushBackPower() const { return _pushBackPower; }
+  float KnockBackDistance() const { return _knockBackDistance; }
+  float KnockBackDuration() const { return _knockBackDuration; }
   const Others::FloatBounds& LightRange() const { return _lightRange; }
   Engine::Node* RightFlashlight() const { return _rightFlashlight; }
   Engine::Node* LeftFlashlight() const { return _leftFlashlight; }
@@ -111,10 +117,13 @@ class Police : public Pool::PoolObject, public ISpeakable {
 
  private:
   Engine::Routine ComeWaiter();
+  Engine::Routine KnockBackWaiter(glm::vec3 direction);
   void DrawAppearance();
   void LightsOff();
 
-  float _pushBackPower = 0.0f;
+  float _knockBackDistance = 0.35f;
+  float _knockBackDuration = 0.45f;
+  float _knockBackSpin = 360.0f;
   Others::FloatBounds _lightRange;
   Engine::Node* _rightFlashlight = nullptr;
   Engine::Node* _leftFlashlight = nullptr;
@@ -130,6 +139,7 @@ class Police : public Pool::PoolObject, public ISpeakable {
   glm::quat _defaultLocalRotation{1.0f, 0.0f, 0.0f, 0.0f};
   bool _isActive = false;
   Engine::RoutineHandle _comeWaiter;
+  Engine::RoutineHandle _knockBack;
 };
 
 }  // namespace Gameplay::Obstacles

@@ -8,10 +8,16 @@
 // drives it: LateTick every late tick of the game state, MoveDown at level completion, Reset
 // at the menu reset.
 //
+// Shake (a kick's jolt) moves the picture, not the rig: its offset is taken off before the
+// follow steps and put back after, so the follow never sees it, and it dies away by itself
+// in every state (LateUpdate). Its wobble is a fixed pair of sines, not random, so a shake
+// leaves the game's random sequence and a replay as they were.
+//
 // Authored: "fitter" ("settings/camera", required).
 #include <memory>
 
 #include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 
 #include "engine/core/Component.h"
 #include "engine/tween/Tween.h"
@@ -39,8 +45,13 @@ class CameraController : public Engine::Component {
   // Glides the camera's world y to the stop height (x and z stay), replacing a glide still
   // running.
   void MoveDown();
-  // Back to the resting height above the target; stops a glide still running.
+  // Back to the resting height above the target; stops a glide still running and any shake.
   void Reset();
+  // Jolts the camera by up to `amplitude` world units sideways and up, dying away over
+  // `duration` seconds; a new shake replaces one still running.
+  void Shake(float amplitude, float duration);
+  // The offset the shake adds to the camera now (zero at rest).
+  glm::vec3 ShakeOffset() const { return _shakeOffset; }
 
   // Screen pixels the camera renders to: its own Camera's target, else the main camera's,
   // else the portrait default.
@@ -57,7 +68,14 @@ class CameraController : public Engine::Component {
   std::shared_ptr<const Fit::CameraPerspectiveFitter> _fitter;
   CameraFollow* _follow = nullptr;  // on the same node: lives as long as this component
   glm::vec2 _fittedFor{0.0f};       // the screen of the last fit
+  void StopShake();
+  void SetShakeOffset(const glm::vec3& offset);
+
   Engine::Tween _moveDown;
+  glm::vec3 _shakeOffset{0.0f};
+  float _shakeAmplitude = 0.0f;
+  float _shakeDuration = 0.0f;
+  float _shakeTime = 0.0f;  // seconds into the shake
 };
 
 }  // namespace Packages::Cam::Scripts

@@ -12,12 +12,19 @@ void CompletePanel::ReadFields(Engine::Assets::FieldReader& fields) {
   fields.Read("levelText", _levelText);
   fields.Read("scoreText", _scoreText);
   fields.Read("bestScoreText", _bestScoreText);
+  fields.Read("haulText", _haulText);
+  fields.Read("lootTotalText", _lootTotalText);
 }
 
 void CompletePanel::UpdateContent(int level, int score, int bestScore) {
   UpdateKey(_levelText, "hud.level", {{"level", std::to_string(level)}});
   UpdateText(_scoreText, std::to_string(score));
   UpdateKey(_bestScoreText, "complete.best", {{"score", std::to_string(bestScore)}});
+}
+
+void CompletePanel::UpdateHaul(int haul, int total) {
+  UpdateKey(_haulText, "complete.haul", {{"haul", std::to_string(haul)}});
+  UpdateKey(_lootTotalText, "complete.loot_total", {{"total", std::to_string(total)}});
 }
 
 }  // namespace Ui::Panels

@@ -2,7 +2,7 @@
 // The level-complete screen, shown by the complete state once the escape car has left. Its
 // button starts the fade back to the menu (FadeButton). Authored (each label optional):
 //   { "type": "CompletePanel", "levelText": "@Path:Text", "scoreText": "@Path:Text",
-//     "bestScoreText": "@Path:Text" }
+//     "bestScoreText": "@Path:Text", "haulText": "@Path:Text", "lootTotalText": "@Path:Text" }
 #include "game/presentation/panels/APanel.h"
 
 namespace Engine {
@@ -20,6 +20,9 @@ class CompletePanel : public APanel {
 
   // "LEVEL <level>", "<score>", "BEST: <bestScore>"; a missing label is left alone.
   void UpdateContent(int level, int score, int bestScore);
+  // The level's loot ("complete.haul", "+3") and all the loot banked with it
+  // ("complete.loot_total"); a missing label is left alone.
+  void UpdateHaul(int haul, int total);
 
   // For code-built panels (tests, tools).
   void SetLabels(Engine::Text* level, Engine::Text* score, Engine::Text* bestScore) {
@@ -27,11 +30,17 @@ class CompletePanel : public APanel {
     _scoreText = score;
     _bestScoreText = bestScore;
   }
+  void SetHaulLabels(Engine::Text* haul, Engine::Text* total) {
+    _haulText = haul;
+    _lootTotalText = total;
+  }
 
  private:
   Engine::Text* _levelText = nullptr;
   Engine::Text* _scoreText = nullptr;
   Engine::Text* _bestScoreText = nullptr;
+  Engine::Text* _haulText = nullptr;
+  Engine::Text* _lootTotalText = nullptr;
 };
 
 }  // namespace Ui::Panels

@@ -5,6 +5,7 @@
 #include "game/character/controller/CharacterController.h"
 #include "game/level/LevelsManager.h"
 #include "game/presentation/panels/CompletePanel.h"
+#include "game/run/LootTally.h"
 
 namespace Ui::Components {
 
@@ -14,6 +15,7 @@ void CompletedLevel::ReadFields(Engine::Assets::FieldReader& fields) { fields.Re
 
 void CompletedLevel::Inject(Engine::Di::Container& container) {
   if (!_levelsManager) _levelsManager = container.TryResolve<Level::LevelsManager>();
+  if (!_lootTally) _lootTally = container.TryResolve<Controllers::LootTally>();
 }
 
 // At creation, not at Awake: the panel is hidden through the whole run it has to hear.
@@ -38,6 +40,7 @@ void CompletedLevel::OnEnable() {
   // Shown without a win heard (a tool showing the panel): the authored label stays.
   if (!_panel || _level < 1) return;
   _panel->UpdateContent(_level, 0, 0);
+  if (_lootTally) _panel->UpdateHaul(_lootTally->Haul(), _lootTally->Total());
 }
 
 }  // namespace Ui::Components

@@ -1,5 +1,6 @@
 #pragma once
-// Fills the complete panel in when it is shown: "LEVEL n" of the level just won. The levels
+// Fills the complete panel in when it is shown: "LEVEL n" of the level just won, and its haul
+// of loot with the banked total (the LootTally, which keeps both until the next run starts). The levels
 // manager has moved on to the next level by then (the complete state advances it as it
 // enters), so the number is taken when the robber's win is announced: this helper listens
 // from its creation, when the scene loads, and the game state subscribes to the win again at
@@ -8,7 +9,7 @@
 //
 // Authored on the complete panel's node:
 //   { "type": "CompletedLevel", "panel": "@Path:CompletePanel" } (optional: the
-//   CompletePanel on this node). The container injects the levels manager.
+//   CompletePanel on this node). The container injects the levels manager and the loot tally.
 #include "engine/core/Component.h"
 
 namespace Engine::Assets {
@@ -16,6 +17,9 @@ class FieldReader;
 }
 namespace Level {
 class LevelsManager;
+}
+namespace Controllers {
+class LootTally;
 }
 namespace Ui::Panels {
 class CompletePanel;
@@ -41,12 +45,14 @@ class CompletedLevel : public Engine::Component {
   // For code-built panels (tests, tools).
   void SetPanel(Panels::CompletePanel* panel) { _panel = panel; }
   void SetLevelsManager(Level::LevelsManager* levels) { _levelsManager = levels; }
+  void SetLootTally(Controllers::LootTally* tally) { _lootTally = tally; }
 
  private:
   void OnWin();
 
   Panels::CompletePanel* _panel = nullptr;
   Level::LevelsManager* _levelsManager = nullptr;
+  Controllers::LootTally* _lootTally = nullptr;
   int _level = 0;
   bool _waitingForPanel = false;  // a win was taken and its panel has not shown yet
 };

@@ -27,6 +27,8 @@ class TransitionFadePanel : public Engine::Component {
   void ReadFields(Engine::Assets::FieldReader& fields);
 
   void Show();
+  // A fade is playing (the panel is up).
+  bool IsFading() const;
 
   Engine::Animator* GetAnimator() const { return _animator; }
   // For code-built panels (tests, tools).

@@ -2,9 +2,12 @@
 
 #include "engine/assets/FieldReader.h"
 #include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/di/Container.h"
 #include "engine/services/Haptics.h"
 #include "engine/ui/Button.h"
 #include "game/presentation/AudioController.h"
+#include "game/presentation/panels/MenuPanel.h"
 #include "game/presentation/settings/SettingsUi.h"
 
 namespace Packages::UI {
@@ -13,6 +16,17 @@ void SettingsSwitches::ReadFields(Engine::Assets::FieldReader& fields) {
   fields.Require("settings", _settings);
   fields.Require("gearButton", _gearButton);
   fields.Read("backdropButton", _backdropButton);
+}
+
+void SettingsSwitches::Inject(Engine::Di::Container& container) {
+  _menuPanel = container.TryResolve<Ui::Panels::MenuPanel>();
+}
+
+void SettingsSwitches::Update() {
+  if (!_menuPanel) return;
+  Engine::Button* gear = _gearButton.Get();
+  const bool shown = _menuPanel->IsShown();
+  if (gear && gear->GetNode().ActiveSelf() != shown) gear->GetNode().SetActive(shown);
 }
 
 void SettingsSwitches::Start() {

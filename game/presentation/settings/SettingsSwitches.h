@@ -9,6 +9,9 @@
 // container's initialize pass, before any Start; without one the gear still works and the
 // switches do nothing.
 //
+// The gear shows while the main menu does (the menu also opens from the pause card, which has
+// its own SETTINGS button): the container's MenuPanel says when; without one it always shows.
+//
 // Authored: "settings" ("@:SettingsUi"), "gearButton" ("@Gear:Button"); "backdropButton"
 // ("@Backdrop:Button", optional: without one, a tap beside the menu goes to what is under it).
 #include "engine/core/Component.h"
@@ -24,6 +27,9 @@ class FieldReader;
 namespace Controllers {
 class AudioController;
 }
+namespace Ui::Panels {
+class MenuPanel;
+}
 
 namespace Packages::UI {
 
@@ -31,7 +37,9 @@ class SettingsUi;
 
 class SettingsSwitches : public Engine::Component {
  public:
+  void Inject(Engine::Di::Container& container) override;
   void Start() override;
+  void Update() override;
   void OnDestroy() override;
   void ReadFields(Engine::Assets::FieldReader& fields);
 
@@ -52,6 +60,7 @@ class SettingsSwitches : public Engine::Component {
   Engine::Weak<Engine::Button> _vibrationButton;
   Engine::Weak<Engine::Button> _musicButton;
   Engine::Weak<Controllers::AudioController> _controller;
+  Ui::Panels::MenuPanel* _menuPanel = nullptr;
   Engine::EventToken _infoChanged;
 };
 

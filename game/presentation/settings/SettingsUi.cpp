@@ -23,7 +23,7 @@ void SettingsUi::ButtonInfo::ReadFields(Engine::Assets::FieldReader& fields) {
 
 void SettingsUi::ReadFields(Engine::Assets::FieldReader& fields) {
   fields.Require("soundButtonInfo", _soundButtonInfo);
-  fields.Require("vibrationButtonInfo", _vibrationButtonInfo);
+  fields.Read("vibrationButtonInfo", _vibrationButtonInfo);
   fields.Read("musicButtonInfo", _musicButtonInfo);
   fields.Require("openClip", openClip);
   fields.Require("closeClip", closeClip);

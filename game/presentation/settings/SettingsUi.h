@@ -11,10 +11,10 @@
 // Initialize runs when the node is first active, so no authored control has to call it
 // before the first click; calling it again is harmless.
 //
-// Authored: "soundButtonInfo", "vibrationButtonInfo" (each { "image": "@Path:Image",
-// "button": "@Path:Button", "icons": { "on": "SoundOn", "off": "SoundOff" } }), "openClip",
-// "closeClip" (clip assets, required); "musicButtonInfo" (the same shape, optional: a menu
-// without it has the two switches alone).
+// Authored: "soundButtonInfo" ({ "image": "@Path:Image", "button": "@Path:Button", "icons":
+// { "on": "SoundOn", "off": "SoundOff" } }), "openClip", "closeClip" (clip assets, required);
+// "vibrationButtonInfo", "musicButtonInfo" (the same shape, optional: the game's menu sets
+// the vibration's strength on an options row instead of an on/off icon).
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -77,7 +77,7 @@ class SettingsUi : public Engine::Component {
   bool IsActive() const { return _isActive; }
   const ButtonInfo& SoundButtonInfo() const { return _soundButtonInfo; }
   const ButtonInfo& VibrationButtonInfo() const { return _vibrationButtonInfo; }
-  // Image and Button are null when the menu has no music switch.
+  // Image and Button are null when the menu has no such switch.
   const ButtonInfo& MusicButtonInfo() const { return _musicButtonInfo; }
 
   void Awake() override;

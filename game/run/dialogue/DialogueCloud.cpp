@@ -114,6 +114,7 @@ void DialogueCloud::HideInstant() {
 // and the body grows in height. Without a font (nothing measured) the authored size stays.
 void DialogueCloud::FitBackground() {
   _fittedRevision = Engine::StringTable::Global().Revision();
+  _fittedScale = Engine::Text::TextScale();
   if (!background || !text) return;
   const float wrapWidth = maxWidth > 0.0f ? std::max(1.0f, maxWidth - padding.x) : 0.0f;
   const glm::vec2 measured = text->PreferredSize(wrapWidth);
@@ -128,8 +129,10 @@ Engine::Camera* DialogueCloud::SceneCamera() {
 }
 
 void DialogueCloud::Update() {
-  // The language changed while the bubble shows: its line did too, and the body fits it.
-  if (_fittedRevision != Engine::StringTable::Global().Revision()) FitBackground();
+  // The language or the text size changed while the bubble shows: the body fits its line again.
+  if (_fittedRevision != Engine::StringTable::Global().Revision() ||
+      _fittedScale != Engine::Text::TextScale())
+    FitBackground();
   Follow();
 }
 

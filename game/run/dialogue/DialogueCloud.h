@@ -81,7 +81,7 @@ class DialogueCloud : public Pool::PoolObject {
   void Awake() override;
   void OnPop() override;
   // Keeps the bubble over the screen point of its target (and fitted to its line when the
-  // language changes).
+  // language or the text size changes).
   void Update() override;
 
  private:
@@ -110,7 +110,9 @@ class DialogueCloud : public Pool::PoolObject {
   Engine::Weak<Engine::Camera> _camera;
   const std::int32_t _hideHash = Engine::StringToHash("HideDialogue");
   std::uint32_t _visit = 0;
-  std::size_t _fittedRevision = 0;  // the string table's revision the body was fitted at
+  // The string table's revision and the text scale the body was fitted at.
+  std::size_t _fittedRevision = 0;
+  float _fittedScale = 0.0f;
 };
 
 }  // namespace Gameplay

@@ -96,8 +96,12 @@ void DialogueSystem::Awake() {
 void DialogueSystem::OnDisable() {
   // Only a deactivation stops this component's routines; a disabled component keeps them.
   Engine::Node& node = GetNode();
-  if (node.ActiveInHierarchy() || node.IsDestroyPending() || !container || !Pool::PoolManager::Instance())
-    return;
+  if (node.ActiveInHierarchy() || node.IsDestroyPending()) return;
+  HideAll();
+}
+
+void DialogueSystem::HideAll() {
+  if (!container || !Pool::PoolManager::Instance()) return;
   for (std::size_t i = 0; i < container->ChildCount(); ++i)
     if (DialogueCloud* cloud = container->Child(i)->Get<DialogueCloud>(); cloud && !cloud->IsInPool())
       cloud->HideInstant();

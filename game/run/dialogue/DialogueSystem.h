@@ -90,6 +90,10 @@ class DialogueSystem : public Engine::Component {
   int CurrentLevel() const;
   void Inject(Engine::Di::Container& container) override;
 
+  // Every bubble on screen goes at once (a skipped exchange); the sequences that showed them
+  // end quietly, hiding nothing of a newer line.
+  void HideAll();
+
   Engine::Node* Container() const { return container; }
   // For code-built systems (tests, tools).
   void SetContainer(Engine::Node* value) { container = value; }

@@ -9,6 +9,7 @@
 #include "engine/rope/Rope.h"
 #include "engine/rope/RopeAttachment.h"
 #include "engine/rope/RopeCursor.h"
+#include "engine/ui/FocusNavigator.h"
 #include "game/character/controller/CharacterController.h"
 #include "game/foundation/TransformExtension.h"
 
@@ -39,6 +40,8 @@ void RopeController::OnDestroy() {
 }
 
 void RopeController::Update() {
+  // Up and Down walk a card's or the settings' buttons then, they do not pull the rope.
+  if (Engine::FocusNavigator::KeysTaken()) return;
   const float delta = Engine::Time::Delta();
   if (Engine::Input::KeyHeld(Engine::Key::Up) && RestLength() > kMinDeveloperLength)
     ChangeLength(RestLength() - delta);

@@ -77,3 +77,16 @@ TEST_F(KeyboardPointerTest, ATapWithinOneFrameStillPressesAndReleases) {
   EXPECT_EQ(events[1].type, Type::PointerUp);
   EXPECT_FALSE(pointer.IsPressed());
 }
+
+// While a card's buttons have the keys, Space presses a button, not the screen: no new press
+// and no drag; a press from before still lets go with Space.
+TEST_F(KeyboardPointerTest, StandingAsideStartsNoPressButStillReleases) {
+  Frame({Down(Key::Space)});
+  pointer.standAside = true;
+  EXPECT_TRUE(Frame({Down(Key::Right)}).empty()) << "no drag";
+  const auto release = Frame({Up(Key::Space), Up(Key::Right)});
+  ASSERT_EQ(release.size(), 1u);
+  EXPECT_EQ(release[0].type, Type::PointerUp);
+  EXPECT_TRUE(Frame({Down(Key::Space)}).empty()) << "no new press";
+  EXPECT_FALSE(pointer.IsPressed());
+}

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <vector>
+
 #include "engine/input/Input.h"
 #include "engine/input/SdlInputTranslator.h"
 
@@ -139,6 +141,7 @@ TEST_F(SdlInputTranslatorTest, KeysMapAndAutoRepeatIsDropped) {
   EXPECT_EQ(translator.Translate(&f11)->key, Key::F11);
   EXPECT_EQ(SdlInputTranslator::KeyFromSdl(SDLK_LEFT), Key::Left);
   EXPECT_EQ(SdlInputTranslator::KeyFromSdl(SDLK_ESCAPE), Key::Escape);
+  EXPECT_EQ(SdlInputTranslator::KeyFromSdl(SDLK_AC_BACK), Key::Escape);
   EXPECT_FALSE(translator.Translate(nullptr));
 }
 
@@ -182,6 +185,79 @@ TEST_F(SdlInputTranslatorTest, LosingFocusOrGoingToTheBackgroundReleasesAHeldPoi
   const SDL_Event mouse = MouseButton(SDL_MOUSEBUTTONDOWN, 10, 10);
   ASSERT_TRUE(translator.Translate(&mouse));
   EXPECT_EQ(translator.Translate(&focusLost)->type, Type::PointerUp);
+}
+
+}  // namespace
+
+namespace {
+
+SDL_Event ControllerButton(Uint32 type, Uint8 button) {
+  SDL_Event e{};
+  e.type = type;
+  e.cbutton.button = button;
+  return e;
+}
+
+SDL_Event Stick(Uint8 axis, Sint16 value) {
+  SDL_Event e{};
+  e.type = SDL_CONTROLLERAXISMOTION;
+  e.caxis.axis = axis;
+  e.caxis.value = value;
+  return e;
+}
+
+// A controller plays like the keyboard: A holds (Space), the d-pad steers, Start and B go back.
+TEST_F(SdlInputTranslatorTest, AControllersButtonsAreTheKeyboardsKeys) {
+  struct Case {
+    Uint8 button;
+    Key key;
+  };
+  const Case cases[] = {
+      {SDL_CONTROLLER_BUTTON_A, Key::Space},          {SDL_CONTROLLER_BUTTON_START, Key::Escape},
+      {SDL_CONTROLLER_BUTTON_B, Key::Escape},         {SDL_CONTROLLER_BUTTON_DPAD_LEFT, Key::Left},
+      {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, Key::Right}, {SDL_CONTROLLER_BUTTON_DPAD_UP, Key::Up},
+      {SDL_CONTROLLER_BUTTON_DPAD_DOWN, Key::Down}};
+  for (const Case& c : cases) {
+    const SDL_Event down = ControllerButton(SDL_CONTROLLERBUTTONDOWN, c.button);
+    const SDL_Event up = ControllerButton(SDL_CONTROLLERBUTTONUP, c.button);
+    EXPECT_EQ(translator.Translate(&down), InputEvent::KeyEvent(Type::KeyDown, c.key)) << int(c.button);
+    EXPECT_EQ(translator.Translate(&up), InputEvent::KeyEvent(Type::KeyUp, c.key)) << int(c.button);
+  }
+  const SDL_Event guide = ControllerButton(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_GUIDE);
+  EXPECT_FALSE(translator.Translate(&guide));
+}
+
+// The left stick is an arrow held past the press threshold and let go inside the release one,
+// so a stick resting near the threshold does not chatter; a swing to the other side releases
+// the first arrow before pressing the second. The other axes steer nothing.
+TEST_F(SdlInputTranslatorTest, TheLeftStickIsAnArrowWithHysteresis) {
+  struct Case {
+    Sint16 value;
+    std::vector<InputEvent> queued;
+  };
+  const auto down = [](Key key) { return InputEvent::KeyEvent(Type::KeyDown, key); };
+  const auto up = [](Key key) { return InputEvent::KeyEvent(Type::KeyUp, key); };
+  const Case cases[] = {
+      {8000, {}},  // a resting stick
+      {SdlInputTranslator::kStickPress, {down(Key::Right)}},
+      {32767, {}},               // still right
+      {12000, {}},               // between the thresholds: still held
+      {9000, {up(Key::Right)}},  // inside the release threshold
+      {-20000, {down(Key::Left)}},
+      {32000, {up(Key::Left), down(Key::Right)}},  // one swing across
+      {0, {up(Key::Right)}},
+  };
+  for (const Case& c : cases) {
+    Input::Reset();
+    const SDL_Event e = Stick(SDL_CONTROLLER_AXIS_LEFTX, c.value);
+    EXPECT_EQ(translator.Feed(&e), !c.queued.empty()) << c.value;
+    const auto pending = Input::PendingEvents();
+    EXPECT_EQ(std::vector<InputEvent>(pending.begin(), pending.end()), c.queued) << c.value;
+  }
+  Input::Reset();
+  const SDL_Event vertical = Stick(SDL_CONTROLLER_AXIS_LEFTY, 32767);
+  EXPECT_FALSE(translator.Feed(&vertical));
+  EXPECT_TRUE(Input::PendingEvents().empty());
 }
 
 }  // namespace

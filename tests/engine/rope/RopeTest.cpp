@@ -278,6 +278,29 @@ TEST_F(RopeTest, LongRopeStaysStableThroughLargeLengthChanges) {
   EXPECT_TRUE(AllFinite());
 }
 
+// Whoever draws the rope copies it when told it has been simulated: by then the pinned end
+// sits on where its node is this frame (a copy taken before the solve showed the last one).
+TEST_F(RopeTest, OnSimulatedComesOncePerSolvedFrameWithTheEndsOnTheirNodesOfThatFrame) {
+  anchor.SetPosition({0, 10, 0});
+  robber.SetPosition({0, 7, 0});
+  cursor.ChangeLength(3.0f);
+  Frames(2);
+  int raised = 0;
+  glm::vec3 endSeen{0.0f};
+  rope.OnSimulated.Subscribe([&] {
+    ++raised;
+    endSeen = rope.Positions().back();
+  });
+  for (int i = 1; i <= 5; ++i) {
+    robber.SetPosition({0.2f * static_cast<float>(i), 7.0f - 0.3f * static_cast<float>(i), 0});
+    Frames(1);
+    EXPECT_EQ(raised, i);
+    EXPECT_EQ(endSeen, robber.Position());
+  }
+  scene.GetOrAddSystem<RopeSystem>().Simulate(0.0f);  // paused game time: nothing solved
+  EXPECT_EQ(raised, 5);
+}
+
 TEST_F(RopeTest, LargeFramesAreSubsteppedAndAPausedFrameHoldsStill) {
   anchor.SetPosition({0, 10, 0});
   bottom.SetEnabled(false);

@@ -295,6 +295,29 @@ TEST(FontTest, AMissingFontIsReportedOnceAndTheUiKeepsWorking) {
   Font::SetFontPath("");
 }
 
+// Plain shapes draw from the atlas's solid block: the four texels linear filtering reads at
+// WhiteUv are full coverage, and no glyph overlaps the block.
+TEST(FontTest, TheAtlasIsSolidWherePlainShapesSampleIt) {
+  const Font* font = Font::Default();
+  if (!font) GTEST_SKIP() << "no UI font on this machine";
+  const glm::ivec2 size = font->AtlasSize();
+  const std::vector<std::uint8_t>& coverage = *font->AtlasCoverage();
+  const glm::vec2 texel = font->WhiteUv() * glm::vec2(size) - 0.5f;  // texel centres at +0.5
+  for (int dy = 0; dy <= 1; ++dy)
+    for (int dx = 0; dx <= 1; ++dx) {
+      const int x = static_cast<int>(std::floor(texel.x)) + dx,
+                y = static_cast<int>(std::floor(texel.y)) + dy;
+      ASSERT_GE(x, 0);
+      ASSERT_LT(y, size.y);
+      EXPECT_EQ(coverage[static_cast<std::size_t>(y) * size.x + x], 255) << x << ", " << y;
+    }
+  for (char32_t c = U'!'; c <= U'~'; ++c) {
+    const Font::Glyph* glyph = font->Find(c);
+    ASSERT_NE(glyph, nullptr);
+    EXPECT_LT(std::max(glyph->uvMin.y, glyph->uvMax.y), font->WhiteUv().y - 2.0f / size.y) << char(c);
+  }
+}
+
 // The font file is not kept after baking: every pair of the atlas's code points must kern
 // as the file says.
 TEST(FontTest, KerningIsTheFontFilesForEveryPairOfTheAtlas) {
@@ -344,7 +367,8 @@ TEST_F(GraphicsTest, WithARendererTheFontAtlasIsATextureAndTheListIsSubmitted) {
   EXPECT_EQ(system->ScreenSize(), glm::vec2(1080, 1920));
   // This renderer has no GL context, so the frame built no list for it: build it to look.
   const DrawList2D& list = Build();
-  ASSERT_EQ(list.commands.size(), 2u);
+  // Text and the plain image draw together, the image from the atlas's solid block.
+  ASSERT_EQ(list.commands.size(), 1u);
   EXPECT_NE(list.commands[0].texture, 0u);
   EXPECT_EQ(renderer.TextureSize(list.commands[0].texture), Font::Default()->AtlasSize());
   // The atlas is coverage only, one byte a pixel, and the renderer shares the font's bytes.
@@ -352,7 +376,7 @@ TEST_F(GraphicsTest, WithARendererTheFontAtlasIsATextureAndTheListIsSubmitted) {
   const glm::ivec2 atlas = Font::Default()->AtlasSize();
   EXPECT_EQ(Font::Default()->AtlasCoverage()->size(), static_cast<std::size_t>(atlas.x) * atlas.y);
   EXPECT_EQ(renderer.TexturePixels(list.commands[0].texture), Font::Default()->AtlasCoverage().get());
-  EXPECT_EQ(list.commands[1].texture, 0u);
+  EXPECT_EQ(list.vertices.back().uv, Font::Default()->WhiteUv());
 }
 
 // Headless (a renderer without a GL context) nothing draws the list: the frame builds none,

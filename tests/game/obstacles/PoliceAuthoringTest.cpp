@@ -52,7 +52,7 @@ class PoliceAuthoringTest : public PoolTest::PoolFixture {
   static std::string Fields(const std::string& lightRange = R"({ "min": 0.9, "max": 1.3 })",
                             const std::string& appearances = R"(["@Body/A", "@Body/B"])",
                             const std::string& extra = "") {
-    return R"("pushBackPower": 6, "lightRange": )" + lightRange +
+    return R"("knockBackDistance": 0.3, "knockBackDuration": 0.4, "lightRange": )" + lightRange +
            R"(, "rightFlashlight": "@Body/RightLight", "leftFlashlight": "@Body/LeftLight",
               "projector": "@Body/Spot", "dialoguePoint": "@Body/Talk", "comeTrigger": "@Come",
               "rigidbody": "@Body:Rigidbody", "appearances": )" +
@@ -118,11 +118,10 @@ TEST_F(PoliceAuthoringTest, BadFieldsAreRefusedAtLoadNamingTheField) {
     return text.erase(at, end == std::string::npos ? std::string::npos : end - at + 1);
   };
   const Case cases[] = {
-      {without("pushBackPower"), "pushBackPower"},
       {without("rigidbody"), "rigidbody"},
       {without("comeTrigger"), "comeTrigger"},
       {Fields(R"({ "min": "far" })"), "lightRange/min"},
-      {Fields(R"({ "min": 1 })", R"(["@Body/A"])", R"(, "pushBackPower2": 1)"), "pushBackPower2"},
+      {Fields(R"({ "min": 1 })", R"(["@Body/A"])", R"(, "knockBackPower": 1)"), "knockBackPower"},
       {Fields(R"({ "min": 1 })", R"(["@Body/A", "@"])"), "appearances/1"},
       {Replace(good, "\"@Come\"", "\"@\""), "comeTrigger"},
       {Replace(good, "@Body/Spot", "@:Police"), "projector"},
@@ -133,8 +132,13 @@ TEST_F(PoliceAuthoringTest, BadFieldsAreRefusedAtLoadNamingTheField) {
     const std::string error = ErrorOf(c.fields);
     EXPECT_NE(error.find(c.expected), std::string::npos) << error;
   }
-  EXPECT_NE(ErrorOf(Replace(good, "\"pushBackPower\": 6", "\"pushBackPower\": -1")).find("pushBackPower"),
+  EXPECT_NE(ErrorOf(Replace(good, "\"knockBackDistance\": 0.3", "\"knockBackDistance\": -1"))
+                .find("knockBackDistance"),
             std::string::npos);
+  EXPECT_NE(ErrorOf(Replace(good, "\"knockBackDuration\": 0.4", "\"knockBackDuration\": 0"))
+                .find("knockBackDuration"),
+            std::string::npos);
+  EXPECT_EQ(ErrorOf(without("knockBackDistance")), "no error") << "the knock-back has defaults";
   EXPECT_NE(ErrorOf(Replace(good, "@Body:Rigidbody", "@:Rigidbody")).find("root itself"), std::string::npos);
   EXPECT_EQ(ErrorOf(good), "no error");
 }

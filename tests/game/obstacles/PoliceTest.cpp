@@ -2,6 +2,7 @@
 // kick, the reset and the round trip through the pool.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <vector>
 
@@ -222,7 +223,7 @@ TEST_F(PoliceTest, FurtherContactsOfAnActiveOfficerFreezeHim) {
   EXPECT_TRUE(RunUntil([&] { return police.Projector()->ActiveSelf(); }, 1.0f));
 }
 
-TEST_F(PoliceTest, KickSendsTheBodyIntoTheRoomAndAnnouncesItOnce) {
+TEST_F(PoliceTest, KickKnocksHimBackIntoTheRoomWhereHeStaysInSightAndAnnouncesItOnce) {
   Police& police = Spawn(+1);
   loop.Step(kFrame);
   Wake(police);
@@ -231,6 +232,8 @@ TEST_F(PoliceTest, KickSendsTheBodyIntoTheRoomAndAnnouncesItOnce) {
   static std::vector<glm::vec3> punches;
   punches.clear();
   Police::OnPunched.Subscribe(+[](glm::vec3 at) { punches.push_back(at); });
+  Engine::Node& inner = police.Body()->GetNode();
+  const glm::vec3 rest = inner.LocalPosition();
   police.PushBack({0.0f, 0.0f, 1.0f});
 
   ASSERT_EQ(punches.size(), 1u);
@@ -240,13 +243,20 @@ TEST_F(PoliceTest, KickSendsTheBodyIntoTheRoomAndAnnouncesItOnce) {
   EXPECT_FALSE(police.RightFlashlight()->ActiveSelf());
   EXPECT_FALSE(police.Projector()->ActiveSelf());
   EXPECT_FALSE(police.ComeTrigger()->ActiveSelf());
-  EXPECT_FALSE(police.Body()->IsKinematic());
 
-  const glm::vec3 before = police.Body()->GetNode().Position();
-  Run(0.2f);
-  const glm::vec3 after = police.Body()->GetNode().Position();
-  EXPECT_NEAR(after.z - before.z, police.PushBackPower() * 0.2f, 0.25f);
-  EXPECT_LT(after.y, before.y) << "falls under gravity";
+  // Half-way through the reel he is already most of the way back, turned part of the way round.
+  Run(police.KnockBackDuration() * 0.5f);
+  EXPECT_GT(inner.LocalPosition().z - rest.z, police.KnockBackDistance() * 0.6f);
+  EXPECT_LT(inner.LocalPosition().z - rest.z, police.KnockBackDistance());
+  EXPECT_GT(std::fabs(glm::angle(inner.LocalRotation())), 0.5f) << "spinning";
+  // Then he stays where the kick left him, upright, facing the street again (one whole turn),
+  // not flying off out of sight.
+  Run(1.5f);
+  EXPECT_NEAR(inner.LocalPosition().z - rest.z, police.KnockBackDistance(), 1e-4f);
+  EXPECT_NEAR(inner.LocalPosition().y, rest.y, 1e-4f);
+  EXPECT_NEAR(inner.LocalPosition().x, rest.x, 1e-4f);
+  EXPECT_LT(glm::length(glm::vec3(glm::eulerAngles(inner.LocalRotation()))), 1e-3f);
+  EXPECT_TRUE(police.Body()->IsKinematic());
 
   // Kicking him again, or kicking a passive officer, is no kick at all.
   police.PushBack({0.0f, 0.0f, 1.0f});
@@ -270,7 +280,7 @@ TEST_F(PoliceTest, KickDuringTheLeanOutStillLightsTheSpotWhereItWasThrown) {
   // The spot is on the officer's own body, not on the flying one: it stays on the facade.
   EXPECT_FALSE(police.Projector()->IsChildOf(police.Body()->GetNode()));
   EXPECT_LT(glm::distance(police.Projector()->Position(), spotAt), 1e-5f);
-  EXPECT_GT(police.Body()->GetNode().LocalPosition().z, 0.5f + 1.0f);
+  EXPECT_NEAR(police.Body()->GetNode().LocalPosition().z, 0.5f + police.KnockBackDistance(), 1e-4f);
 }
 
 TEST_F(PoliceTest, ResetAfterAKickPutsTheOfficerBackAtHisWindowWithTheSameLook) {
@@ -284,7 +294,7 @@ TEST_F(PoliceTest, ResetAfterAKickPutsTheOfficerBackAtHisWindowWithTheSameLook) 
   Wake(police);
   police.PushBack({0.0f, 0.0f, 1.0f});
   Run(0.3f);
-  ASSERT_GT(glm::length(inner.LocalPosition() - restLocal), 1.0f);
+  ASSERT_GT(glm::length(inner.LocalPosition() - restLocal), police.KnockBackDistance() * 0.5f);
 
   police.Reset();
   ExpectPassive(police);

@@ -20,15 +20,18 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiComponents.h"
 #include "engine/ui/UiSystem.h"
 #include "game/foundation/DataSaver.h"
 #include "game/presentation/AudioController.h"
+#include "game/presentation/OptionsController.h"
 #include "game/presentation/PresentationRegistration.h"
 #include "game/presentation/settings/PressButton.h"
 #include "game/presentation/settings/SettingsUi.h"
 
 using Controllers::AudioController;
+using Controllers::OptionsController;
 using Packages::UI::SettingsUi;
 
 namespace {
@@ -47,6 +50,7 @@ struct SettingsMenuTest : testing::Test {
   Engine::Scene scene;
   Engine::FrameLoop loop{scene};
   AudioController* audio = nullptr;
+  OptionsController* options = nullptr;
   Engine::Node* menuNode = nullptr;
   SettingsUi* menu = nullptr;
 
@@ -73,6 +77,9 @@ struct SettingsMenuTest : testing::Test {
     audio = &scene.CreateNode("Audio").AddComponent<AudioController>();
     audio->SetHaptics(&haptics);
     audio->Initialize();
+    options = &audio->GetNode().AddComponent<OptionsController>();
+    options->SetAudioController(audio);
+    options->Initialize();
     Engine::Node& canvas = scene.CreateNode("Canvas");
     canvas.AddComponent<Engine::Canvas>();
     menuNode = &database.Load<Engine::Assets::Prefab>(prefab)->Instantiate(scene, registry, &canvas);
@@ -95,7 +102,10 @@ struct SettingsMenuTest : testing::Test {
     loop.Step(1.0f / 60.0f);
   }
   void Wait(float seconds) { loop.Run(static_cast<int>(seconds * 60.0f + 0.5f), 1.0f / 60.0f); }
-  static constexpr const char* kPanelParts[] = {"Panel", "Sound", "Vibration", "Music"};
+  static constexpr const char* kPanelParts[] = {"Panel", "Rows"};
+  std::string Choice(const char* row) const {
+    return Child((std::string("Rows/") + row + "/Value").c_str()).Get<Engine::Text>()->text;
+  }
   bool SwitchesShown() const {
     for (const char* part : kPanelParts)
       if (!Child(part).ActiveSelf()) return false;
@@ -126,7 +136,7 @@ TEST_F(SettingsMenuTest, GearOpensAndClosesTheMenu) {
   EXPECT_TRUE(menu->IsActive());
   Wait(0.5f);
   EXPECT_TRUE(SwitchesShown());
-  EXPECT_EQ(Child("Sound").LocalScale(), glm::vec3(1.0f));
+  EXPECT_EQ(Child("Rows/Sound").LocalScale(), glm::vec3(1.0f));
   EXPECT_EQ(Child("Gear/Face").Get<Engine::RectTransform>()->AnchoredPosition(), glm::vec2(0.0f));  // risen
 
   Tap("Gear");
@@ -140,14 +150,14 @@ TEST_F(SettingsMenuTest, GearOpensAndClosesTheMenu) {
 TEST_F(SettingsMenuTest, ATapBesideTheOpenMenuClosesIt) {
   Start();
   auto* ui = scene.FindSystem<Engine::UiSystem>();
-  const glm::vec2 beside{400.0f, 300.0f};
+  const glm::vec2 beside{400.0f, 150.0f};  // below the panel
   EXPECT_EQ(ui->HitTest(beside), nullptr) << "the closed menu covers nothing";
 
   Tap("Gear");
   Wait(0.5f);
   EXPECT_EQ(ui->HitTest(beside), &Child("Backdrop"));
   EXPECT_GT(Child("Backdrop").Get<Engine::Image>()->color.a, 0.0f) << "the screen behind is dimmed";
-  Tap("Sound");  // on the panel: a switch, the menu stays open
+  Tap("Rows/Sound");  // on the panel: a switch, the menu stays open
   EXPECT_TRUE(menu->IsActive());
 
   TapAt(beside);
@@ -176,26 +186,30 @@ TEST_F(SettingsMenuTest, GearTappedAgainMidOpeningClosesFromWhereItWas) {
 TEST_F(SettingsMenuTest, IconsShowTheSavedSwitchesAndTapsFlipAndSaveThem) {
   Others::DataSaver::Save(AudioController::Info(false, true, false));  // sound and music off
   Start();
-  EXPECT_EQ(Icon("Sound").icon, Engine::ImageIcon::SoundOff);
-  EXPECT_EQ(Icon("Vibration").icon, Engine::ImageIcon::VibrationOn);
-  EXPECT_EQ(Icon("Music").icon, Engine::ImageIcon::MusicOff);
+  EXPECT_EQ(Icon("Rows/Sound").icon, Engine::ImageIcon::SoundOff);
+  EXPECT_EQ(Choice("Vibration"), "FULL");
+  EXPECT_EQ(Icon("Rows/Music").icon, Engine::ImageIcon::MusicOff);
 
   Tap("Gear");
   Wait(0.5f);
-  Tap("Sound");
+  Tap("Rows/Sound");
   EXPECT_TRUE(audio->GetInfo().SoundOn);
-  EXPECT_EQ(Icon("Sound").icon, Engine::ImageIcon::SoundOn);
-  Tap("Vibration");
+  EXPECT_EQ(Icon("Rows/Sound").icon, Engine::ImageIcon::SoundOn);
+  // The vibration row steps down in strength; off also switches the old on/off record off.
+  Tap("Rows/Vibration");
+  EXPECT_EQ(Choice("Vibration"), "LIGHT");
+  EXPECT_TRUE(audio->GetInfo().TapticOn);
+  Tap("Rows/Vibration");
+  EXPECT_EQ(Choice("Vibration"), "OFF");
   EXPECT_FALSE(audio->GetInfo().TapticOn);
-  EXPECT_EQ(Icon("Vibration").icon, Engine::ImageIcon::VibrationOff);
   EXPECT_EQ(Others::DataSaver::Get<AudioController::Info>(), AudioController::Info(true, false, false));
-  Tap("Music");
+  Tap("Rows/Music");
   EXPECT_TRUE(audio->GetInfo().MusicOn);
-  EXPECT_EQ(Icon("Music").icon, Engine::ImageIcon::MusicOn);
+  EXPECT_EQ(Icon("Rows/Music").icon, Engine::ImageIcon::MusicOn);
   EXPECT_EQ(Others::DataSaver::Get<AudioController::Info>(), AudioController::Info(true, false, true));
-  Tap("Music");
-  EXPECT_EQ(Icon("Music").icon, Engine::ImageIcon::MusicOff);
-  EXPECT_EQ(Icon("Sound").icon, Engine::ImageIcon::SoundOn);
+  Tap("Rows/Music");
+  EXPECT_EQ(Icon("Rows/Music").icon, Engine::ImageIcon::MusicOff);
+  EXPECT_EQ(Icon("Rows/Sound").icon, Engine::ImageIcon::SoundOn);
   EXPECT_EQ(Others::DataSaver::Get<AudioController::Info>(), AudioController::Info(true, false, false));
 }
 
@@ -204,8 +218,8 @@ TEST_F(SettingsMenuTest, BackInTheMenuTheSwitchesStayHiddenUntilTheGearOpensThem
   Tap("Gear");
   Wait(0.5f);
   menu->ToGame();
-  Tap("Sound");  // locked: nothing changes
-  Tap("Music");
+  Tap("Rows/Sound");  // locked: nothing changes
+  Tap("Rows/Music");
   EXPECT_EQ(audio->GetInfo(), AudioController::Info());
 
   menu->ToMenu();
@@ -217,13 +231,15 @@ TEST_F(SettingsMenuTest, BackInTheMenuTheSwitchesStayHiddenUntilTheGearOpensThem
   EXPECT_TRUE(SwitchesShown());
 }
 
+// Every row is a finger's height, below the one before, and inside the panel with its label.
 TEST_F(SettingsMenuTest, OpenMenuStacksItsSwitchesInsideThePanel) {
   Start();
   Tap("Gear");
   Wait(0.5f);
   const auto [panelMin, panelMax] = ScreenRect("Panel");
   float above = panelMax.y;
-  for (const char* row : {"Sound", "Vibration", "Music"}) {
+  for (const char* row : {"Rows/Sound", "Rows/Music", "Rows/Vibration", "Rows/Speed", "Rows/Motion",
+                          "Rows/TextSize", "Rows/Language", "Rows/Reset"}) {
     SCOPED_TRACE(row);
     const auto [min, max] = ScreenRect(row);
     EXPECT_GE(max.y - min.y, 44.0f);  // a finger's height
@@ -249,16 +265,16 @@ TEST_F(SettingsMenuTest, WithoutTheMusicRecordTheTwoSwitchesWorkAsBefore) {
   database.SetJson("test/two_switches", prefab);
   Others::DataSaver::Save(AudioController::Info(true, true, false));  // music off
   Start("test/two_switches");
-  EXPECT_EQ(Icon("Music").icon, Engine::ImageIcon::MusicOn);
+  EXPECT_EQ(Icon("Rows/Music").icon, Engine::ImageIcon::MusicOn);
 
   Tap("Gear");
   Wait(0.5f);
-  Tap("Music");
+  Tap("Rows/Music");
   EXPECT_FALSE(audio->GetInfo().MusicOn);
-  EXPECT_EQ(Icon("Music").icon, Engine::ImageIcon::MusicOn);
-  Tap("Sound");
+  EXPECT_EQ(Icon("Rows/Music").icon, Engine::ImageIcon::MusicOn);
+  Tap("Rows/Sound");
   EXPECT_FALSE(audio->GetInfo().SoundOn);
-  EXPECT_EQ(Icon("Sound").icon, Engine::ImageIcon::SoundOff);
+  EXPECT_EQ(Icon("Rows/Sound").icon, Engine::ImageIcon::SoundOff);
   EXPECT_EQ(Others::DataSaver::Get<AudioController::Info>(), AudioController::Info(false, true, false));
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -484,18 +485,35 @@ TEST_F(DialogueSystemTest, TheRoofOfficerSpeaksThroughTheSpeakerInterface) {
   EXPECT_EQ(Cloud()->Target(), roofPolice->DialoguePoint());
 }
 
-// A bubble up while the player switches the language says its line in the new one, its body
-// fitted to it from the next frame.
-TEST_F(DialogueSystemTest, AShownBubbleFollowsAChangeOfLanguage) {
-  caller->Run(dialogue->SayRoof(officer, 0, true));
-  DialogueCloud* cloud = Cloud();
-  ASSERT_TRUE(cloud);
-  if (cloud->Label()->PreferredSize().x <= 0.0f) GTEST_SKIP() << "no UI font on this machine";
-  ASSERT_TRUE(Engine::StringTable::Global().SetLanguage("ru"));
-  EXPECT_EQ(cloud->Label()->text, Engine::StringTable::Global().Get("dialogue.roof.police", 0));
-  loop.Run(1, kFrame);
-  const auto* body = cloud->GetNode().FindChild("Body")->Get<Engine::RectTransform>();
-  EXPECT_FLOAT_EQ(body->sizeDelta.x, cloud->Label()->PreferredSize(cloud->MaxWidth() - cloud->Padding().x).x +
-                                         cloud->Padding().x);
-  Engine::StringTable::Global().SetLanguage("en");
+// A bubble up while the player switches the language or the text size says its line in the
+// new language or size, its body fitted to it from the next frame.
+TEST_F(DialogueSystemTest, AShownBubbleFollowsAChangeOfLanguageOrTextSize) {
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::function<void()> undo;
+  };
+  const Case cases[] = {
+      {"language", [] { Engine::StringTable::Global().SetLanguage("ru"); },
+       [] { Engine::StringTable::Global().SetLanguage("en"); }},
+      {"text size", [] { Engine::Text::SetTextScale(1.25f); }, [] { Engine::Text::SetTextScale(1.0f); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    caller->Run(dialogue->SayRoof(officer, 0, true));
+    DialogueCloud* cloud = Cloud();
+    ASSERT_TRUE(cloud);
+    if (cloud->Label()->PreferredSize().x <= 0.0f) GTEST_SKIP() << "no UI font on this machine";
+    const auto* body = cloud->GetNode().FindChild("Body")->Get<Engine::RectTransform>();
+    const float before = body->sizeDelta.x;
+    c.change();
+    EXPECT_EQ(cloud->Label()->text, Engine::StringTable::Global().Get("dialogue.roof.police", 0));
+    loop.Run(1, kFrame);
+    const float fitted =
+        cloud->Label()->PreferredSize(cloud->MaxWidth() - cloud->Padding().x).x + cloud->Padding().x;
+    EXPECT_NE(fitted, before);
+    EXPECT_FLOAT_EQ(body->sizeDelta.x, fitted);
+    c.undo();
+    cloud->HideInstant();
+  }
 }
