@@ -8,6 +8,7 @@
 #include "game/obstacles/police/Police.h"
 #include "game/presentation/BoostTrail.h"
 #include "game/presentation/MotionEffects.h"
+#include "game/presentation/OptionsController.h"
 #include "game/presentation/camera/CameraController.h"
 #include "game/presentation/hints/TutorialHints.h"
 #include "game/run/EnvironmentController.h"
@@ -253,10 +254,11 @@ TEST_F(RunMomentsTest, AKickKnocksTheOfficerBackIntoHisRoomJoltsTheCameraAndStre
   };
   for (const Case c : {Case{true}, Case{false}}) {
     SCOPED_TRACE(c.motion ? "motion on" : "reduced motion");
-    Presentation::MotionEffects::Current() = {c.motion, c.motion};
     levels = nlohmann::json::array(
         {{{"floors", 6}, {"obstacles", nlohmann::json::parse(R"([{"floor": 4, "mid": "PoliceRight"}])")}}});
     Launch();
+    // Through the option, as a player sets it: the options apply their switches at start-up.
+    session->Container().Resolve<Controllers::OptionsController>().SetReducedMotion(!c.motion);
     auto* officer = Find("Additions")->GetInChildren<Gameplay::Obstacles::Police>(true);
     ASSERT_NE(officer, nullptr);
     Engine::Node& body = officer->Body()->GetNode();
