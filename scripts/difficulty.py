@@ -132,6 +132,13 @@ def fmt_time(value):
     return f"{value:.1f}"
 
 
+def slow_cell(level):
+    slow = level.get("carefulSlow")
+    if slow is None:
+        return "-"
+    return fmt_time(slow["winTime"]) if slow["won"] else f"**lost**: {slow['stoppedBy']}, floor {slow['floor']}"
+
+
 def table(levels, report, targets):
     rows = [
         BEGIN,
@@ -142,9 +149,10 @@ def table(levels, report, targets):
         f"{report.get('seeds', '?')} seeds per level); do not edit by hand. Remade by `{level_curve.REMAKE}`. "
         "The curve is [difficulty.png](difficulty.png); the targets are `assets/settings/level_targets.json`.",
         "",
-        "| level | set | # | target | careless win rate | careful | careful time (s) | careless time (s) | "
-        "careless losses | meets its target |",
-        "|---:|---|---:|---:|---:|---|---:|---:|---|---|",
+        "| level | set | # | target | careless win rate | careful | careful time (s) | "
+        f"careful at {report.get('slowSpeed', 70)} % (player's s) | careless time (s) | careless losses | "
+        "meets its target |",
+        "|---:|---|---:|---:|---:|---|---:|---:|---:|---|---|",
     ]
     for i, level in enumerate(levels):
         careful = level["careful"]
@@ -155,7 +163,7 @@ def table(levels, report, targets):
         rows.append(
             f"| {level['level']} | {set_name(level['set'])} | {level['levelInSet']} | "
             f"{'-' if target is None else str(target) + '%'} | {round(level_curve.rate_of(level))}% | {outcome} | "
-            f"{fmt_time(careful['winTime']) if careful['won'] else '-'} | "
+            f"{fmt_time(careful['winTime']) if careful['won'] else '-'} | {slow_cell(level)} | "
             f"{fmt_time(level['carelessWinTime']) if level.get('carelessWinRate', 0) > 0 else '-'} | {losses} | "
             f"{'yes' if not problems else '**no**: ' + '; '.join(problems)} |")
     lines, ok = level_curve.verdict(levels, targets)

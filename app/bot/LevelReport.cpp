@@ -101,33 +101,37 @@ bool LevelReport::CountLevels(const Options& base, int& count, std::string& erro
 bool LevelReport::Play(const ReportOptions& options, std::vector<LevelSummary>& levels, std::string& error,
                        int& status, std::FILE* progress, const Session::PrepareAssets& prepare) {
   levels.clear();
-  // Per level: the careful attempt, then the careless ones, seed 1 up.
-  const int perLevel = 1 + options.seeds;
+  // Per level: the careful attempt, the careful one at the slow speed, then the careless
+  // ones, seed 1 up.
+  constexpr int kCareless = 2;
+  const int perLevel = kCareless + options.seeds;
   std::vector<AttemptOptions> attempts;
   for (int level = options.from; level <= options.to; ++level)
     for (int k = 0; k < perLevel; ++k) {
       AttemptOptions attempt;
       attempt.base = options.base;
       attempt.level = level;
-      attempt.skill = k == 0 ? BotSkill::Careful() : BotSkill::Careless();
-      attempt.seed = static_cast<std::uint64_t>(k == 0 ? 1 : k);
+      attempt.skill = k < kCareless ? BotSkill::Careful() : BotSkill::Careless();
+      attempt.seed = static_cast<std::uint64_t>(k < kCareless ? 1 : k - kCareless + 1);
+      if (k == 1) attempt.base.gameSpeed = options.slowSpeed;
       attempts.push_back(std::move(attempt));
     }
   const auto count = static_cast<std::size_t>(options.to - options.from + 1);
+  const auto stride = static_cast<std::size_t>(perLevel);
   std::vector<int> unfinished(count, perLevel);
   std::vector<AttemptResult> results;
   std::size_t printed = 0;
   auto finished = [&](std::size_t index) {
-    --unfinished[index / static_cast<std::size_t>(perLevel)];
+    --unfinished[index / stride];
     // Levels are told in order, each once all its attempts are in.
     for (; progress && printed < count && unfinished[printed] == 0; ++printed) {
-      const AttemptResult& careful = results[printed * static_cast<std::size_t>(perLevel)];
+      const AttemptResult& careful = results[printed * stride];
+      const AttemptResult& slow = results[printed * stride + 1];
       int wins = 0;
-      for (int k = 1; k < perLevel; ++k)
-        wins +=
-            results[printed * static_cast<std::size_t>(perLevel) + static_cast<std::size_t>(k)].won ? 1 : 0;
-      std::fprintf(progress, "level %d (%s #%d): careful %s; careless won %d of %d\n", careful.level,
-                   careful.set.c_str(), careful.levelInSet, Describe(careful).c_str(), wins, options.seeds);
+      for (std::size_t k = kCareless; k < stride; ++k) wins += results[printed * stride + k].won ? 1 : 0;
+      std::fprintf(progress, "level %d (%s #%d): careful %s (at %d %%: %s); careless won %d of %d\n",
+                   careful.level, careful.set.c_str(), careful.levelInSet, Describe(careful).c_str(),
+                   options.slowSpeed, slow.won ? "won" : "lost", wins, options.seeds);
       std::fflush(progress);
     }
   };
@@ -143,9 +147,11 @@ bool LevelReport::Play(const ReportOptions& options, std::vector<LevelSummary>& 
     const std::string playHash = fingerprint.Play();
     for (std::size_t i = 0; i < count; ++i) {
       LevelSummary summary;
-      auto first = results.begin() + static_cast<std::ptrdiff_t>(i * static_cast<std::size_t>(perLevel));
+      auto first = results.begin() + static_cast<std::ptrdiff_t>(i * stride);
       summary.careful = *first;
-      summary.careless.assign(first + 1, first + perLevel);
+      summary.carefulSlow = *(first + 1);
+      summary.carefulSlow.winTime *= 100.0f / static_cast<float>(options.slowSpeed);
+      summary.careless.assign(first + kCareless, first + perLevel);
       summary.level = summary.careful.level;
       summary.set = summary.careful.set;
       summary.levelInSet = summary.careful.levelInSet;
@@ -176,6 +182,7 @@ std::string LevelReport::ToJson(const std::vector<LevelSummary>& levels, const R
                     {"levelHash", level.levelHash},
                     {"playHash", level.playHash},
                     {"careful", AttemptJson(level.careful)},
+                    {"carefulSlow", AttemptJson(level.carefulSlow)},
                     {"carelessWinRate", Round(level.CarelessWinRate(), 0.001)},
                     {"carelessWinTime", Round(level.CarelessWinTime(), 0.01)},
                     {"carelessStoppedBy", stoppedBy},
@@ -184,20 +191,22 @@ std::string LevelReport::ToJson(const std::vector<LevelSummary>& levels, const R
   const nlohmann::json report = {{"levels", list},
                                  {"careful", BotSkill::Careful().name},
                                  {"careless", BotSkill::Careless().name},
-                                 {"seeds", options.seeds}};
+                                 {"seeds", options.seeds},
+                                 {"slowSpeed", options.slowSpeed}};
   return report.dump(1) + "\n";
 }
 
 std::string LevelReport::ToCsv(const std::vector<LevelSummary>& levels) {
   std::ostringstream csv;
   csv << "level,set,levelInSet,carefulWon,carefulWinTime,carefulStoppedBy,carefulFloor,carelessWinRate,"
-         "carelessWinTime\n";
+         "carelessWinTime,carefulSlowWon,carefulSlowWinTime\n";
   for (const LevelSummary& level : levels) {
     const AttemptResult& careful = level.careful;
     csv << level.level << ',' << level.set << ',' << level.levelInSet << ',' << (careful.won ? 1 : 0) << ','
         << (careful.won ? Round(careful.winTime, 0.01) : 0.0) << ',' << careful.stoppedBy << ','
         << (careful.won ? 0 : careful.floor) << ',' << Round(level.CarelessWinRate(), 0.001) << ','
-        << Round(level.CarelessWinTime(), 0.01) << '\n';
+        << Round(level.CarelessWinTime(), 0.01) << ',' << (level.carefulSlow.won ? 1 : 0) << ','
+        << (level.carefulSlow.won ? Round(level.carefulSlow.winTime, 0.01) : 0.0) << '\n';
   }
   return csv.str();
 }

@@ -1,8 +1,9 @@
 #pragma once
-// The level report: every level of a range played by the bot, once carefully and over many
-// seeds carelessly, each attempt a fresh headless run. Per level it tells whether the careful
-// bot won, how long that took, what stopped it and where, and how often the careless bot won:
-// the proof that a level can be won and a measure of how hard it is.
+// The level report: every level of a range played by the bot, once carefully (and once more
+// at the slowest game speed) and over many seeds carelessly, each attempt a fresh headless
+// run. Per level it tells whether the careful bot won, how long that took, what stopped it
+// and where, and how often the careless bot won: the proof that a level can be won and a
+// measure of how hard it is.
 //
 //   rappel --report docs/level-report.json --levels 1-80 [--seeds 40] [--jobs N]
 //
@@ -28,6 +29,9 @@ struct LevelSummary {
   std::string levelHash;  // LevelFingerprint::Level of the level played
   std::string playHash;   // LevelFingerprint::Play
   AttemptResult careful;
+  // The careful bot again at the slowest game speed a player may choose; its winTime is in
+  // the player's seconds (game seconds / speed), so it reads as how long the level feels.
+  AttemptResult carefulSlow;
   std::vector<AttemptResult> careless;
 
   int CarelessWins() const;
@@ -36,12 +40,16 @@ struct LevelSummary {
   float CarelessWinTime() const;
 };
 
+// The slowest game speed the options offer, percent.
+inline constexpr int kSlowGameSpeed = 70;
+
 struct ReportOptions {
   Options base;  // assets and frame time of every attempt
   int from = 1;  // levels, both ends included
   int to = 1;
-  int seeds = 40;  // careless attempts per level
-  int jobs = 1;    // attempts played at once, each in a process of its own
+  int seeds = 40;                  // careless attempts per level
+  int jobs = 1;                    // attempts played at once, each in a process of its own
+  int slowSpeed = kSlowGameSpeed;  // percent of normal game speed of the careful bot's second attempt
 };
 
 class LevelReport {

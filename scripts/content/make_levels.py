@@ -171,8 +171,8 @@ def tutorial():
         {"floors": 10, "obstacles": [record(8, [NONE, AC, NONE]), record(6, [NONE, NONE, BONUS]),
                                      record(4, [AC, NONE, NONE]), record(2, [NONE, BONUS, NONE])]},
         # 5: a helicopter sweeps its searchlight: wait for the gap.
-        {"floors": 11, "obstacles": [record(9, [NONE, BONUS, NONE]), record(6, [NONE, HELI, NONE]),
-                                     record(3, [AC, NONE, NONE])]},
+        {"floors": 11, "obstacles": [record(9, [BONUS, NONE, NONE]), record(6, [NONE, HELI, NONE]),
+                                     record(3, [NONE, NONE, AC])]},
     ]
 
 

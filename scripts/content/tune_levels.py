@@ -146,6 +146,50 @@ def first_levels(list_path):
     return numbers
 
 
+def bench_search(args, targets, candidates, scratch, assets):
+    """For each level still off its target, many candidates at once: a grid of pressures and
+    layout variants (and more floors where the careful win is too short), all written as one
+    bench set that a scratch level list plays alone, so one report measures them side by side.
+    A level plays the same wherever it stands in the list: only its data decides the run."""
+    limits = targets["carefulWinTime"]
+    bench, owners = [], []
+    for name, cands in candidates.items():
+        for c in cands:
+            values = targets["sets"]["levels/" + name]
+            best = c.best(values[c.k], limits)
+            if c.score(best, values[c.k], limits) <= args.close_enough:
+                continue
+            previous = None
+            if (c.k + 1) % 5 == 0:
+                before = cands[c.k - 1]
+                previous = before.best(values[c.k - 1], limits)[0]["floors"]
+            floors = [best[0]["floors"]]
+            if best[2] and best[3] < limits["min"] + 0.3:
+                floors = [best[0]["floors"] + 2, best[0]["floors"] + 4]
+            for f in floors:
+                for pressure in args.grid:
+                    for variant in range(args.variants):
+                        params = {"floors": f, "pressure": pressure, "variant": variant}
+                        level = make_levels.make_level(c.set_def, c.k, params, previous)
+                        style = c.set_def[1]
+                        level.setdefault("building", "levels/buildings/" + style[c.k % len(style)])
+                        params["floors"] = level["floors"]
+                        bench.append(level)
+                        owners.append((c, params))
+    if not bench:
+        return 0
+    prefab_kit.ASSETS = assets
+    prefab_kit.write_json("levels/tuning-bench.json", {"levels": bench})
+    prefab_kit.write_json("settings/levels.json", {"skipSets": 0, "sets": ["levels/tuning-bench"]})
+    print("bench: %d candidates for the levels still off" % len(bench), flush=True)
+    rows = run_report(args.rappel, assets, "1-%d" % len(bench), args.seeds, args.jobs, os.path.join(scratch, "b.json"))
+    for row, (c, params) in zip(rows, owners):
+        careful = row["careful"]
+        c.history.append((params, level_curve.rate_of(row), careful["won"], careful.get("winTime", 0.0)))
+    shutil.copy(os.path.join(ROOT, "assets/settings/levels.json"), os.path.join(assets, "settings/levels.json"))
+    return len(bench)
+
+
 def tune(args, targets):
     wanted = [s for s in make_levels.MAIN_SETS if not args.sets or s[0] in args.sets.split(",")]
     tuning = make_levels.load_tuning()
@@ -179,6 +223,8 @@ def tune(args, targets):
             print("round %d: %d levels still off their target" % (round_number, open_count), flush=True)
             if open_count == 0:
                 break
+        if args.grid:
+            bench_search(args, targets, candidates, scratch, assets)
         for name, cands in candidates.items():
             key = "levels/" + name
             values = targets["sets"][key]
@@ -201,6 +247,11 @@ def main():
     parser.add_argument("--levels", default="1-80", help="levels to measure (A-B)")
     parser.add_argument("--sets", default="", help="main sets to tune, comma separated (default: all)")
     parser.add_argument("--rounds", type=int, default=10)
+    parser.add_argument("--grid", type=lambda t: [float(x) for x in t.split(",") if x], default=[],
+                        help="after the rounds, pressures (comma separated) to try at once for each level still off")
+    parser.add_argument("--variants", type=int, default=6, help="layout variants per pressure in the grid")
+    parser.add_argument("--close-enough", type=float, default=5,
+                        help="points from its target at which a level is left out of the grid")
     parser.add_argument("--seeds", type=int, default=40)
     parser.add_argument("--jobs", type=int, default=0, help="report processes (default: one per core)")
     parser.add_argument("--rappel", default=RAPPEL)

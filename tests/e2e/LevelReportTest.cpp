@@ -1,5 +1,6 @@
 // The level report on levels of the tests' own: played on several processes it is the same
-// report as on one, told level by level in order, each row with its fingerprints; a process
+// report as on one, told level by level in order, each row with its fingerprints and the
+// careful bot's win at the slowest game speed; a process
 // that dies or an attempt that cannot start stops the report with a message naming it.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -70,6 +71,10 @@ TEST_F(LevelReportTest, SeveralProcessesWriteTheSameReportAsOne) {
   for (const LevelSummary& level : together) {
     SCOPED_TRACE(level.level);
     EXPECT_TRUE(level.careful.won);
+    // The careful bot again at the slowest speed: the same win, longer in the player's seconds.
+    EXPECT_TRUE(level.carefulSlow.won);
+    EXPECT_EQ(level.carefulSlow.skill, "careful");
+    EXPECT_GT(level.carefulSlow.winTime, 1.3f * level.careful.winTime);
     ASSERT_EQ(level.careless.size(), 3u);
     for (std::size_t k = 0; k < level.careless.size(); ++k) {
       EXPECT_EQ(level.careless[k].seed, k + 1);
@@ -83,6 +88,7 @@ TEST_F(LevelReportTest, SeveralProcessesWriteTheSameReportAsOne) {
   std::fclose(progress);
   const std::size_t first = told.find("level 1 (levels/e2e #1): careful won");
   const std::size_t second = told.find("level 2 (levels/e2e #2): careful won");
+  EXPECT_NE(told.find("(at 70 %: won)"), std::string::npos) << told;
   EXPECT_NE(first, std::string::npos) << told;
   EXPECT_NE(second, std::string::npos) << told;
   EXPECT_LT(first, second) << "levels are told in order, whichever finishes first";
