@@ -48,8 +48,8 @@ shot kick 3 592 "$kick" 31
 shot kick-after 3 612 "$kick" 31
 # Level 2: the first loot is picked at frame 466 and the counter pops to 1.
 shot pick 2 472 "$hold" 31
-# Level 5: the helicopter's searchlight catches him at frame 603.
-shot searchlight 5 606 "$hold" 31
+# Level 5: the helicopter's searchlight catches him at frame 573.
+shot searchlight 5 576 "$hold" 31
 # Level 4: into the air conditioner at frame 378.
 shot crash 4 381 "$hold" 31
 # Level 2 steered through all three windows of loot: the card shows "+3".
@@ -59,7 +59,7 @@ shot hint-hold 1 60
 shot hint-drag 1 290 "$hold"
 shot hint-loot 2 400 "$hold" 3
 shot hint-kick 3 575 "$kick" 11
-shot hint-helicopter 5 500 "$hold" 15
+shot hint-helicopter 5 470 "$hold" 15
 
 # The README's strip of all four (ImageMagick's montage, when installed).
 if command -v montage >/dev/null; then
