@@ -30,8 +30,11 @@ void LevelsManager::Inject(Engine::Di::Container& container) { _settings = conta
 void LevelsManager::Initialize() {
   _savedLevel = Others::DataSaver::GetIntProperty(LevelKey, 1);
   // The game never saves a number below 1; one that is there anyway (a hand-edited or foreign
-  // save) has no place in the sets, so play starts over.
-  if (_savedLevel < 1) _savedLevel = 1;
+  // save) has no place in the sets, so play starts over, with the file kept aside.
+  if (_savedLevel < 1) {
+    Others::DataSaver::ReportUnreadable(LevelKey, "level " + std::to_string(_savedLevel) + " is below 1");
+    _savedLevel = 1;
+  }
   _level = _startLevel >= 1 ? _startLevel : _savedLevel;
   FindSet();
 }
