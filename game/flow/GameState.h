@@ -5,11 +5,14 @@
 // on top, so whichever outcome comes first decides and a later one switches nothing.
 //
 // Authored on the GameStatesManager's node: { "type": "GameState" } (no fields); the
-// container injects the HUD and the environment controller.
+// container injects the HUD, the environment controller and the levels manager.
 #include "game/flow/AState.h"
 
 namespace Controllers {
 class EnvironmentController;
+}
+namespace Level {
+class LevelsManager;
 }
 namespace Ui::Panels {
 class SharedPanel;
@@ -37,6 +40,7 @@ class GameState : public AState {
  private:
   Ui::Panels::SharedPanel* _sharedPanel = nullptr;
   Controllers::EnvironmentController* _environmentController = nullptr;
+  Level::LevelsManager* _levelsManager = nullptr;
   bool _listening = false;
 };
 

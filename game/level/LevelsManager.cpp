@@ -44,6 +44,13 @@ int LevelsManager::SetLength(int setIndex) const {
   return set ? static_cast<int>(set->levels.size()) : 0;
 }
 
+int LevelsManager::FirstPassLevel() const {
+  int before = 0;
+  for (int set = 0; set < _setIndex && set < static_cast<int>(_settings.sets.size()); ++set)
+    before += SetLength(set);
+  return before + _levelIndex + 1;
+}
+
 const LevelInfo& LevelsManager::Info() const {
   static const LevelInfo kEmpty;
   if (_setIndex >= static_cast<int>(_settings.sets.size())) return kEmpty;

@@ -59,6 +59,9 @@ class LevelsManager {
   void SetStepsToComplete(int steps) { _stepsToComplete = steps; }
   int SetIndex() const { return _setIndex; }
   int LevelIndex() const { return _levelIndex; }
+  // The number the current level has on the first pass through the sets: Level() itself on
+  // the first pass; on a later one, the number of the level it repeats.
+  int FirstPassLevel() const;
   const Settings& GetSettings() const { return _settings; }
 
   // The current level record. Settings without any level (never once loaded) give an empty

@@ -79,6 +79,7 @@ class Helicopter : public Pool::PoolObject {
   Engine::Animator* _animator = nullptr;
   std::shared_ptr<const HelicopterSpotLightAnimation> _lightAnimation;
   std::vector<Engine::Node*> _spotLight;
+  std::vector<glm::quat> _lightRest;  // each light's authored local rotation
   Engine::Node* _trigger = nullptr;
   Engine::Sequence _sequence;
   Engine::RoutineHandle _lightWaiter;
