@@ -65,8 +65,10 @@ FrameDriver::Next FrameDriver::NextFrame(Engine::Window* window, float& delta) {
       window->ToggleFullscreen();
     }
     if (window->QuitRequested() || _quitRequested) return Next::End;
+    // The time in the background is not game time.
+    if (window->TakeResumed()) _clockStarted = false;
     if (window->IsPaused()) {
-      _clockStarted = false;  // the time in the background is not game time
+      _clockStarted = false;
       return Next::Paused;
     }
   }

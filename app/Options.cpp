@@ -30,7 +30,7 @@ bool ParseRange(std::string_view text, int& from, int& to) {
   } else if (!ParseNumber(text.substr(0, dash), from) || !ParseNumber(text.substr(dash + 1), to)) {
     return false;
   }
-  return from >= 1 && to >= from;
+  return from >= 1 && to >= from && to <= kMaxReportLevel;
 }
 
 bool ParseSize(std::string_view text, int& width, int& height) {
@@ -50,6 +50,7 @@ std::string CheckCombinations(const Options& o) {
   if (o.botSkillGiven && !o.bot && !reporting) return "--bot-skill needs --bot or --report";
   if (o.levelsFrom > 0 && !reporting) return "--levels needs --report FILE";
   if (o.seedsGiven && !reporting) return "--seeds needs --report FILE";
+  if (o.jobsGiven && !reporting) return "--jobs needs --report FILE";
   if (reporting) {
     if (o.level > 0) return "--report plays --levels A-B, not --level";
     if (o.botSkillGiven) return "--report plays both skills; --bot-skill does not apply";
@@ -82,13 +83,17 @@ std::string Usage() {
          "  --record FILE        record this run's input\n"
          "  --replay FILE        replay a recorded run\n"
          "  --font FILE          UI font (default: DejaVu Sans Bold, shipped in assets/fonts)\n"
+         "  --lang CODE          show the game in this language (en, es, pt-BR, fr, de, it, ru, tr;\n"
+         "                       default: the one chosen in the settings, else the system's)\n"
          "  --bot                the level bot plays (in the window, or with --headless)\n"
          "  --bot-skill S        careful (default), careless, or REACTION,NOISE (seconds, world units)\n"
          "  --level N            open level N; the saved level moves only when a win passes it\n"
          "  --report FILE        play levels with the bot, careful once and careless over seeds, and\n"
          "                       write what happened per level (JSON, or CSV for a .csv FILE)\n"
-         "  --levels A-B         the report's levels (default: every level of the first pass)\n"
-         "  --seeds N            careless attempts per level in the report (default 20)\n"
+         "  --levels A-B         the report's levels (default: the first pass and the second pass's\n"
+         "                       first set)\n"
+         "  --seeds N            careless attempts per level in the report (default 40)\n"
+         "  --jobs N             processes the report plays on (default: one per core)\n"
          "  --watch              reload the open level when its files or the level list change\n"
          "  --help               this text\n";
 }
@@ -130,7 +135,8 @@ ParseResult ParseOptions(const std::vector<std::string>& arguments) {
     } else if (arg == "--levels") {
       if (!value(text)) return result;
       if (!ParseRange(text, o.levelsFrom, o.levelsTo)) {
-        result.error = "--levels expects A-B with 1 <= A <= B (or one level N), got '" + text + "'";
+        result.error = "--levels expects A-B with 1 <= A <= B <= " + std::to_string(kMaxReportLevel) +
+                       " (or one level N), got '" + text + "'";
         return result;
       }
     } else if (arg == "--report") {
@@ -146,6 +152,14 @@ ParseResult ParseOptions(const std::vector<std::string>& arguments) {
         return result;
       }
       o.seedsGiven = true;
+    } else if (arg == "--jobs") {
+      if (!value(text)) return result;
+      if (!ParseNumber(std::string_view(text), o.jobs) || o.jobs < 1 || o.jobs > kMaxReportJobs) {
+        result.error = "--jobs expects a number of processes between 1 and " +
+                       std::to_string(kMaxReportJobs) + ", got '" + text + "'";
+        return result;
+      }
+      o.jobsGiven = true;
     } else if (arg == "--save-dir") {
       if (!value(o.saveDir)) return result;
     } else if (arg == "--assets") {
@@ -162,6 +176,12 @@ ParseResult ParseOptions(const std::vector<std::string>& arguments) {
       if (!value(o.replay)) return result;
     } else if (arg == "--font") {
       if (!value(o.font)) return result;
+    } else if (arg == "--lang") {
+      if (!value(o.lang)) return result;
+      if (o.lang.empty()) {
+        result.error = "--lang needs a language code (en, es, pt-BR, fr, de, it, ru, tr)";
+        return result;
+      }
     } else if (arg == "--window") {
       if (!value(text)) return result;
       if (!ParseSize(text, o.windowWidth, o.windowHeight)) {

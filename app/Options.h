@@ -28,6 +28,8 @@ struct Options {
   std::string record;              // input recording to write
   std::string replay;              // input recording to play back
   std::string font;                // UI font file; empty: assets/fonts/DejaVuSans-Bold.ttf
+  std::string lang;                // language code to show (assets/strings/<code>.json); empty:
+                                   // the saved choice, else the system's preferred languages
   bool bot = false;                // the level bot plays
   Bot::BotSkill botSkill;          // how well it plays
   bool botSkillGiven = false;
@@ -35,8 +37,10 @@ struct Options {
   int levelsFrom = 0;  // the report's levels, first and last; 0: every level
   int levelsTo = 0;
   std::string report;  // level report to write (JSON, or CSV by its extension)
-  int seeds = 20;      // careless attempts per level in the report
+  int seeds = 40;      // careless attempts per level in the report
   bool seedsGiven = false;
+  int jobs = 0;  // processes the report plays on; 0: one per core
+  bool jobsGiven = false;
   bool watch = false;  // reload the open level when its files change
   bool help = false;
 
@@ -44,6 +48,11 @@ struct Options {
   // at a level by number: a designer's or a demo's, which keeps its own save.
   bool IsDesignerRun() const { return bot || level > 0 || !script.empty() || !replay.empty(); }
 };
+
+// The highest level a report may name: far beyond any real report (a report of that many
+// levels plays for days), and far enough below the int's end that no level count overflows.
+inline constexpr int kMaxReportLevel = 100000;
+inline constexpr int kMaxReportJobs = 256;
 
 struct ParseResult {
   Options options;

@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "engine/audio/ClipSynthesizer.h"
 #include "engine/core/Log.h"
@@ -117,6 +119,21 @@ void Platform::IdleWhilePaused() const {
 
 void Platform::PaceFrame() const {
   if (!kBrowser && window && !window->VsyncEnabled()) window->LimitFrameRate(Engine::Time::targetFrameRate);
+}
+
+std::vector<std::string> PreferredLanguages() {
+#ifdef __EMSCRIPTEN__
+  return Web::PreferredLanguages();
+#else
+  std::vector<std::string> languages;
+  SDL_Locale* locales = SDL_GetPreferredLocales();
+  if (!locales) return languages;
+  for (const SDL_Locale* locale = locales; locale->language; ++locale)
+    languages.push_back(locale->country ? std::string(locale->language) + "-" + locale->country
+                                        : std::string(locale->language));
+  SDL_free(locales);
+  return languages;
+#endif
 }
 
 }  // namespace App

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/Options.h"
 #include "engine/audio/AudioDevice.h"
@@ -49,5 +50,10 @@ struct Platform {
   // the display. The browser paces frames itself.
   void PaceFrame() const;
 };
+
+// The user's preferred languages, most wanted first, as locale names ("fr-CA", "pt_BR",
+// "de"): the system's on the desktop, the browser's (navigator.languages) in the page.
+// Empty when none are known.
+std::vector<std::string> PreferredLanguages();
 
 }  // namespace App

@@ -23,12 +23,14 @@
 #include "engine/input/InputSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Font.h"
+#include "engine/ui/StringTable.h"
 #include "game/GameComponents.h"
 #include "game/flow/AnalyticsManager.h"
 #include "game/flow/installers/SceneContext.h"
 #include "game/foundation/DataSaver.h"
 #include "game/level/LevelsManager.h"
 #include "game/presentation/AudioController.h"
+#include "game/presentation/settings/LanguageChoice.h"
 
 #ifndef RAPPEL_SOURCE_ASSETS
 #define RAPPEL_SOURCE_ASSETS "assets"
@@ -107,6 +109,33 @@ bool TakeRecordedRun(Options& options, std::string& error) {
   return true;
 }
 
+// Every language, checked against English (what is missing or unused goes to the log), on
+// the main thread before anything loads: the scene's texts are filled from it as they load.
+bool LoadStrings(const Options& options, const std::filesystem::path& assetsRoot, std::string& error) {
+  Engine::StringTable& strings = Engine::StringTable::Global();
+  std::error_code ec;
+  if (!std::filesystem::is_directory(assetsRoot / "strings", ec)) {
+    // A designer's folder of a few scenes: their texts show as written, keys as keys.
+    Engine::Log::Warning("no strings folder in " + assetsRoot.string() + ": keyed texts show their keys");
+    strings.Clear();
+  } else
+    try {
+      strings.LoadFolder(assetsRoot / "strings");
+    } catch (const Engine::Assets::AssetError& e) {
+      error = e.what();
+      return false;
+    }
+  strings.Check();
+  if (!options.lang.empty() && !strings.Has(options.lang)) {
+    std::string known;
+    for (const std::string& code : strings.AllLanguages()) known += (known.empty() ? "" : ", ") + code;
+    error = "--lang: no language '" + options.lang + "' in " + (assetsRoot / "strings").string() +
+            " (there are " + known + ")";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void Session::DescribeRecording(std::uint64_t seed) {
@@ -118,6 +147,17 @@ void Session::DescribeRecording(std::uint64_t seed) {
 }
 
 Session::Session(const Options& options) : _options(options) {}
+
+// --lang, else the player's choice in the save, else the system's preferred languages.
+// Headless runs (tests, the bot, reports) skip the system's: they play the same everywhere.
+void Session::ChooseLanguage() {
+  const std::vector<std::string> preferred =
+      _options.headless ? std::vector<std::string>{} : PreferredLanguages();
+  Engine::StringTable& strings = Engine::StringTable::Global();
+  strings.SetLanguage(Packages::UI::LanguageChoice::Choose(strings, _options.lang,
+                                                           Packages::UI::LanguageChoice::Saved(), preferred));
+  Engine::Log::Info("language: " + strings.LanguageCode());
+}
 
 Session::~Session() {
   // The scene's components talk to the services below them on the way out.
@@ -154,6 +194,11 @@ std::unique_ptr<Session> Session::Open(const Options& asked, int& status, std::s
     return nullptr;
   }
 
+  if (!LoadStrings(options, assetsRoot, error)) {
+    status = kExitBadData;
+    return nullptr;
+  }
+
   std::unique_ptr<Session> session(new Session(options));
   if (!session->_driver.Open(options, error)) {
     status = kExitBadData;
@@ -176,6 +221,7 @@ std::unique_ptr<Session> Session::Open(const Options& asked, int& status, std::s
     status = kExitBadData;
     return nullptr;
   }
+  session->ChooseLanguage();
   if (options.bot) {
     session->_bot =
         std::make_unique<Bot::LevelBot>(*session->_scene, session->_container, options.botSkill, seed);
@@ -370,8 +416,12 @@ bool Session::Step() {
   const bool lastFrame = _options.frames < 0 || _ticks >= _options.frames;
   if (window && !_options.screenshot.empty() && lastFrame) _renderer->KeepFrame();
   if (window) window->SwapBuffers();
-  // On screen with the swap: holding the frame rate afterwards is no part of start-up.
-  if (_frames == 0) _startup.FirstFramePresented();
+  // On screen once drawn (the same moment the floor programs time): holding the frame rate
+  // afterwards is no part of start-up.
+  if (_frames == 0) {
+    if (window) window->FinishFrame();
+    _startup.FirstFramePresented();
+  }
   if (window) _platform.PaceFrame();
   if (_frames == 0) _platform.audio->OpenOutput();
   ++_frames;

@@ -79,6 +79,7 @@ class Session {
   // The asset database, the scene staged, installed, awake and initialized, and its loop.
   // The scene wakes on a screen of `screen` pixels.
   void LoadScene(const std::filesystem::path& assetsRoot, const PrepareAssets& prepare, glm::ivec2 screen);
+  void ChooseLanguage();
   void BindSceneComponents(const std::vector<Engine::Node*>& roots);
   // Notes the level, seed and scene in a recording being made.
   void DescribeRecording(std::uint64_t seed);

@@ -4,6 +4,8 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/Runner.h"
 #include "app/Session.h"
@@ -12,6 +14,8 @@
 // Vibrates the pattern (milliseconds on, off, on, ...; trailing zeros dropped) where the
 // browser can; a page without the Vibration API, or one that refuses it (no touch yet), feels
 // nothing.
+// The bodies below are JavaScript, which clang-format would mangle (it splits `===`).
+// clang-format off
 EM_JS(void, rappel_vibrate, (int on1, int off1, int on2, int off2, int on3), {
   if (typeof navigator === 'undefined' || typeof navigator.vibrate !== 'function') return;
   const pattern = [on1, off1, on2, off2, on3];
@@ -21,6 +25,19 @@ EM_JS(void, rappel_vibrate, (int on1, int off1, int on2, int off2, int on3), {
   } catch (e) {
   }
 });
+
+// The browser's preferred languages, one a line, written into `out` (at most `size` bytes,
+// NUL included); returns the bytes the whole list needs.
+EM_JS(int, rappel_languages, (char* out, int size), {
+  if (typeof navigator === 'undefined') return 0;
+  const list = navigator.languages && navigator.languages.length
+                   ? navigator.languages
+                   : (navigator.language ? [navigator.language] : []);
+  const text = list.join('\n');
+  stringToUTF8(text, out, size);
+  return lengthBytesUTF8(text) + 1;
+});
+// clang-format on
 
 namespace App::Web {
 
@@ -129,6 +146,20 @@ std::unique_ptr<Engine::Services::Analytics> PersistAfterEachReport(
 }
 
 std::unique_ptr<Engine::Services::Haptics> MakeHaptics() { return std::make_unique<BrowserHaptics>(); }
+
+std::vector<std::string> PreferredLanguages() {
+  char buffer[512];
+  rappel_languages(buffer, static_cast<int>(sizeof buffer));
+  std::vector<std::string> languages;
+  std::string_view text(buffer);
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    if (end != 0) languages.emplace_back(text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return languages;
+}
 
 }  // namespace App::Web
 

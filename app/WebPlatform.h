@@ -8,6 +8,8 @@
 // - the page hears about each frame (its loading screen waits for the first one);
 // - phones vibrate through the browser's Vibration API.
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/services/Analytics.h"
 #include "engine/services/Haptics.h"
@@ -39,5 +41,9 @@ std::unique_ptr<Engine::Services::Analytics> PersistAfterEachReport(
 // Haptics for the page: a vibration pattern through navigator.vibrate (phones; browsers
 // without it ignore it), and the same moment as a rumble of a connected gamepad.
 std::unique_ptr<Engine::Services::Haptics> MakeHaptics();
+
+// navigator.languages (else navigator.language), most wanted first; empty when the browser
+// tells none.
+std::vector<std::string> PreferredLanguages();
 
 }  // namespace App::Web

@@ -4,19 +4,27 @@
 //   BM_SceneLoad           opening a headless session (platform, assets, scene);
 //   BM_SceneWindowFrame    one frame drawn by GL into a visible window and presented, waited
 //                          for with glFinish. Needs a display: run under scripts/with-xvfb.sh.
+//                          Besides the mean it reports the median and p95 of the frames in
+//                          play (ms), and what a frame in play asks of the GPU: draws,
+//                          triangles, fragment-shader invocations (with the driver's pipeline
+//                          statistics), overdraw (invocations per window pixel), GPU MB held.
 //
-//   bench_scene_frame [--scene PATH] [--window WxH] [--callgrind-frames N] [benchmark flags]
+//   bench_scene_frame [--level N | --scene PATH] [--window WxH] [--callgrind-frames N] [benchmark flags]
 //
-// --scene picks the scene asset, measured as it opens; without it, the game scene on its
-// largest kind of level with the robber hanging among the obstacles (bench/support/
-// FortyFloors.h). --window sets the window size in points (default 540x960). --callgrind-frames N runs no
-// benchmark: it warms a headless session, then runs N frames inside MeasuredFrames, so that
+// --level N plays shipped level N: a held press from the menu and a steady sideways drag
+// (bench/support/PlayOnLevel.h), pressing again after each attempt. --scene picks a scene
+// asset, measured as it opens. With neither, the game scene on a synthetic forty-floor level
+// with the robber hanging among the obstacles (bench/support/FortyFloors.h). --window sets
+// the window size in points (default 540x960). --callgrind-frames N runs no benchmark: it
+// warms a headless session, then runs N frames inside MeasuredFrames, so that
 //   valgrind --tool=callgrind --toggle-collect='*MeasuredFrames*' bench_scene_frame --callgrind-frames N
 // counts the instructions of N steady frames and nothing else.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +34,7 @@
 
 #include "app/Session.h"
 #include "bench/support/FortyFloors.h"
+#include "bench/support/PlayOnLevel.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/render/Renderer.h"
@@ -36,6 +45,7 @@ constexpr int kWarmFrames = 120;  // starts, pools, buffers, the first synthesis
 
 struct BenchSettings {
   std::string scene;  // empty: the game on the forty-floor level
+  int level = 0;      // > 0: this shipped level in play
   int windowWidth = 540;
   int windowHeight = 960;
   long callgrindFrames = 0;
@@ -64,10 +74,41 @@ App::Options SessionOptions(bool headless) {
   return options;
 }
 
+Bench::PlayDriver g_player;
+std::unique_ptr<App::Bot::LevelView> g_view;  // the result panels' buttons, for the player
+
+// The median, p95 and p99 of frames in play, in `unit`, as counters beside the mean.
+void ReportSpread(std::vector<double>& frames, const std::string& unit, benchmark::State& state) {
+  if (frames.empty()) return;
+  std::sort(frames.begin(), frames.end());
+  const auto at = [&](std::size_t percent) {
+    return frames[std::min(frames.size() - 1, frames.size() * percent / 100)];
+  };
+  state.counters["median_" + unit] = frames[frames.size() / 2];
+  state.counters["p95_" + unit] = at(95);
+  state.counters["p99_" + unit] = at(99);
+  state.counters["play_frames"] = static_cast<double>(frames.size());
+}
+
+// One frame, with the player's input on a shipped level.
+void StepFrame(App::Session& session) {
+  if (g_settings.level > 0) {
+    // Made once the game is up: the view finds its nodes when it is made.
+    if (!g_view && Bench::InMenu())
+      g_view = std::make_unique<App::Bot::LevelView>(session.GetScene(), session.Container());
+    if (g_view) g_player.Feed(*g_view);
+  }
+  session.Step();
+}
+
 std::unique_ptr<App::Session> OpenWarm(bool headless, std::string& error) {
+  g_view.reset();  // it looked at the last session's scene
+  g_player = {};
   Engine::Log::SetInfoEnabled(false);
   std::unique_ptr<App::Session> session;
-  if (g_settings.scene.empty()) {
+  if (g_settings.level > 0) {
+    session = Bench::OpenShippedLevel(SessionOptions(headless), g_settings.level, error);
+  } else if (g_settings.scene.empty()) {
     session = Bench::OpenFortyFloors(SessionOptions(headless), error);
   } else {
     int status = 0;
@@ -76,8 +117,18 @@ std::unique_ptr<App::Session> OpenWarm(bool headless, std::string& error) {
   if (!session) return nullptr;
   // Frames as fast as they come: the frame limiter would measure the sleep.
   Engine::Time::targetFrameRate = 0;
-  for (int i = 0; i < kWarmFrames; ++i) session->Step();
-  if (g_settings.scene.empty() && !Bench::DescendAmongObstacles(*session, error)) return nullptr;
+  for (int i = 0; i < kWarmFrames; ++i) StepFrame(*session);
+  if (g_settings.level > 0) {
+    // Into the descent, past the roof's exchange: the measured frames start in play.
+    for (int i = 0; i < kWarmFrames * 10 && !Bench::InPlay(); ++i) StepFrame(*session);
+    for (int i = 0; i < kWarmFrames && Bench::InPlay(); ++i) StepFrame(*session);
+    if (!Bench::InPlay()) {
+      error = "level " + std::to_string(g_settings.level) + " never reached play";
+      return nullptr;
+    }
+  }
+  if (g_settings.level == 0 && g_settings.scene.empty() && !Bench::DescendAmongObstacles(*session, error))
+    return nullptr;
   return session;
 }
 
@@ -88,7 +139,16 @@ void BM_SceneHeadlessFrame(benchmark::State& state) {
     state.SkipWithError(error.c_str());
     return;
   }
-  for (auto _ : state) session->Step();
+  std::vector<double> playUs;
+  playUs.reserve(1 << 18);
+  for (auto _ : state) {
+    const bool playing = Bench::InPlay();
+    const auto start = std::chrono::steady_clock::now();
+    StepFrame(*session);
+    const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+    if (playing && Bench::InPlay() && playUs.size() < playUs.capacity()) playUs.push_back(took.count());
+  }
+  ReportSpread(playUs, "us", state);
 }
 BENCHMARK(BM_SceneHeadlessFrame)->Unit(benchmark::kMicrosecond);
 
@@ -103,6 +163,48 @@ void BM_SceneLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneLoad)->Unit(benchmark::kMillisecond);
 
+// What frames ask of the GPU, averaged over frames in play (the last frames when there is
+// no play): counted after the timed frames, so the queries cost those nothing.
+void CountGpuWork(App::Session& session, benchmark::State& state) {
+  const auto* renderer = session.GetScene().FindSystem<Engine::Renderer>();
+  if (!renderer) return;
+  const bool statistics = epoxy_has_gl_extension("GL_ARB_pipeline_statistics_query");
+  GLuint query = 0;
+  if (statistics) glGenQueries(1, &query);
+  constexpr int kCountedFrames = 120;
+  double draws = 0, triangles = 0, fragments = 0, counted = 0;
+  for (int i = 0; i < kCountedFrames * 4 && counted < kCountedFrames; ++i) {
+    const bool playing = Bench::InPlay();
+    if (statistics) glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, query);
+    StepFrame(session);
+    if (statistics) glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
+    GLuint64 invocations = 0;
+    if (statistics) glGetQueryObjectui64v(query, GL_QUERY_RESULT, &invocations);
+    if (g_settings.level > 0 && !(playing && Bench::InPlay())) continue;
+    const Engine::RenderStats& stats = renderer->Stats();
+    draws += stats.drawCalls;
+    triangles += static_cast<double>(stats.triangles);
+    fragments += static_cast<double>(invocations);
+    ++counted;
+  }
+  if (statistics) glDeleteQueries(1, &query);
+  if (counted == 0) return;
+  const Engine::RenderStats& stats = renderer->Stats();
+  const glm::ivec2 size = renderer->TargetSize();
+  state.counters["draws"] = draws / counted;
+  state.counters["triangles"] = triangles / counted;
+  state.counters["opaque"] = stats.visibleOpaque;
+  state.counters["batches"] = stats.opaqueBatches;
+  state.counters["transparent"] = stats.visibleTransparent;
+  state.counters["occluded"] = stats.occluded;
+  state.counters["sky"] = stats.skyDrawn;
+  state.counters["gpu_MB"] = static_cast<double>(renderer->HeldGpuBytes()) / (1024.0 * 1024.0);
+  if (statistics) {
+    state.counters["fragments"] = fragments / counted;
+    state.counters["overdraw"] = fragments / counted / (double(size.x) * double(size.y));
+  }
+}
+
 void BM_SceneWindowFrame(benchmark::State& state) {
   std::string error;
   auto session = OpenWarm(false, error);
@@ -110,25 +212,24 @@ void BM_SceneWindowFrame(benchmark::State& state) {
     state.SkipWithError(("no window (run under scripts/with-xvfb.sh): " + error).c_str());
     return;
   }
+  std::vector<double> playMs;
+  playMs.reserve(1 << 16);
   for (auto _ : state) {
-    session->Step();
+    const bool playing = Bench::InPlay();
+    const auto start = std::chrono::steady_clock::now();
+    StepFrame(*session);
     glFinish();
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    if (playing && Bench::InPlay() && playMs.size() < playMs.capacity()) playMs.push_back(took.count());
   }
-  // What the last frame asked of the GL driver, to read beside the time.
-  if (const auto* renderer = session->GetScene().FindSystem<Engine::Renderer>()) {
-    const Engine::RenderStats& stats = renderer->Stats();
-    state.counters["draws"] = stats.drawCalls;
-    state.counters["triangles"] = static_cast<double>(stats.triangles);
-    state.counters["opaque"] = stats.visibleOpaque;
-    state.counters["batches"] = stats.opaqueBatches;
-    state.counters["transparent"] = stats.visibleTransparent;
-  }
+  ReportSpread(playMs, "ms", state);
+  CountGpuWork(*session, state);
 }
 BENCHMARK(BM_SceneWindowFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // Not inlined, so callgrind can collect exactly these frames.
 [[gnu::noinline]] void MeasuredFrames(App::Session& session, long frames) {
-  for (long i = 0; i < frames; ++i) session.Step();
+  for (long i = 0; i < frames; ++i) StepFrame(session);
 }
 
 int RunCallgrindFrames() {
@@ -150,6 +251,9 @@ bool ParseOwnFlags(int& argc, char** argv) {
     const bool hasValue = i + 1 < argc;
     if (!std::strcmp(argv[i], "--scene") && hasValue) {
       g_settings.scene = argv[++i];
+    } else if (!std::strcmp(argv[i], "--level") && hasValue) {
+      g_settings.level = std::atoi(argv[++i]);
+      if (g_settings.level <= 0) return false;
     } else if (!std::strcmp(argv[i], "--window") && hasValue) {
       if (std::sscanf(argv[++i], "%dx%d", &g_settings.windowWidth, &g_settings.windowHeight) != 2)
         return false;
@@ -169,8 +273,10 @@ bool ParseOwnFlags(int& argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (!ParseOwnFlags(argc, argv)) {
-    std::fprintf(stderr, "usage: %s [--scene PATH] [--window WxH] [--callgrind-frames N] [benchmark flags]\n",
-                 argv[0]);
+    std::fprintf(
+        stderr,
+        "usage: %s [--level N | --scene PATH] [--window WxH] [--callgrind-frames N] [benchmark flags]\n",
+        argv[0]);
     return 2;
   }
   int status = 0;

@@ -149,6 +149,10 @@ fi
 flock -u 9
 
 # --- The game -------------------------------------------------------------------------------
+# The page's JavaScript minifier (terser, pinned in scripts/web-tools/package-lock.json).
+if ! (cd scripts/web-tools && npm ls --depth=0 >/dev/null 2>&1); then
+  (cd scripts/web-tools && npm ci --no-audit --no-fund --loglevel=error)
+fi
 cmake --preset web -DRAPPEL_WEB_DEPS="$prefix" >/dev/null
 cmake --build --preset web -j "$jobs"
 log "page in $root/build/web: serve it with scripts/serve-web.sh"

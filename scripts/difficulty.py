@@ -1,223 +1,165 @@
 #!/usr/bin/env python3
-"""Draws the difficulty curve of the levels from a level report and writes the level table.
+"""Draws the difficulty curve of the levels from a level report and writes the level tables.
 
-    python3 scripts/difficulty.py [--play] [--report FILE] [--png FILE] [--table FILE]
+    python3 scripts/difficulty.py [--play] [--jobs N] [--report FILE] [--png FILE] [--table FILE]
 
---play first plays the report with the release build (build/release/rappel --report FILE);
-without it the report on disk is drawn. The picture (PNG, written here with zlib and struct
-only) shows per level the careless bot's win rate (bars) and the careful bot's win time
-(line), with the set boundaries marked; a level the careful bot did not win is a red bar.
-The table goes into the marked section of docs/levels.md, which is replaced on every run and
-leaves the rest of the file alone.
+--play first plays the report with the release build (build/release/rappel --report FILE,
+40 careless seeds a level, every core unless --jobs says otherwise); without it the report
+on disk is drawn. The picture (matplotlib) shows per level the designed target
+(assets/settings/level_targets.json), the careless bot's measured win rate with its 90 %
+interval, the careful bot's win time on the right axis with the 40 s line, and the sets'
+boundaries; a level the careful bot did not win is marked red. The report's table goes into
+the marked section of docs/levels.md and the careful win times into the level list's "time
+a win takes" column (scripts/level_table.py); the rest of the file is left alone. Last, it
+says which levels miss their target.
 """
 import argparse
 import json
+import math
 import os
-import struct
 import subprocess
 import sys
-import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "scripts", "content"))
+sys.path.insert(0, os.path.join(ROOT, "scripts"))
+import level_curve  # noqa: E402
+import level_table  # noqa: E402
+
 BEGIN = "<!-- level-report:begin -->"
 END = "<!-- level-report:end -->"
-
-# --- a 5 x 7 bitmap font: each glyph is 7 rows of 5 bits, the top row first ------------------
-FONT = {
-    "0": "01110 10001 10011 10101 11001 10001 01110", "1": "00100 01100 00100 00100 00100 00100 01110",
-    "2": "01110 10001 00001 00010 00100 01000 11111", "3": "11110 00001 00001 01110 00001 00001 11110",
-    "4": "00010 00110 01010 10010 11111 00010 00010", "5": "11111 10000 11110 00001 00001 10001 01110",
-    "6": "00110 01000 10000 11110 10001 10001 01110", "7": "11111 00001 00010 00100 01000 01000 01000",
-    "8": "01110 10001 10001 01110 10001 10001 01110", "9": "01110 10001 10001 01111 00001 00010 01100",
-    "A": "01110 10001 10001 11111 10001 10001 10001", "B": "11110 10001 10001 11110 10001 10001 11110",
-    "C": "01110 10001 10000 10000 10000 10001 01110", "D": "11100 10010 10001 10001 10001 10010 11100",
-    "E": "11111 10000 10000 11110 10000 10000 11111", "F": "11111 10000 10000 11110 10000 10000 10000",
-    "G": "01110 10001 10000 10111 10001 10001 01111", "H": "10001 10001 10001 11111 10001 10001 10001",
-    "I": "01110 00100 00100 00100 00100 00100 01110", "J": "00111 00010 00010 00010 00010 10010 01100",
-    "K": "10001 10010 10100 11000 10100 10010 10001", "L": "10000 10000 10000 10000 10000 10000 11111",
-    "M": "10001 11011 10101 10101 10001 10001 10001", "N": "10001 10001 11001 10101 10011 10001 10001",
-    "O": "01110 10001 10001 10001 10001 10001 01110", "P": "11110 10001 10001 11110 10000 10000 10000",
-    "Q": "01110 10001 10001 10001 10101 10010 01101", "R": "11110 10001 10001 11110 10100 10010 10001",
-    "S": "01111 10000 10000 01110 00001 00001 11110", "T": "11111 00100 00100 00100 00100 00100 00100",
-    "U": "10001 10001 10001 10001 10001 10001 01110", "V": "10001 10001 10001 10001 10001 01010 00100",
-    "W": "10001 10001 10001 10101 10101 10101 01010", "X": "10001 10001 01010 00100 01010 10001 10001",
-    "Y": "10001 10001 01010 00100 00100 00100 00100", "Z": "11111 00001 00010 00100 01000 10000 11111",
-    " ": "00000 00000 00000 00000 00000 00000 00000", "-": "00000 00000 00000 11111 00000 00000 00000",
-    ".": "00000 00000 00000 00000 00000 01100 01100", "%": "11001 11010 00010 00100 01000 01011 10011",
-    "(": "00010 00100 01000 01000 01000 00100 00010", ")": "01000 00100 00010 00010 00010 00100 01000",
-    "/": "00001 00010 00010 00100 01000 01000 10000", ":": "00000 01100 01100 00000 01100 01100 00000",
-    "#": "01010 01010 11111 01010 11111 01010 01010", ",": "00000 00000 00000 00000 01100 00100 01000",
-    "'": "00100 00100 01000 00000 00000 00000 00000",
-}
+SEEDS = 40
+# Debian's python3-matplotlib (scripts/install-deps.sh) belongs to Debian's Python; a python3
+# from elsewhere on the PATH (pyenv, a virtualenv) hands the run over to it.
+SYSTEM_PYTHON = "/usr/bin/python3"
 
 
-class Canvas:
-    def __init__(self, width, height, background):
-        self.width, self.height = width, height
-        self.pixels = bytearray(bytes(background) * (width * height))
-
-    def put(self, x, y, color):
-        if 0 <= x < self.width and 0 <= y < self.height:
-            i = (y * self.width + x) * 3
-            self.pixels[i:i + 3] = bytes(color)
-
-    def rect(self, x0, y0, x1, y1, color):
-        for y in range(max(0, int(y0)), min(self.height, int(y1))):
-            row = y * self.width
-            for x in range(max(0, int(x0)), min(self.width, int(x1))):
-                self.pixels[(row + x) * 3:(row + x) * 3 + 3] = bytes(color)
-
-    def line(self, x0, y0, x1, y1, color, width=2, dash=0):
-        steps = int(max(abs(x1 - x0), abs(y1 - y0))) + 1
-        for s in range(steps + 1):
-            if dash and (s // dash) % 2:
-                continue
-            t = s / steps
-            x, y = x0 + (x1 - x0) * t, y0 + (y1 - y0) * t
-            self.rect(x - width / 2, y - width / 2, x + width / 2, y + width / 2, color)
-
-    def text(self, x, y, text, color, scale=2):
-        for ch in text.upper():
-            rows = FONT.get(ch, FONT[" "]).split()
-            for r, bits in enumerate(rows):
-                for c, bit in enumerate(bits):
-                    if bit == "1":
-                        self.rect(x + c * scale, y + r * scale, x + (c + 1) * scale, y + (r + 1) * scale, color)
-            x += 6 * scale
-
-    @staticmethod
-    def text_width(text, scale=2):
-        return len(text) * 6 * scale
-
-    def save_png(self, path):
-        raw = b"".join(b"\x00" + bytes(self.pixels[y * self.width * 3:(y + 1) * self.width * 3])
-                       for y in range(self.height))
-
-        def chunk(kind, data):
-            return (struct.pack(">I", len(data)) + kind + data +
-                    struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
-
-        png = (b"\x89PNG\r\n\x1a\n" +
-               chunk(b"IHDR", struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0)) +
-               chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
-        with open(path, "wb") as f:
-            f.write(png)
+def import_pyplot():
+    try:
+        import matplotlib
+    except ImportError:
+        if os.path.exists(SYSTEM_PYTHON) and os.path.realpath(sys.executable) != os.path.realpath(SYSTEM_PYTHON):
+            os.execv(SYSTEM_PYTHON, [SYSTEM_PYTHON] + sys.argv)
+        sys.exit("difficulty.py: needs matplotlib (scripts/install-deps.sh installs python3-matplotlib)")
+    matplotlib.use("Agg")
+    import matplotlib.pyplot as pyplot
+    return pyplot
 
 
 def set_name(path):
     return path.rsplit("/", 1)[-1]
 
 
-def draw(levels, path):
-    n = len(levels)
-    left, right, top, bottom = 90, 90, 100, 150
-    width = max(900, left + right + n * 14)
-    height = 640
-    c = Canvas(width, height, (250, 250, 247))
-    plot_w, plot_h = width - left - right, height - top - bottom
-    x0, y0 = left, top + plot_h  # bottom-left of the plot
-    slot = plot_w / max(n, 1)
-    max_time = max([l["careful"].get("winTime", 0) for l in levels] + [l.get("carelessWinTime", 0) for l in levels] + [10])
-    max_time = (int(max_time / 10) + 1) * 10
+def interval(wins, n, z=1.645):
+    """The 90 % Wilson interval of a win rate, in percent."""
+    if n == 0:
+        return 0.0, 0.0
+    p = wins / n
+    centre = (p + z * z / (2 * n)) / (1 + z * z / n)
+    half = z * math.sqrt(p * (1 - p) / n + z * z / (4 * n * n)) / (1 + z * z / n)
+    return 100 * max(0.0, centre - half), 100 * min(1.0, centre + half)
 
-    ink, grid = (40, 40, 48), (215, 215, 210)
-    means = []
-    for i in range(0, 5):  # win rate grid, 0..100 %
-        y = y0 - plot_h * i / 4
-        c.line(x0, y, x0 + plot_w, y, grid, 1)
-        label = f"{i * 25}%"
-        c.text(x0 - 10 - Canvas.text_width(label), y - 7, label, (60, 110, 170))
-        t = f"{max_time * i // 4}S"
-        c.text(x0 + plot_w + 10, y - 7, t, (200, 110, 30))
 
-    # Set boundaries and names, with each set's mean careless win rate.
-    spans = []
+def draw(levels, targets, path):
+    pyplot = import_pyplot()
+    numbers = [l["level"] for l in levels]
+    rates = [level_curve.rate_of(l) for l in levels]
+    lows, highs = [], []
+    for l in levels:
+        n = len(l.get("careless", []))
+        low, high = interval(sum(1 for a in l.get("careless", []) if a["won"]), n)
+        lows.append(level_curve.rate_of(l) - low)
+        highs.append(high - level_curve.rate_of(l))
+    won = [l["careful"]["won"] for l in levels]
+
+    figure, rate_axis = pyplot.subplots(figsize=(max(12, len(levels) * 0.2), 6.5), dpi=100)
+    rate_axis.bar(numbers, rates, width=0.7, color=["#5a8cc8" if w else "#d23232" for w in won],
+                  yerr=[lows, highs], error_kw={"ecolor": "#2c4a70", "elinewidth": 0.8, "capsize": 1.5},
+                  label="careless bot's win rate (90 % interval)")
+    lost = [n for n, w in zip(numbers, won) if not w]
+    if lost:
+        rate_axis.bar(lost, [100] * len(lost), width=0.7, color="#d23232", alpha=0.35,
+                      label="not won by the careful bot")
+    target_points = [(l["level"], level_curve.target_of(l, targets)) for l in levels]
+    target_points = [(n, t) for n, t in target_points if t is not None]
+    tolerance = targets["tolerance"]
+    if target_points:
+        xs, ts = zip(*target_points)
+        rate_axis.fill_between(xs, [max(0, t - tolerance) for t in ts], [min(100, t + tolerance) for t in ts],
+                               step=None, color="#3a3a3a", alpha=0.08, label="target ± %d points" % tolerance)
+        rate_axis.plot(xs, ts, color="#222222", linewidth=1.6, marker=".", label="target (designed curve)")
+    rate_axis.set_ylim(0, 105)
+    rate_axis.set_ylabel("careless win rate (%)", color="#2c4a70")
+    rate_axis.set_xlabel("level")
+    rate_axis.set_xlim(numbers[0] - 0.8, numbers[-1] + 0.8)
+
+    time_axis = rate_axis.twinx()
+    times = [l["careful"].get("winTime") if l["careful"]["won"] else None for l in levels]
+    time_axis.plot([n for n, t in zip(numbers, times) if t is not None], [t for t in times if t is not None],
+                   color="#e6821e", linewidth=1.8, marker="o", markersize=3, label="careful bot's win time")
+    limits = targets["carefulWinTime"]
+    time_axis.axhline(limits["max"], color="#e6821e", linestyle="--", linewidth=1,
+                      label="%g s: the longest a win may take" % limits["max"])
+    time_axis.set_ylim(0, max([limits["max"] + 10] + [t + 5 for t in times if t is not None]))
+    time_axis.set_ylabel("careful win time (s)", color="#b0601a")
+
+    # Set boundaries and names; the second pass begins where a set comes round again.
     start = 0
-    for i in range(1, n + 1):
-        if i == n or levels[i]["set"] != levels[start]["set"]:
-            spans.append((start, i))
+    seen = set()
+    for i in range(1, len(levels) + 1):
+        if i == len(levels) or levels[i]["set"] != levels[start]["set"]:
+            name = set_name(levels[start]["set"])
+            label = name + (" (again)" if levels[start]["set"] in seen else "")
+            seen.add(levels[start]["set"])
+            if start > 0:
+                rate_axis.axvline(numbers[start] - 0.5, color="#777777", linestyle=":", linewidth=1.2)
+            rate_axis.text((numbers[start] + numbers[i - 1]) / 2, 103, label, ha="center", va="center",
+                           fontsize=9, color="#333333")
             start = i
-    for start, end in spans:
-        name = set_name(levels[start]["set"]).upper()
-        xa, xb = x0 + start * slot, x0 + end * slot
-        if start > 0:
-            c.line(xa, top - 30, xa, y0, (120, 120, 120), 2, dash=6)
-        mean = sum(l.get("carelessWinRate", 0) for l in levels[start:end]) / (end - start)
-        for label, y in ((name, top - 42), (f"{round(100 * mean)}%", top - 24)):
-            scale = 2 if Canvas.text_width(label, 2) < xb - xa - 4 else 1
-            if Canvas.text_width(label, scale) < xb - xa:
-                c.text((xa + xb) / 2 - Canvas.text_width(label, scale) / 2, y, label, ink, scale)
-        means.append((xa, xb, y0 - plot_h * mean))
 
-    # Careless win rate: bars; a level the careful bot did not win is red.
-    for i, level in enumerate(levels):
-        rate = level.get("carelessWinRate", 0)
-        xa = x0 + i * slot + slot * 0.15
-        xb = x0 + (i + 1) * slot - slot * 0.15
-        color = (90, 140, 200) if level["careful"]["won"] else (210, 50, 50)
-        h = plot_h * rate if level["careful"]["won"] else plot_h
-        c.rect(xa, y0 - h, xb, y0, color)
-    for xa, xb, y in means:  # the set's mean, over its bars
-        c.line(xa + 2, y, xb - 2, y, (30, 60, 110), 3, dash=10)
-    # Careful win time: a line through the wins.
-    points = [(x0 + (i + 0.5) * slot, y0 - plot_h * l["careful"]["winTime"] / max_time)
-              for i, l in enumerate(levels) if l["careful"]["won"]]
-    for a, b in zip(points, points[1:]):
-        c.line(a[0], a[1], b[0], b[1], (230, 130, 30), 3)
-    for p in points:
-        c.rect(p[0] - 3, p[1] - 3, p[0] + 4, p[1] + 4, (200, 100, 20))
-
-    # Axes and labels.
-    c.line(x0, top, x0, y0, ink, 2)
-    c.line(x0, y0, x0 + plot_w, y0, ink, 2)
-    step = 1 if n <= 20 else 5
-    for i in range(n):
-        number = levels[i]["level"]
-        if number % step == 0 or i == 0:
-            label = str(number)
-            c.text(x0 + (i + 0.5) * slot - Canvas.text_width(label) / 2, y0 + 10, label, ink)
-    c.text(x0 + plot_w / 2 - Canvas.text_width("LEVEL") / 2, y0 + 32, "LEVEL", ink)
-    title = "DIFFICULTY BY LEVEL"
-    c.text(width / 2 - Canvas.text_width(title, 3) / 2, 12, title, ink, 3)
-    legend = [((90, 140, 200), "CARELESS BOT WIN RATE (LEFT AXIS)"),
-              ((230, 130, 30), "CAREFUL BOT WIN TIME (RIGHT AXIS)"),
-              ((210, 50, 50), "LEVEL NOT WON BY THE CAREFUL BOT"),
-              ((30, 60, 110), "DASHED: THE SET'S MEAN CARELESS WIN RATE (ALSO UNDER ITS NAME)")]
-    for i, (color, label) in enumerate(legend):
-        lx = x0
-        ly = height - 94 + i * 22
-        c.rect(lx, ly + 1, lx + 14, ly + 13, color)
-        c.text(lx + 22, ly, label, ink)
-    c.save_png(path)
+    handles, labels = rate_axis.get_legend_handles_labels()
+    more_handles, more_labels = time_axis.get_legend_handles_labels()
+    rate_axis.legend(handles + more_handles, labels + more_labels, loc="upper center",
+                     bbox_to_anchor=(0.5, -0.1), ncol=3, fontsize=8, frameon=False)
+    rate_axis.set_title("Difficulty by level: careless bot over %s seeds, careful bot once"
+                        % (len(levels[0].get("careless", [])) if levels else "?"))
+    figure.tight_layout()
+    figure.savefig(path)
+    pyplot.close(figure)
 
 
 def fmt_time(value):
     return f"{value:.1f}"
 
 
-def table(levels, report):
+def table(levels, report, targets):
     rows = [
         BEGIN,
         "",
         "## Level report",
         "",
         f"Written by `scripts/difficulty.py` from the level report (careful bot once, careless bot over "
-        f"{report.get('seeds', '?')} seeds per level); do not edit by hand. The curve is "
-        "[difficulty.png](difficulty.png).",
+        f"{report.get('seeds', '?')} seeds per level); do not edit by hand. Remade by `{level_curve.REMAKE}`. "
+        "The curve is [difficulty.png](difficulty.png); the targets are `assets/settings/level_targets.json`.",
         "",
-        "| level | set | # | careful | careful time (s) | careless win rate | careless time (s) | careless losses |",
-        "|---:|---|---:|---|---:|---:|---:|---|",
+        "| level | set | # | target | careless win rate | careful | careful time (s) | careless time (s) | "
+        "careless losses | meets its target |",
+        "|---:|---|---:|---:|---:|---|---:|---:|---|---|",
     ]
-    for level in levels:
+    for i, level in enumerate(levels):
         careful = level["careful"]
         outcome = "won" if careful["won"] else f"**lost**: {careful['stoppedBy']}, floor {careful['floor']}"
         losses = ", ".join(f"{k} {v}" for k, v in sorted(level.get("carelessStoppedBy", {}).items())) or "-"
+        target = level_curve.target_of(level, targets)
+        problems = level_curve.level_problems(level, targets, i)
         rows.append(
-            f"| {level['level']} | {set_name(level['set'])} | {level['levelInSet']} | {outcome} | "
+            f"| {level['level']} | {set_name(level['set'])} | {level['levelInSet']} | "
+            f"{'-' if target is None else str(target) + '%'} | {round(level_curve.rate_of(level))}% | {outcome} | "
             f"{fmt_time(careful['winTime']) if careful['won'] else '-'} | "
-            f"{round(100 * level.get('carelessWinRate', 0))}% | "
-            f"{fmt_time(level['carelessWinTime']) if level.get('carelessWinRate', 0) > 0 else '-'} | {losses} |")
-    rows += ["", END, ""]
+            f"{fmt_time(level['carelessWinTime']) if level.get('carelessWinRate', 0) > 0 else '-'} | {losses} | "
+            f"{'yes' if not problems else '**no**: ' + '; '.join(problems)} |")
+    lines, ok = level_curve.verdict(levels, targets)
+    rows += ["", lines[-1][0].upper() + lines[-1][1:] + ".", "", END, ""]
     return "\n".join(rows)
 
 
@@ -240,12 +182,21 @@ def main():
     parser.add_argument("--report", default=os.path.join(ROOT, "docs/level-report.json"))
     parser.add_argument("--png", default=os.path.join(ROOT, "docs/difficulty.png"))
     parser.add_argument("--table", default=os.path.join(ROOT, "docs/levels.md"))
-    parser.add_argument("--seeds", type=int, default=20)
+    parser.add_argument("--seeds", type=int, default=SEEDS)
+    parser.add_argument("--jobs", type=int, default=0, help="report processes (default: one per core)")
     args = parser.parse_args()
+    import_pyplot()  # before a long play, so a missing matplotlib is said at once
+    try:
+        targets = level_curve.load_targets()
+    except (OSError, ValueError) as e:
+        sys.exit(f"difficulty.py: {e}")
     if args.play:
         if not os.path.exists(args.rappel):
             sys.exit(f"difficulty.py: {args.rappel} is not built (cmake --build --preset release --target rappel)")
-        result = subprocess.run([args.rappel, "--report", args.report, "--seeds", str(args.seeds)])
+        command = [args.rappel, "--report", args.report, "--seeds", str(args.seeds)]
+        if args.jobs:
+            command += ["--jobs", str(args.jobs)]
+        result = subprocess.run(command)
         if result.returncode != 0:
             sys.exit(f"difficulty.py: the report did not finish (exit {result.returncode})")
     try:
@@ -256,9 +207,14 @@ def main():
         sys.exit(f"difficulty.py: cannot read the report {args.report}: {e}")
     if not levels:
         sys.exit(f"difficulty.py: the report {args.report} has no levels")
-    draw(levels, args.png)
-    write_table(args.table, table(levels, report))
-    print(f"wrote {os.path.relpath(args.png, ROOT)} and the level table in {os.path.relpath(args.table, ROOT)}")
+    draw(levels, targets, args.png)
+    write_table(args.table, table(levels, report, targets))
+    level_table.write(args.table, levels)
+    lines, ok = level_curve.verdict(levels, targets)
+    print(f"wrote {os.path.relpath(args.png, ROOT)} and the level tables in {os.path.relpath(args.table, ROOT)}")
+    print("\n".join(lines))
+    print("every level meets its target" if ok else "some levels miss their target: "
+          "python3 scripts/content/tune_levels.py tunes the generated sets")
 
 
 if __name__ == "__main__":

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Rewrites the level list in docs/levels.md from the shipped level data, so the table always
 says what the game plays: every set in play order with each level's building style, floors
-and what stands on them. The "time a win takes" column is left for the play bot to fill.
+and what stands on them. The "time a win takes" column is the careful bot's win on the first
+pass, from the committed level report (docs/level-report.json, made by scripts/difficulty.py);
+empty for a level the report does not have.
 
 Usage: python3 scripts/level_table.py [--check]   (--check: exit 1 if the page is stale)
 """
@@ -29,7 +31,25 @@ def slots_of(record):
     return [layout.get(slot, "None") for slot in SLOTS]
 
 
-def describe(level, default_building):
+def win_times(report_levels):
+    """(set, place in set) -> the careful bot's win time on the first pass, as shown."""
+    times = {}
+    for row in report_levels:
+        key = (row["set"], row["levelInSet"])
+        if key not in times and row["careful"]["won"]:
+            times[key] = "%.1f s" % row["careful"]["winTime"]
+    return times
+
+
+def load_report():
+    try:
+        with open(os.path.join(ROOT, "docs", "level-report.json")) as f:
+            return json.load(f)["levels"]
+    except (OSError, ValueError, KeyError):
+        return []
+
+
+def describe(level, default_building, win_time=""):
     style = os.path.basename(level.get("building", default_building or "?"))
     counts = {"AirConditioner": 0, "Police": 0, "Helicopter": 0, "Bonus": 0}
     floors_with = {}
@@ -53,10 +73,11 @@ def describe(level, default_building):
     for floors_on_side in sides.values():
         chains += sum(1 for f in floors_on_side if f - 3 in floors_on_side and f + 3 not in floors_on_side)
     return [style, str(floors), "%d%%" % round(share), str(counts["Police"]), str(chains),
-            str(counts["AirConditioner"]), str(counts["Helicopter"]), str(counts["Bonus"]), ""]
+            str(counts["AirConditioner"]), str(counts["Helicopter"]), str(counts["Bonus"]), win_time]
 
 
-def table():
+def table(report_levels):
+    times = win_times(report_levels)
     settings = load("settings/levels")
     skip = settings.get("skipSets", 0)
     lines = [BEGIN, ""]
@@ -72,23 +93,37 @@ def table():
                      "| helicopters | loot | time a win takes |")
         lines.append("|---|---|---|---|---|---|---|---|---|---|---|")
         for k, level in enumerate(levels):
-            lines.append("| %d | %d | " % (k + 1, number) + " | ".join(describe(level, data.get("building"))) + " |")
+            lines.append("| %d | %d | " % (k + 1, number) + " | ".join(describe(level, data.get("building"), times.get((set_path, k + 1), ""))) + " |")
             number += 1
         lines.append("")
     lines.append(END)
     return "\n".join(lines)
 
 
-def main():
-    with open(DOC) as f:
-        page = f.read()
-    generated = table()
+def updated_page(page, report_levels):
+    generated = table(report_levels)
     if BEGIN in page and END in page:
         start = page.index(BEGIN)
         end = page.index(END) + len(END)
         updated = page[:start] + generated + page[end:]
     else:
         updated = page.rstrip("\n") + "\n\n## The level list\n\n" + generated + "\n"
+    return updated
+
+
+def write(path, report_levels):
+    with open(path) as f:
+        page = f.read()
+    updated = updated_page(page, report_levels)
+    if updated != page:
+        with open(path, "w") as f:
+            f.write(updated)
+
+
+def main():
+    with open(DOC) as f:
+        page = f.read()
+    updated = updated_page(page, load_report())
     if "--check" in sys.argv:
         sys.exit(0 if updated == page else 1)
     with open(DOC, "w") as f:

@@ -10,6 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Runner.h"
+#include "app/bot/AttemptProcesses.h"
+#include "app/bot/LevelFingerprint.h"
 #include "engine/core/Log.h"
 #include "engine/di/Container.h"
 #include "game/level/LevelsManager.h"
@@ -81,9 +83,13 @@ bool LevelReport::CountLevels(const Options& base, int& count, std::string& erro
   std::unique_ptr<Session> session = Session::Open(options, status, error, prepare);
   if (!session) return false;
   count = 0;
-  if (auto* levels = session->Container().TryResolve<Level::LevelsManager>())
-    for (const auto& set : levels->GetSettings().sets)
-      count += set ? static_cast<int>(set->levels.size()) : 0;
+  if (auto* levels = session->Container().TryResolve<Level::LevelsManager>()) {
+    const auto& settings = levels->GetSettings();
+    for (const auto& set : settings.sets) count += set ? static_cast<int>(set->levels.size()) : 0;
+    const auto skip = static_cast<std::size_t>(settings.skipSets);
+    if (count > 0 && skip < settings.sets.size() && settings.sets[skip])
+      count += static_cast<int>(settings.sets[skip]->levels.size());
+  }
   if (count == 0) {
     error = "the scene has no levels to report on";
     status = kExitBadData;
@@ -95,31 +101,62 @@ bool LevelReport::CountLevels(const Options& base, int& count, std::string& erro
 bool LevelReport::Play(const ReportOptions& options, std::vector<LevelSummary>& levels, std::string& error,
                        int& status, std::FILE* progress, const Session::PrepareAssets& prepare) {
   levels.clear();
-  AttemptOptions attempt;
-  attempt.base = options.base;
-  for (int level = options.from; level <= options.to; ++level) {
-    LevelSummary summary;
-    summary.level = level;
-    attempt.level = level;
-    attempt.skill = BotSkill::Careful();
-    attempt.seed = 1;
-    if (!PlayAttempt(attempt, summary.careful, error, status, prepare)) return false;
-    summary.set = summary.careful.set;
-    summary.levelInSet = summary.careful.levelInSet;
-    attempt.skill = BotSkill::Careless();
-    for (int seed = 1; seed <= options.seeds; ++seed) {
-      attempt.seed = static_cast<std::uint64_t>(seed);
-      AttemptResult result;
-      if (!PlayAttempt(attempt, result, error, status, prepare)) return false;
-      summary.careless.push_back(result);
+  // Per level: the careful attempt, then the careless ones, seed 1 up.
+  const int perLevel = 1 + options.seeds;
+  std::vector<AttemptOptions> attempts;
+  for (int level = options.from; level <= options.to; ++level)
+    for (int k = 0; k < perLevel; ++k) {
+      AttemptOptions attempt;
+      attempt.base = options.base;
+      attempt.level = level;
+      attempt.skill = k == 0 ? BotSkill::Careful() : BotSkill::Careless();
+      attempt.seed = static_cast<std::uint64_t>(k == 0 ? 1 : k);
+      attempts.push_back(std::move(attempt));
     }
-    if (progress) {
-      std::fprintf(progress, "level %d (%s #%d): careful %s; careless won %d of %zu\n", level,
-                   summary.set.c_str(), summary.levelInSet, Describe(summary.careful).c_str(),
-                   summary.CarelessWins(), summary.careless.size());
+  const auto count = static_cast<std::size_t>(options.to - options.from + 1);
+  std::vector<int> unfinished(count, perLevel);
+  std::vector<AttemptResult> results;
+  std::size_t printed = 0;
+  auto finished = [&](std::size_t index) {
+    --unfinished[index / static_cast<std::size_t>(perLevel)];
+    // Levels are told in order, each once all its attempts are in.
+    for (; progress && printed < count && unfinished[printed] == 0; ++printed) {
+      const AttemptResult& careful = results[printed * static_cast<std::size_t>(perLevel)];
+      int wins = 0;
+      for (int k = 1; k < perLevel; ++k)
+        wins +=
+            results[printed * static_cast<std::size_t>(perLevel) + static_cast<std::size_t>(k)].won ? 1 : 0;
+      std::fprintf(progress, "level %d (%s #%d): careful %s; careless won %d of %d\n", careful.level,
+                   careful.set.c_str(), careful.levelInSet, Describe(careful).c_str(), wins, options.seeds);
       std::fflush(progress);
     }
-    levels.push_back(std::move(summary));
+  };
+  if (!AttemptProcesses::PlayAll(attempts, options.jobs, results, error, status, finished, prepare))
+    return false;
+
+  const std::filesystem::path assetsRoot =
+      options.base.assetsDir.empty() ? RAPPEL_SOURCE_ASSETS : options.base.assetsDir;
+  Engine::Assets::AssetDatabase database(assetsRoot);
+  LevelFingerprint fingerprint(database);
+  try {
+    if (prepare) prepare(database);  // the levels the attempts played, where a caller gave its own
+    const std::string playHash = fingerprint.Play();
+    for (std::size_t i = 0; i < count; ++i) {
+      LevelSummary summary;
+      auto first = results.begin() + static_cast<std::ptrdiff_t>(i * static_cast<std::size_t>(perLevel));
+      summary.careful = *first;
+      summary.careless.assign(first + 1, first + perLevel);
+      summary.level = summary.careful.level;
+      summary.set = summary.careful.set;
+      summary.levelInSet = summary.careful.levelInSet;
+      summary.levelHash = fingerprint.Level(summary.set, summary.levelInSet - 1);
+      summary.playHash = playHash;
+      levels.push_back(std::move(summary));
+    }
+  } catch (const std::exception& e) {
+    error = std::string("cannot fingerprint the levels played: ") + e.what();
+    status = kExitBadData;
+    return false;
   }
   return true;
 }
@@ -136,6 +173,8 @@ std::string LevelReport::ToJson(const std::vector<LevelSummary>& levels, const R
     list.push_back({{"level", level.level},
                     {"set", level.set},
                     {"levelInSet", level.levelInSet},
+                    {"levelHash", level.levelHash},
+                    {"playHash", level.playHash},
                     {"careful", AttemptJson(level.careful)},
                     {"carelessWinRate", Round(level.CarelessWinRate(), 0.001)},
                     {"carelessWinTime", Round(level.CarelessWinTime(), 0.01)},
@@ -168,6 +207,7 @@ int LevelReport::Run(const Options& options) {
   ReportOptions report;
   report.base = options;
   report.seeds = options.seeds;
+  report.jobs = options.jobs > 0 ? options.jobs : AttemptProcesses::AvailableCores();
   const std::filesystem::path scratch = ScratchFolder();
   if (report.base.saveDir.empty()) report.base.saveDir = scratch.string();
   int status = kExitOk;

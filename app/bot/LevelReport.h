@@ -4,10 +4,13 @@
 // bot won, how long that took, what stopped it and where, and how often the careless bot won:
 // the proof that a level can be won and a measure of how hard it is.
 //
-//   rappel --report docs/levels.json --levels 1-65 [--seeds 20]
+//   rappel --report docs/level-report.json --levels 1-80 [--seeds 40] [--jobs N]
 //
-// Written as JSON (one record per level, every attempt listed) or, for a file ending in
-// ".csv", one line per level. scripts/difficulty.py draws the curve from the JSON.
+// Every attempt is a process of its own, up to N at once (default: one per core), so the
+// report is the same for any N. Written as JSON (one record per level, every attempt listed,
+// and the fingerprints of the level's data and of what plays it, so a stale report is
+// noticed) or, for a file ending in ".csv", one line per level. scripts/difficulty.py draws
+// the curve from the JSON.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -22,6 +25,8 @@ struct LevelSummary {
   int level = 0;
   std::string set;  // asset path of the level's set
   int levelInSet = 0;
+  std::string levelHash;  // LevelFingerprint::Level of the level played
+  std::string playHash;   // LevelFingerprint::Play
   AttemptResult careful;
   std::vector<AttemptResult> careless;
 
@@ -35,7 +40,8 @@ struct ReportOptions {
   Options base;  // assets and frame time of every attempt
   int from = 1;  // levels, both ends included
   int to = 1;
-  int seeds = 20;  // careless attempts per level
+  int seeds = 40;  // careless attempts per level
+  int jobs = 1;    // attempts played at once, each in a process of its own
 };
 
 class LevelReport {
@@ -44,7 +50,9 @@ class LevelReport {
   // `error` and the exit status, when an attempt cannot start.
   static bool Play(const ReportOptions& options, std::vector<LevelSummary>& levels, std::string& error,
                    int& status, std::FILE* progress = nullptr, const Session::PrepareAssets& prepare = {});
-  // The number of levels in one pass through every set (the report's default range).
+  // The report's default range, levels 1 to `count`: one pass through every set and the first
+  // set of the second pass (where play resumes, at skipSets), so the curve a player meets
+  // after the last set is measured too.
   static bool CountLevels(const Options& base, int& count, std::string& error, int& status,
                           const Session::PrepareAssets& prepare = {});
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/common.hpp>
+
 #include "engine/animation/Animator.h"
 #include "engine/core/Hash.h"
 #include "engine/core/Node.h"
@@ -169,6 +171,10 @@ ScreenButton LevelView::Button(const Engine::Node* node) {
   if (!rect) return button;
   glm::vec2 corners[4];
   rect->ScreenCorners(corners);
+  // A card still held back before its pop-in (the game-over card waits for the fall) has no
+  // size yet: a press there would land on nothing.
+  const glm::vec2 size = glm::abs(corners[2] - corners[0]);
+  if (size.x < 1.0f || size.y < 1.0f) return button;
   button.visible = true;
   button.centre = (corners[0] + corners[2]) * 0.5f;
   return button;

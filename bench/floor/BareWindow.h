@@ -1,20 +1,24 @@
 #pragma once
 // The floor Rappel's start-up and frames are compared against: nothing but SDL2 and a GL
-// context asked for the way Rappel asks (GL 3.3 core, double buffered, no depth in the
-// window, high-DPI aware, resizable), a portrait window, and cleared frames. No engine code.
+// context asked for the way Rappel's window asks (GL 3.3 core, double buffered, RGB8 with a
+// 24-bit depth buffer, high-DPI aware, resizable), a portrait window, and cleared frames.
+// No engine code.
 //
-// Both floor programs print what the comparison script reads:
-//   "first frame presented at <ms> ms on the monotonic clock"  (after the first swap)
-//   "frame mean <ms> ms over <n> frames"                        (steady frames, when asked)
+// The floor programs print what the comparison script reads:
+//   "first frame presented at <ms> ms on the monotonic clock"  (after the first swap and
+//                                                               glFinish, as Rappel does)
+//   "frame mean <ms> ms median <ms> ms p95 <ms> ms over <n> frames"  (steady frames)
 #include <epoxy/gl.h>
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 namespace Floor {
 
@@ -55,7 +59,7 @@ class BareWindow {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
@@ -102,18 +106,27 @@ class BareWindow {
 // lines above. `frame` draws one frame into the default framebuffer.
 template <typename Frame>
 int PresentFrames(BareWindow& window, const Settings& settings, Frame&& frame) {
-  double steadyStart = 0.0;
+  std::vector<double> steadyMs;
+  steadyMs.reserve(settings.frames);
   for (int i = 0; i < settings.frames; ++i) {
-    if (i == kWarmFrames) steadyStart = MonotonicMs();
+    const double start = MonotonicMs();
     window.Poll();
     frame();
     window.Present();
     glFinish();
     if (i == 0) std::printf("first frame presented at %.3f ms on the monotonic clock\n", MonotonicMs());
+    if (i >= kWarmFrames) steadyMs.push_back(MonotonicMs() - start);
   }
-  const int steady = settings.frames - kWarmFrames;
-  if (steady > 0)
-    std::printf("frame mean %.4f ms over %d frames\n", (MonotonicMs() - steadyStart) / steady, steady);
+  if (!steadyMs.empty()) {
+    double total = 0.0;
+    for (double ms : steadyMs) total += ms;
+    const double mean = total / double(steadyMs.size());
+    std::sort(steadyMs.begin(), steadyMs.end());
+    const double median = steadyMs[steadyMs.size() / 2];
+    const double p95 = steadyMs[std::min(steadyMs.size() - 1, steadyMs.size() * 95 / 100)];
+    std::printf("frame mean %.4f ms median %.4f ms p95 %.4f ms over %zu frames\n", mean, median, p95,
+                steadyMs.size());
+  }
   std::fflush(stdout);
   return 0;
 }

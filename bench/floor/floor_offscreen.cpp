@@ -1,6 +1,6 @@
 // Floor 2: the same window presenting cleared frames through an off-screen RGBA8 + depth 24
-// target and a blit, as a renderer with a post pass does: the least a frame of that shape
-// can cost on this machine.
+// target and a blit, as a renderer with a post pass (or a picture placed in a wider window)
+// does: the least a frame of that shape can cost on this machine.
 #include "bench/floor/BareWindow.h"
 
 int main(int argc, char** argv) {

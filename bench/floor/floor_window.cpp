@@ -1,5 +1,5 @@
-// Floor 1: a window that presents cleared frames straight to itself (one by default). What
-// any SDL2 + GL program pays to start and show something.
+// Floor 1: a window that presents cleared frames (colour and depth) straight to itself, one
+// by default. What any SDL2 + GL program pays to start and show something.
 #include "bench/floor/BareWindow.h"
 
 int main(int argc, char** argv) {
@@ -12,6 +12,6 @@ int main(int argc, char** argv) {
   if (!window.Open(settings)) return 1;
   return Floor::PresentFrames(window, settings, [] {
     glClearColor(0.84f, 0.90f, 0.97f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   });
 }

@@ -93,7 +93,7 @@ std::string Node::PathFrom(const Node& ancestor) const {
 }
 
 std::unique_ptr<Node> Node::DetachFromParent() {
-  auto& siblings = _parent                  ? _parent->_children
+  auto& siblings = _parent                    ? _parent->_children
                    : this == _scene->_staging ? _scene->_stagingHolder
                                               : _scene->_roots;
   for (auto it = siblings.begin(); it != siblings.end(); ++it)
@@ -134,7 +134,7 @@ void Node::SetParent(Node* parent, bool keepWorldPose) {
       _localScale = worldScale;
     }
   }
-  _worldDirty = false;  // force the walk below to reach every descendant
+  _worldDirty = _rotationDirty = false;  // force the walk below to reach every descendant
   MarkWorldDirty();
 
   const bool nowActive = _activeSelf && (parent ? parent->_activeInHierarchy : true);
@@ -161,8 +161,8 @@ Node* Node::FindChild(std::string_view path) const {
 // --- transform --------------------------------------------------------------------------
 
 void Node::MarkWorldDirty() {
-  if (_worldDirty) return;
-  _worldDirty = true;
+  if (_worldDirty && _rotationDirty) return;
+  _worldDirty = _rotationDirty = true;
   for (auto& child : _children) child->MarkWorldDirty();
 }
 
@@ -203,7 +203,11 @@ void Node::SetPosition(const glm::vec3& position) {
 }
 
 glm::quat Node::Rotation() const {
-  return _parent ? glm::normalize(_parent->Rotation() * _localRotation) : _localRotation;
+  if (_rotationDirty) {
+    _rotation = _parent ? glm::normalize(_parent->Rotation() * _localRotation) : _localRotation;
+    _rotationDirty = false;
+  }
+  return _rotation;
 }
 
 void Node::SetRotation(const glm::quat& rotation) {

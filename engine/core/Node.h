@@ -161,7 +161,10 @@ class Node {
   glm::quat _localRotation{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 _localScale{1.0f};
   mutable glm::mat4 _localToWorld{1.0f};
-  mutable bool _worldDirty = true;  // invariant: a dirty node has only dirty descendants
+  mutable glm::quat _rotation{1.0f, 0.0f, 0.0f, 0.0f};  // world rotation, kept like the matrix
+  // Each flag on its own: a node dirty in one has only descendants dirty in it too.
+  mutable bool _worldDirty = true;
+  mutable bool _rotationDirty = true;
 
   detail::LifeTable::Id _lifeId;
 };

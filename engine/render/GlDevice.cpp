@@ -88,8 +88,7 @@ bool BuildProgram(const ProgramCache& cache, GLuint& id, int (&uniforms)[16], Sh
 using namespace gl;
 
 std::unique_ptr<GlDevice> GlDevice::Create(glm::ivec2 size, glm::ivec2 origin,
-                                           const std::filesystem::path& programCache,
-                                           std::string& error) {
+                                           const std::filesystem::path& programCache, std::string& error) {
   std::unique_ptr<GlDevice> device(new GlDevice());
   if (!device->Init(size, origin, programCache, error)) return nullptr;
   return device;
@@ -286,6 +285,16 @@ void GlDevice::FreeTarget() {
   if (_colorBuffer) glDeleteRenderbuffers(1, &_colorBuffer);
   if (_depthBuffer) glDeleteRenderbuffers(1, &_depthBuffer);
   _fbo = _colorBuffer = _depthBuffer = 0;
+}
+
+std::size_t GlDevice::HeldBytes() const {
+  std::size_t bytes = _instanceCapacity;
+  for (const Geometry* g : {&_particleGeometry, &_overlayGeometry})
+    bytes += g->vertexCapacity + g->indexCapacity;
+  for (const auto& [id, g] : _geometry) bytes += g.vertexCapacity + g.indexCapacity;
+  constexpr std::size_t kTargetBytesPerPixel = 4 + 4;  // RGBA8 colour and 24-bit depth (padded)
+  if (_fbo) bytes += std::size_t(_size.x) * std::size_t(_size.y) * kTargetBytesPerPixel;
+  return bytes;
 }
 
 void GlDevice::Resize(glm::ivec2 size, glm::ivec2 origin) {

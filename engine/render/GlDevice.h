@@ -52,6 +52,9 @@ class GlDevice {
   // target copied to the window at the end of the frame, at the target's origin, the rest
   // of the window cleared black when the picture does not start at its corner.
   bool DrawsToWindow() const { return _fbo == 0; }
+  // Bytes of the buffers and the off-screen target this device holds (textures are counted
+  // by their owner): what a phone's GPU memory pays for the scene's geometry.
+  std::size_t HeldBytes() const;
   // The context is gone: forget the GL names instead of deleting them (deleting would call
   // into a dead context).
   void Abandon() { _abandoned = true; }
@@ -98,7 +101,8 @@ class GlDevice {
   };
 
   GlDevice() = default;
-  bool Init(glm::ivec2 size, glm::ivec2 origin, const std::filesystem::path& programCache, std::string& error);
+  bool Init(glm::ivec2 size, glm::ivec2 origin, const std::filesystem::path& programCache,
+            std::string& error);
   bool MakeTarget(glm::ivec2 size, glm::ivec2 origin);
   bool WindowFits(glm::ivec2 size) const;
   void FreeTarget();

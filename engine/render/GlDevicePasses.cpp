@@ -80,10 +80,10 @@ void GlDevice::DrawOpaque(std::span<const DrawItem> items, RenderStats& stats) {
   while (start < items.size()) {
     std::size_t end = start + 1;
     float farthest = items[start].farthest;
-    // Lines have geometry of their own: never batched.
+    // Lines have geometry of their own: never batched. Items of one key share everything
+    // their draw sets (BatchKey); their colours are the instances'.
     if (items[start].mesh)
-      while (end < items.size() && items[end].mesh == items[start].mesh &&
-             items[end].material == items[start].material)
+      while (end < items.size() && items[end].mesh == items[start].mesh && items[end].key == items[start].key)
         farthest = std::max(farthest, items[end++].farthest);
     const DrawItem& first = items[start];
     if (UseMeshProgram(*first.material, farthest)) {

@@ -16,6 +16,7 @@
 #include "engine/render/Bounds.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/RegisteredList.h"
 
 namespace Engine::Assets {
 class FieldReader;
@@ -60,6 +61,9 @@ class LineRenderer : public Component, public Tintable {
   void OnEnable() override;
   void OnDisable() override;
 
+  // Its place among the renderer's registered components.
+  RegistrySlot& Slot() { return _slot; }
+
  private:
   void BuildTube(const glm::mat4& toWorld);
   void BuildRibbon(const glm::mat4& toWorld, const glm::vec3& viewPosition);
@@ -73,6 +77,7 @@ class LineRenderer : public Component, public Tintable {
   std::optional<glm::vec4> _colorOverride;
   std::uint64_t _geometryId = Mesh::NewGeometryId();
   std::uint32_t _version = 0;
+  RegistrySlot _slot;
 };
 
 }  // namespace Engine

@@ -11,6 +11,7 @@
 #include "engine/render/Bounds.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/RegisteredList.h"
 
 namespace Engine::Assets {
 class FieldReader;
@@ -40,16 +41,25 @@ class MeshRenderer : public Component, public Tintable {
   // position without a mesh).
   Bounds WorldBounds() const;
 
-  // Authored: mesh (primitive name), material (asset path), color (override).
+  // A solid box that fills its bounds and stands axis-aligned in the world (a wall, a
+  // tower's body): what lies wholly behind it on screen is not drawn (Occlusion). Only
+  // opaque, unfaded boxes hide anything.
+  bool occluder = false;
+
+  // Authored: mesh (primitive name), material (asset path), color (override), occluder.
   void ReadFields(Assets::FieldReader& fields);
 
   void OnEnable() override;
   void OnDisable() override;
 
+  // Its place among the renderer's registered components.
+  RegistrySlot& Slot() { return _slot; }
+
  private:
   std::shared_ptr<const Mesh> _mesh;
   std::shared_ptr<const Material> _material = Material::Default();
   std::optional<glm::vec4> _colorOverride;
+  RegistrySlot _slot;
 };
 
 }  // namespace Engine

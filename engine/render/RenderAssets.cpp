@@ -61,6 +61,7 @@ void MeshRenderer::ReadFields(Assets::FieldReader& fields) {
   SetSharedMaterial(material);
   glm::vec4 color;
   if (fields.Read("color", color)) SetColor(color);
+  fields.Read("occluder", occluder);
 }
 
 void Camera::ReadFields(Assets::FieldReader& fields) {

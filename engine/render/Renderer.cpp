@@ -32,13 +32,6 @@ template <typename T>
 void AddUnique(std::vector<T*>& list, T* item) {
   if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
 }
-template <typename T>
-void RemoveSwap(std::vector<T*>& list, T* item) {
-  auto it = std::find(list.begin(), list.end(), item);
-  if (it == list.end()) return;
-  *it = list.back();
-  list.pop_back();
-}
 
 // Planes (normal xyz, offset w; inside where dot >= 0) of a view-projection matrix.
 std::array<glm::vec4, 6> FrustumPlanes(const glm::mat4& m) {
@@ -75,9 +68,30 @@ float PixelsPerLocalUnit(const glm::mat4& model, const Bounds& worldBounds, cons
   return scale * focalPixels / depth;
 }
 
+// Opaque items batch by mesh and by what their material sets for the whole draw: the
+// colour goes with each instance, so materials that differ only in colour (the facade's
+// brick, stone and glass, the city's towers) share a draw. A material that glows is a batch
+// of its own (its emission is the draw's).
 std::uint64_t BatchKey(const Material* material, const Mesh* mesh) {
-  return (static_cast<std::uint64_t>(material->Id()) << 32) |
-         static_cast<std::uint32_t>(mesh ? mesh->Id() : 0);
+  constexpr std::uint64_t kOwnShading = 1ull << 31;
+  const std::uint64_t shading =
+      material->emissive == glm::vec3(0.0f)
+          ? (static_cast<std::uint64_t>(material->mode) << 1) | static_cast<std::uint64_t>(material->lit)
+          : kOwnShading | material->Id();
+  return (shading << 32) | static_cast<std::uint32_t>(mesh ? mesh->Id() : 0);
+}
+
+// Whether a renderer hides what lies behind it as an occluder must: an opaque, unfaded box
+// whose axes stay the world's (a turned box's world bounds are larger than the box).
+bool IsSolidBox(const Mesh& mesh, const Material& material, const glm::vec4& color, const glm::mat4& model) {
+  static const Mesh* const box = Mesh::Primitive("box").get();
+  if (&mesh != box || material.mode != BlendMode::Opaque || color.a < 1.0f) return false;
+  for (int column = 0; column < 3; ++column) {
+    int axes = 0;
+    for (int row = 0; row < 3; ++row) axes += std::abs(model[column][row]) > 1e-6f;
+    if (axes != 1) return false;
+  }
+  return true;
 }
 
 // Particles without a material: unlit, alpha blended, white.
@@ -139,10 +153,10 @@ void Renderer::SetTargetSize(glm::ivec2 size, glm::ivec2 origin) {
 }
 
 // --- registration -------------------------------------------------------------------------
-void Renderer::Register(MeshRenderer& r) { AddUnique(_meshRenderers, &r); }
-void Renderer::Unregister(MeshRenderer& r) { RemoveSwap(_meshRenderers, &r); }
-void Renderer::Register(LineRenderer& l) { AddUnique(_lines, &l); }
-void Renderer::Unregister(LineRenderer& l) { RemoveSwap(_lines, &l); }
+void Renderer::Register(MeshRenderer& r) { _meshRenderers.Add(r); }
+void Renderer::Unregister(MeshRenderer& r) { _meshRenderers.Remove(r); }
+void Renderer::Register(LineRenderer& l) { _lines.Add(l); }
+void Renderer::Unregister(LineRenderer& l) { _lines.Remove(l); }
 // Settings and cameras keep their order: the first enabled one wins.
 void Renderer::Register(RenderSettings& s) { AddUnique(_settings, &s); }
 void Renderer::Unregister(RenderSettings& s) {
@@ -165,6 +179,15 @@ Camera* Renderer::ActiveCamera() const {
   for (Camera* camera : _cameras)
     if (camera->GetNode().CompareTag("MainCamera")) return camera;
   return _cameras.empty() ? nullptr : _cameras.front();
+}
+
+std::size_t Renderer::HeldGpuBytes() const {
+  if (!_device) return 0;
+  std::size_t bytes = _device->HeldBytes();
+  for (const Texture& texture : _textures)
+    if (texture.glName)
+      bytes += std::size_t(texture.width) * std::size_t(texture.height) * BytesPerPixel(texture.format);
+  return bytes;
 }
 
 // --- overlays and textures ------------------------------------------------------------------
@@ -276,6 +299,7 @@ void Renderer::PrepareFrame(const Camera& camera) {
   const glm::vec3 eye = camera.GetNode().Position();
   // Pixels one world unit spans at one unit in front of the camera.
   const float focalPixels = camera.ProjectionMatrix()[1][1] * 0.5f * static_cast<float>(camera.PixelSize().y);
+  _occlusion.Begin(viewProj, eye);
 
   for (const MeshRenderer* renderer : _meshRenderers) {
     const Mesh* mesh = renderer->GetMesh().get();
@@ -298,7 +322,9 @@ void Renderer::PrepareFrame(const Camera& camera) {
                   glm::distance(eye, bounds.Center()),
                   FarthestDistance(eye, bounds),
                   BatchKey(material, mesh),
-                  pixelsPerUnit};
+                  pixelsPerUnit,
+                  bounds};
+    if (renderer->occluder && IsSolidBox(*mesh, *material, item.color, model)) _occlusion.AddOccluder(bounds);
     // A faded opaque object has to blend like a transparent one. Opaque items take their
     // level of detail by batch (SortOpaqueFrontToBack), the others each their own.
     if (material->mode == BlendMode::Opaque && item.color.a >= 1.0f) {
@@ -325,12 +351,14 @@ void Renderer::PrepareFrame(const Camera& camera) {
                   glm::distance(eye, line->WorldBounds().Center()),
                   FarthestDistance(eye, line->WorldBounds()),
                   BatchKey(material, nullptr)};
+    item.bounds = line->WorldBounds();
     if (material->mode == BlendMode::Opaque && item.color.a >= 1.0f)
       _opaque.push_back(item);
     else
       _transparent.push_back(item);
   }
 
+  RemoveOccluded();
   AddParticleItems(eye);
 
   SortOpaqueFrontToBack();
@@ -343,6 +371,13 @@ void Renderer::PrepareFrame(const Camera& camera) {
   _stats.visibleTransparent = static_cast<int>(_transparent.size());
   for (std::size_t i = 0; i < _opaque.size(); ++i)
     if (i == 0 || _opaque[i].key != _opaque[i - 1].key || _opaque[i].line) ++_stats.opaqueBatches;
+}
+
+void Renderer::RemoveOccluded() {
+  _stats.skyDrawn = !_occlusion.CoversScreen();
+  if (_occlusion.OccluderCount() == 0) return;
+  const auto hidden = [this](const DrawItem& item) { return _occlusion.Hides(item.bounds); };
+  _stats.occluded = static_cast<int>(std::erase_if(_opaque, hidden) + std::erase_if(_transparent, hidden));
 }
 
 // Batches (runs of one mesh and material, the way DrawOpaque instances them; a line is a
@@ -427,7 +462,7 @@ void Renderer::DrawFrame(const Camera* camera) {
   }
   _device->BeginFrame(view);
   _device->DrawOpaque(_opaque, _stats);
-  _device->DrawSky();
+  if (_stats.skyDrawn) _device->DrawSky();
   _device->DrawTransparent(_transparent, _stats);
   for (const auto& [distance, system] : _billboards) {
     const Material& material =

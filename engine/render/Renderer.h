@@ -19,7 +19,10 @@
 #include <glm/vec4.hpp>
 
 #include "engine/core/Scene.h"
+#include "engine/render/Bounds.h"
 #include "engine/render/DrawList2D.h"
+#include "engine/render/Occlusion.h"
+#include "engine/render/RegisteredList.h"
 #include "engine/render/RenderSettings.h"
 
 namespace Engine {
@@ -45,6 +48,8 @@ struct RenderStats {
   int visibleOpaque = 0;
   int visibleTransparent = 0;  // transparent and additive objects, lines included
   int culled = 0;
+  int occluded = 0;       // inside the frustum, hidden behind occluders
+  bool skyDrawn = true;   // false when occluders cover the whole screen
   int opaqueBatches = 0;  // one instanced draw each
   int drawCalls = 0;      // GL draws issued (0 headless)
   long triangles = 0;     // triangles those draws asked for
@@ -63,6 +68,7 @@ struct DrawItem {
   // The most one unit of the mesh's own space spans on screen, for its level of detail;
   // unknown (full detail) unless worked out.
   float pixelsPerUnit = std::numeric_limits<float>::infinity();
+  Bounds bounds;  // world space
 };
 
 class Renderer : public SceneSystem {
@@ -136,6 +142,9 @@ class Renderer : public SceneSystem {
   const std::vector<DrawItem>& OpaqueItems() const { return _opaque; }
   const std::vector<DrawItem>& TransparentItems() const { return _transparent; }
   const RenderStats& Stats() const { return _stats; }
+  // GPU memory held now: geometry, instance and overlay buffers, the off-screen target and
+  // the textures uploaded (0 without a context). The window's own buffers are not counted.
+  std::size_t HeldGpuBytes() const;
   // The environment of the first enabled RenderSettings, or the defaults.
   const RenderEnvironment& Environment() const;
   // The enabled camera that draws: tagged "MainCamera" first, else the first enabled one.
@@ -169,6 +178,8 @@ class Renderer : public SceneSystem {
 
   TextureId AddTexture(int width, int height, std::shared_ptr<const std::vector<std::uint8_t>> pixels,
                        TextureFormat format, bool shared);
+  // Takes out the items hidden behind occluders; decides whether the sky shows.
+  void RemoveOccluded();
   void SortOpaqueFrontToBack();
   void DrawFrame(const Camera* camera);
   void AddParticleItems(const glm::vec3& cameraPosition);
@@ -182,11 +193,12 @@ class Renderer : public SceneSystem {
   glm::ivec2 _targetOrigin{0};
   bool _drivesCameras = false;  // a target size was given
 
-  std::vector<MeshRenderer*> _meshRenderers;
-  std::vector<LineRenderer*> _lines;
+  RegisteredList<MeshRenderer> _meshRenderers;
+  RegisteredList<LineRenderer> _lines;
   std::vector<RenderSettings*> _settings;
   std::vector<Camera*> _cameras;
 
+  Occlusion _occlusion;
   std::vector<DrawItem> _opaque;
   std::vector<DrawItem> _transparent;
   std::vector<DrawItem> _sorted;  // scratch of SortOpaqueFrontToBack

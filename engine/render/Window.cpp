@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "engine/core/Log.h"
+#include "engine/render/GlApi.h"
 
 namespace Engine {
 
@@ -90,7 +91,7 @@ void Window::HandleEvent(const SDL_Event& event) {
       _paused = true;
       break;
     case SDL_APP_DIDENTERFOREGROUND:
-      _paused = false;
+      Resume();
       break;
     case SDL_WINDOWEVENT:
       if (event.window.windowID != SDL_GetWindowID(_window)) break;
@@ -100,11 +101,13 @@ void Window::HandleEvent(const SDL_Event& event) {
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
         case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
           _paused = true;
           break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
         case SDL_WINDOWEVENT_RESTORED:
-          _paused = false;
+        case SDL_WINDOWEVENT_SHOWN:
+          Resume();
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
@@ -117,6 +120,17 @@ void Window::HandleEvent(const SDL_Event& event) {
     default:
       break;
   }
+}
+
+void Window::Resume() {
+  if (_paused) _resumed = true;
+  _paused = false;
+}
+
+bool Window::TakeResumed() {
+  const bool resumed = _resumed;
+  _resumed = false;
+  return resumed;
 }
 
 bool Window::TakeResized() {
@@ -148,6 +162,7 @@ bool Window::SetFullscreen(bool fullscreen) {
 }
 
 void Window::SwapBuffers() { SDL_GL_SwapWindow(_window); }
+void Window::FinishFrame() { glFinish(); }
 
 void Window::LimitFrameRate(int framesPerSecond) {
   const std::uint64_t frequency = SDL_GetPerformanceFrequency();

@@ -57,8 +57,13 @@ class Window {
   // The user closed the window (or SDL_QUIT arrived).
   bool QuitRequested() const { return _quitRequested; }
   void RequestQuit() { _quitRequested = true; }
-  // Focus lost, minimized or sent to the background: the game should pause.
+  // Focus lost, minimized, hidden (a browser tab out of sight) or sent to the background: the
+  // game should pause.
   bool IsPaused() const { return _paused; }
+  // True once after the window came back from a pause. The pause and the return may arrive
+  // in one batch of events (a browser draws no frames in a hidden tab), so the caller cannot
+  // tell from IsPaused alone that time passed away from the game.
+  bool TakeResumed();
   // True once after the drawable size changed; the caller resizes the renderer.
   bool TakeResized();
 
@@ -71,6 +76,8 @@ class Window {
   bool IsGles() const { return _gles; }
 
   void SwapBuffers();
+  // Waits until the GL has drawn everything asked of it (the frame is on screen).
+  void FinishFrame();
   // Sleeps so frames come no faster than `framesPerSecond` (Time::targetFrameRate); <= 0
   // returns at once. Measured from the previous call, so work done in the frame counts.
   void LimitFrameRate(int framesPerSecond);
@@ -79,11 +86,13 @@ class Window {
 
  private:
   Window() = default;
+  void Resume();
 
   SDL_Window* _window = nullptr;
   SDL_GLContext _context = nullptr;
   bool _quitRequested = false;
   bool _paused = false;
+  bool _resumed = false;
   bool _resized = false;
   bool _fullscreen = false;
   bool _vsync = false;

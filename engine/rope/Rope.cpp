@@ -229,6 +229,7 @@ void Rope::Simulate(float delta, std::span<RopeAttachment* const> attachments,
   const float dt = delta / substeps;
   for (int s = 0; s < substeps; ++s)
     Substep(dt, static_cast<float>(s + 1) / substeps, attachments, colliders);
+  if (OnSimulated.HasHandlers()) OnSimulated.Raise();
 }
 
 void Rope::Substep(float dt, float alpha, std::span<RopeAttachment* const> attachments,

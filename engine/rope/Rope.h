@@ -15,6 +15,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 
 namespace Engine::Assets {
 class FieldReader;
@@ -48,6 +49,11 @@ class Rope : public Component {
   // Test only the colliders near the rope (the same results, for less work). Off, every
   // substep tests every collider: the reference the filter is checked against.
   bool nearCollidersOnly = true;
+
+  // Raised after each frame's simulation, once the particles are where this frame shows
+  // them: whoever draws the rope copies them here, not a stage earlier, so the drawn ends
+  // sit on their attachments' targets of this frame.
+  Event<> OnSimulated;
 
   Rope();
   ~Rope() override;

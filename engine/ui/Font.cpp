@@ -18,13 +18,16 @@ namespace Engine {
 
 namespace {
 
-// Latin text: ASCII, Latin-1 and the typographic punctuation phrase texts may use.
+// The scripts of the shipped languages: ASCII, Latin-1 and Latin Extended-A (Western
+// European and Turkish text, and the pseudo-language's accents), Greek, Cyrillic (Russian and
+// its neighbours), and the typographic punctuation texts use (dashes, quotes, the ellipsis,
+// guillemets, the euro sign).
 struct Range {
   char32_t first;
   int count;
 };
-constexpr Range kRanges[] = {{0x20, 95},  {0xA0, 96},  {0x2013, 2}, {0x2018, 2},
-                             {0x201C, 2}, {0x2026, 1}, {0x20AC, 1}};
+constexpr Range kRanges[] = {{0x20, 95},  {0xA0, 96},   {0x100, 128}, {0x384, 75},
+                             {0x400, 96}, {0x2010, 24}, {0x2039, 2},  {0x20AC, 1}};
 constexpr int kPadding = 1;
 
 std::string& ConfiguredPath() {
@@ -45,7 +48,25 @@ constexpr char32_t kAsciiFirst = 0x20, kAsciiLast = 0x7E;
 constexpr std::size_t kAsciiCount = kAsciiLast - kAsciiFirst + 1;
 
 bool IsAscii(char32_t codepoint) { return codepoint >= kAsciiFirst && codepoint <= kAsciiLast; }
+bool IsAsciiPunctuation(char32_t codepoint) {
+  return IsAscii(codepoint) && !(codepoint >= U'0' && codepoint <= U'9') &&
+         !((codepoint | 0x20) >= U'a' && (codepoint | 0x20) <= U'z');
+}
 std::uint64_t PairKey(char32_t left, char32_t right) { return (std::uint64_t{left} << 32) | right; }
+
+enum class Script { Latin, Greek, Cyrillic, Common };
+Script ScriptOf(char32_t codepoint) {
+  if (codepoint < 0x370) return Script::Latin;
+  if (codepoint < 0x400) return Script::Greek;
+  if (codepoint < 0x500) return Script::Cyrillic;
+  return Script::Common;
+}
+// Text mixes scripts only around punctuation: pairs across two scripts never meet.
+bool MayKern(char32_t left, char32_t right) {
+  const Script a = ScriptOf(left), b = ScriptOf(right);
+  return a == b || a == Script::Common || b == Script::Common || IsAsciiPunctuation(left) ||
+         IsAsciiPunctuation(right);
+}
 
 // The kerning of every pair of `codepoints` (sorted) in pixels at `scale`: printable ASCII
 // pairs into `ascii` (a full table), the others that kern at all into `other`, in PairKey order.
@@ -59,6 +80,7 @@ void BuildKerning(const std::vector<char32_t>& codepoints, const stbtt_fontinfo&
   other.clear();
   for (std::size_t l = 0; l < codepoints.size(); ++l)
     for (std::size_t r = 0; r < codepoints.size(); ++r) {
+      if (!MayKern(codepoints[l], codepoints[r])) continue;
       const int advance = stbtt_GetGlyphKernAdvance(&info, glyphIndices[l], glyphIndices[r]);
       if (advance == 0) continue;
       const char32_t left = codepoints[l], right = codepoints[r];
@@ -152,7 +174,7 @@ bool Font::LoadFromFile(const std::string& path, std::string& error) {
   }
   // Grow the atlas until everything fits.
   std::vector<unsigned char> coverage;
-  int width = 512, height = 512;
+  int width = 1024, height = 1024;  // what the shipped scripts take at 48 px: packed at once
   bool fitted = false;
   for (int attempt = 0; attempt < 4 && !fitted; ++attempt) {
     coverage.assign(static_cast<std::size_t>(width) * height, 0);
@@ -204,6 +226,10 @@ const Font::Glyph* Font::Find(char32_t codepoint) const {
   if (it != codepoints.end() && *it == codepoint)
     return &_impl->glyphs[static_cast<std::size_t>(it - codepoints.begin())];
   return _impl->fallback >= 0 ? &_impl->glyphs[static_cast<std::size_t>(_impl->fallback)] : nullptr;
+}
+
+bool Font::Has(char32_t codepoint) const {
+  return std::binary_search(_impl->codepoints.begin(), _impl->codepoints.end(), codepoint);
 }
 
 float Font::Kerning(char32_t left, char32_t right) const {

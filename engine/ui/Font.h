@@ -1,7 +1,7 @@
 #pragma once
-// A font atlas baked with stb_truetype: the glyphs of Latin text at one pixel size as one
-// byte of coverage a pixel (the renderer draws it as white at that alpha), scaled by Text to
-// any size.
+// A font atlas baked with stb_truetype: the glyphs of Latin, Greek and Cyrillic text at one
+// pixel size as one byte of coverage a pixel (the renderer draws it as white at that alpha),
+// scaled by Text to any size.
 //
 // The UI's font is the file set with SetFontPath (the game's own copy of DejaVu Sans Bold in
 // assets/fonts, or the --font option); without one, DejaVu Sans Bold is looked up in the
@@ -41,6 +41,8 @@ class Font {
   // The glyph for a code point; '?' for code points the atlas lacks, null if even that is
   // missing.
   const Glyph* Find(char32_t codepoint) const;
+  // The atlas has this code point's own glyph (not the '?' Find falls back to).
+  bool Has(char32_t codepoint) const;
   // Extra advance between two glyphs, atlas pixels.
   float Kerning(char32_t left, char32_t right) const;
 

@@ -29,19 +29,28 @@ void RectTransform::Stretch() {
   SetAnchoredPosition(glm::vec2(0.0f));
 }
 
-glm::vec2 RectTransform::ParentSize() const {
+void RectTransform::FindParentLayout() const {
   const Node* parent = GetNode().Parent();
-  if (!parent) return glm::vec2(0.0f);
-  if (const auto* canvas = parent->Get<Canvas>()) return canvas->Size();
-  if (const auto* rect = parent->Get<RectTransform>()) return rect->Size();
+  const detail::LifeTable::Id id = parent ? parent->LifeId() : detail::LifeTable::Id{};
+  const std::size_t components = parent ? parent->ComponentCount() : 0;
+  if (id == _cachedParent && components == _cachedParentComponents) return;
+  _cachedParent = id;
+  _cachedParentComponents = components;
+  _parentCanvas = parent ? parent->Get<Canvas>() : nullptr;
+  _parentRect = parent && !_parentCanvas ? parent->Get<RectTransform>() : nullptr;
+}
+
+glm::vec2 RectTransform::ParentSize() const {
+  FindParentLayout();
+  if (_parentCanvas) return _parentCanvas->Size();
+  if (_parentRect) return _parentRect->Size();
   return glm::vec2(0.0f);
 }
 
 glm::vec2 RectTransform::ParentPivot() const {
-  const Node* parent = GetNode().Parent();
-  if (!parent) return glm::vec2(0.0f);
-  if (parent->Get<Canvas>()) return Canvas::kPivot;
-  if (const auto* rect = parent->Get<RectTransform>()) return rect->pivot;
+  FindParentLayout();
+  if (_parentCanvas) return Canvas::kPivot;
+  if (_parentRect) return _parentRect->pivot;
   return glm::vec2(0.0f);
 }
 

@@ -15,9 +15,11 @@
 #include <glm/vec2.hpp>
 
 #include "engine/core/Component.h"
+#include "engine/core/Weak.h"
 
 namespace Engine {
 
+class Canvas;
 class Node;
 namespace Assets {
 class FieldReader;
@@ -74,6 +76,16 @@ class RectTransform : public Component {
 
  private:
   glm::vec2 AnchorOffset(glm::vec2 parentSize, glm::vec2 parentPivot) const;
+  // The parent's canvas or rectangle (at most one is set), looked up again only when the
+  // node has another parent or its parent has gained components: sizes are asked up the
+  // whole chain many times a frame, and a search of the parent's components each time was
+  // a large part of the UI's cost.
+  void FindParentLayout() const;
+
+  mutable detail::LifeTable::Id _cachedParent;  // an id, not a pointer: a node's address is reused
+  mutable std::size_t _cachedParentComponents = 0;
+  mutable const Canvas* _parentCanvas = nullptr;
+  mutable const RectTransform* _parentRect = nullptr;
 
   // The anchor point's offset from the parent's pivot when the local position was last
   // written: local position = _appliedOffset + anchoredPosition.

@@ -9,7 +9,7 @@
 
 namespace Engine {
 
-char32_t DecodeUtf8(const std::string& text, std::size_t& index) {
+char32_t DecodeUtf8(std::string_view text, std::size_t& index) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = byte(index);
   int length = lead < 0x80           ? 1
@@ -36,35 +36,114 @@ char32_t DecodeUtf8(const std::string& text, std::size_t& index) {
 
 namespace {
 
-// Width of the line starting at `index` (atlas pixels); `index` ends after its '\n'.
-float LineWidth(const Font& font, const std::string& text, std::size_t& index) {
-  float width = 0.0f;
-  char32_t previous = 0;
-  while (index < text.size()) {
-    const char32_t c = DecodeUtf8(text, index);
-    if (c == U'\n') break;
-    if (const Font::Glyph* glyph = font.Find(c)) {
-      if (previous) width += font.Kerning(previous, c);
-      width += glyph->advance;
-    }
-    previous = c;
-  }
-  return width;
+float& GlobalTextScale() {
+  static float scale = 1.0f;
+  return scale;
 }
 
-int LineCount(const std::string& text) {
-  return 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+// The texts that follow the string table. A few hundred at most; removal is rare (a scene
+// going away), so a plain list.
+std::vector<Text*>& KeyedTexts() {
+  static std::vector<Text*> texts;
+  return texts;
+}
+
+bool SameRequest(const TextLayout::Request& a, const TextLayout::Request& b) {
+  return a.fontSize == b.fontSize && a.box == b.box && a.wrap == b.wrap && a.maxLines == b.maxLines &&
+         a.minScale == b.minScale;
 }
 
 }  // namespace
 
-glm::vec2 Text::PreferredSize() const {
+Text::~Text() {
+  if (!_registered) return;
+  auto& texts = KeyedTexts();
+  texts.erase(std::remove(texts.begin(), texts.end(), this), texts.end());
+}
+
+void Text::SetTextScale(float scale) {
+  if (scale > 0.0f) GlobalTextScale() = scale;
+}
+
+float Text::TextScale() { return GlobalTextScale(); }
+
+void Text::RefreshKeyed() {
+  for (Text* keyed : KeyedTexts())
+    if (!keyed->_key.empty()) keyed->Fill();
+}
+
+void Text::SetText(std::string value) {
+  _key.clear();
+  text = std::move(value);
+}
+
+void Text::SetKey(std::string_view key, std::initializer_list<StringArg> args, std::size_t alternative) {
+  // Assigned in place: a label that keeps showing keys (a pooled bubble) allocates nothing
+  // once it has held its longest.
+  _key.assign(key);
+  _alternative = alternative;
+  _args.resize(args.size());
+  std::size_t i = 0;
+  for (const StringArg& arg : args) {
+    _args[i].first.assign(arg.name);
+    _args[i].second.assign(arg.value);
+    ++i;
+  }
+  if (!_registered) {
+    KeyedTexts().push_back(this);
+    _registered = true;
+  }
+  Fill();
+}
+
+void Text::Fill() {
+  const std::string& pattern = StringTable::Global().Get(_key, _alternative);
+  if (_args.empty()) {
+    text.assign(pattern);
+    return;
+  }
+  StringArg args[4];
+  const std::size_t count = std::min<std::size_t>(_args.size(), std::size(args));
+  for (std::size_t i = 0; i < count; ++i) args[i] = {_args[i].first, _args[i].second};
+  StringTable::FillInto(text, pattern, args, count);
+}
+
+TextLayout::Request Text::LayoutRequest(glm::vec2 box) const {
+  TextLayout::Request request;
+  request.fontSize = fontSize * TextScale();
+  request.box = box;
+  request.wrap = wrap;
+  request.maxLines = maxLines;
+  request.minScale = minScale;
+  return request;
+}
+
+glm::vec2 Text::PreferredSize(float maxWidth) const {
   const Font* font = Font::Default();
   if (!font || text.empty()) return glm::vec2(0.0f);
-  const float scale = fontSize / font->PixelSize();
-  float widest = 0.0f;
-  for (std::size_t index = 0; index < text.size();) widest = std::max(widest, LineWidth(*font, text, index));
-  return {widest * scale, font->LineHeight() * scale * static_cast<float>(LineCount(text))};
+  TextLayout::Request request = LayoutRequest(glm::vec2(wrap ? maxWidth : 0.0f, 0.0f));
+  request.minScale = 1.0f;  // the size it wants, not the size it would shrink to
+  _measure.Lay(*font, text, request);
+  return _measure.Size();
+}
+
+const TextLayout& Text::Fitted() const {
+  const Font* font = Font::Default();
+  const glm::vec2 box = Rect() ? Rect()->LocalRect().Size() : glm::vec2(0.0f);
+  const TextLayout::Request request = LayoutRequest(box);
+  LayoutCache& cache = _fitted;
+  if (font &&
+      !(cache.valid && cache.font == font && SameRequest(cache.request, request) && cache.text == text)) {
+    cache.layout.Lay(*font, text, request);
+    // As much room as the text keeps: a label that shows lines of many lengths (a bubble)
+    // copies them all into the room it made the first time.
+    cache.text.reserve(text.capacity());
+    cache.text = text;
+    cache.request = request;
+    cache.font = font;
+    cache.valid = true;
+  }
+  return cache.layout;
 }
 
 void Text::Build(UiBuildContext& context) const {
@@ -73,22 +152,23 @@ void Text::Build(UiBuildContext& context) const {
   const glm::vec4 drawColor = DrawColor();
   const std::uint32_t color = detail::PackColor(drawColor);
   if ((color >> 24) == 0) return;
+  const TextLayout& layout = Fitted();
   if (shadowColor.a > 0.0f) {
     glm::vec4 shadow = shadowColor;
     shadow.a *= drawColor.a;
-    BuildGlyphs(context, *font, shadowOffset, detail::PackColor(shadow));
+    BuildGlyphs(context, *font, layout, shadowOffset, detail::PackColor(shadow));
   }
-  BuildGlyphs(context, *font, glm::vec2(0.0f), color);
+  BuildGlyphs(context, *font, layout, glm::vec2(0.0f), color);
 }
 
-void Text::BuildGlyphs(UiBuildContext& context, const Font& font, glm::vec2 offset,
+void Text::BuildGlyphs(UiBuildContext& context, const Font& font, const TextLayout& layout, glm::vec2 offset,
                        std::uint32_t color) const {
   UiRect local = Rect()->LocalRect();
   local.min += offset;
   local.max += offset;
-  const float scale = fontSize / font.PixelSize();
+  const float scale = layout.FontSize() / font.PixelSize();
   const float lineHeight = font.LineHeight() * scale;
-  const float blockHeight = lineHeight * static_cast<float>(LineCount(text));
+  const float blockHeight = lineHeight * static_cast<float>(layout.Lines().size());
   float top = local.max.y;
   if (alignY == TextAlignY::Middle) top = local.Center().y + blockHeight * 0.5f;
   if (alignY == TextAlignY::Bottom) top = local.min.y + blockHeight;
@@ -98,32 +178,32 @@ void Text::BuildGlyphs(UiBuildContext& context, const Font& font, glm::vec2 offs
 
   const detail::Affine2D toScreen = detail::LocalToScreen(GetNode());
   context.painter.SetTexture(context.fontTexture);
-  std::size_t index = 0;
-  while (index < text.size()) {
-    std::size_t measure = index;
-    const float width = LineWidth(font, text, measure) * scale;
+  const auto drawGlyph = [&](const Font::Glyph& glyph, float pen) {
+    if (glyph.max.x <= glyph.min.x || glyph.max.y <= glyph.min.y) return;
+    const glm::vec2 min(pen + glyph.min.x * scale, baseline + glyph.min.y * scale);
+    const glm::vec2 max(pen + glyph.max.x * scale, baseline + glyph.max.y * scale);
+    const glm::vec2 corners[4] = {toScreen.Apply(min), toScreen.Apply({max.x, min.y}), toScreen.Apply(max),
+                                  toScreen.Apply({min.x, max.y})};
+    const glm::vec2 uvs[4] = {
+        glyph.uvMin, {glyph.uvMax.x, glyph.uvMin.y}, glyph.uvMax, {glyph.uvMin.x, glyph.uvMax.y}};
+    context.painter.Quad(corners, uvs, color);
+  };
+  for (const TextLayout::Line& line : layout.Lines()) {
     float pen = local.min.x;
-    if (alignX == TextAlignX::Center) pen = local.Center().x - width * 0.5f;
-    if (alignX == TextAlignX::Right) pen = local.max.x - width;
+    if (alignX == TextAlignX::Center) pen = local.Center().x - line.width * 0.5f;
+    if (alignX == TextAlignX::Right) pen = local.max.x - line.width;
     char32_t previous = 0;
-    while (index < text.size()) {
+    for (std::size_t index = line.begin; index < line.end;) {
       const char32_t c = DecodeUtf8(text, index);
-      if (c == U'\n') break;
       const Font::Glyph* glyph = font.Find(c);
       if (!glyph) continue;
       if (previous) pen += font.Kerning(previous, c) * scale;
       previous = c;
-      if (glyph->max.x > glyph->min.x && glyph->max.y > glyph->min.y) {
-        const glm::vec2 min(pen + glyph->min.x * scale, baseline + glyph->min.y * scale);
-        const glm::vec2 max(pen + glyph->max.x * scale, baseline + glyph->max.y * scale);
-        const glm::vec2 corners[4] = {toScreen.Apply(min), toScreen.Apply({max.x, min.y}),
-                                      toScreen.Apply(max), toScreen.Apply({min.x, max.y})};
-        const glm::vec2 uvs[4] = {
-            glyph->uvMin, {glyph->uvMax.x, glyph->uvMin.y}, glyph->uvMax, {glyph->uvMin.x, glyph->uvMax.y}};
-        context.painter.Quad(corners, uvs, color);
-      }
+      drawGlyph(*glyph, pen);
       pen += glyph->advance * scale;
     }
+    if (line.ellipsis)
+      if (const Font::Glyph* glyph = font.Find(TextLayout::kEllipsis)) drawGlyph(*glyph, pen);
     baseline -= lineHeight;
   }
   context.painter.SetTexture(0);

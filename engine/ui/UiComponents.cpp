@@ -7,6 +7,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/StringTable.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiEnumNames.h"
 
@@ -53,10 +54,27 @@ void Image::ReadFields(Assets::FieldReader& fields) {
 void Text::ReadFields(Assets::FieldReader& fields) {
   ReadGraphicFields(*this, fields);
   fields.Read("text", text);
+  std::string key;
+  if (fields.Read("key", key)) {
+    if (fields.Has("text")) fields.Fail("key", "expected either \"key\" or \"text\", not both");
+    const StringTable& strings = StringTable::Global();
+    if (!StringTable::IsValidKey(key))
+      fields.Fail("key", "a key is lowercase words joined by dots (menu.hold_to_play)");
+    if (strings.Has(StringTable::kReference) && !strings.HasKey(key))
+      fields.Fail("key",
+                  "no text \"" + key + "\" in strings/" + std::string(StringTable::kReference) + ".json");
+    SetKey(key);
+  }
   fields.Read("fontSize", fontSize);
   if (fontSize <= 0.0f) fields.Fail("fontSize", "expected a size above 0");
   fields.Read("alignX", alignX);
   fields.Read("alignY", alignY);
+  fields.Read("wrap", wrap);
+  fields.Read("maxLines", maxLines);
+  if (maxLines < 0) fields.Fail("maxLines", "expected 0 (any) or more");
+  fields.Read("minScale", minScale);
+  if (!(minScale > 0.0f && minScale <= 1.0f))
+    fields.Fail("minScale", "expected a fraction above 0, at most 1");
   fields.Read("shadowColor", shadowColor);
   fields.Read("shadowOffset", shadowOffset);
 }

@@ -129,6 +129,7 @@ void UiSystem::EnsureFontTexture() {
 }
 
 void UiSystem::BuildDrawList() {
+  EnsureFontTexture();
   _drawList.Clear();
   detail::UiPainter painter(_drawList, kFeatherPixels);
   UiBuildContext context{painter, _fontTexture};
@@ -203,15 +204,20 @@ void UiSystem::RoutePointer() {
 
 void UiSystem::RunStage(FrameStage stage) {
   RefreshScreenSize();
-  Layout();
   if (stage == FrameStage::Input) {
+    Layout();
     RoutePointer();
     return;
   }
   if (stage != FrameStage::Overlay) return;
-  EnsureFontTexture();
+  Renderer* renderer = _scene.FindSystem<Renderer>();
+  // A renderer without a GL context (headless) draws nothing: neither the second layout (the
+  // next Input stage lays out before game code reads a rectangle) nor the list is needed.
+  // With no renderer at all the list is built for whoever reads it (tools, tests).
+  if (renderer && renderer->IsHeadless()) return;
+  Layout();
   BuildDrawList();
-  if (Renderer* renderer = _scene.FindSystem<Renderer>()) renderer->SubmitOverlay(_drawList);
+  if (renderer) renderer->SubmitOverlay(_drawList);
 }
 
 }  // namespace Engine

@@ -3,7 +3,8 @@
 // that the frame's pointer flags are ready) it lays the canvases out and routes the pointer
 // to the topmost target under it, so buttons have their events before any Update. In
 // FrameStage::Overlay it lays out again (game code may have moved things) and builds the
-// frame's draw list, which goes to the Renderer when the scene has one.
+// frame's draw list, which goes to the Renderer when the scene has one; a renderer without
+// a GL context (headless) draws nothing, so then the Overlay stage does nothing.
 //
 // Draw order is hierarchy order (a node over its parent, later siblings over earlier ones);
 // the pointer goes to the topmost. A pointer target is a node with a RectTransform and
@@ -34,6 +35,10 @@ class UiSystem final : public SceneSystem {
   // target every frame; without one (tests, headless) it is what was set (540 x 960).
   glm::vec2 ScreenSize() const { return _screenSize; }
   void SetScreenSize(glm::vec2 size);
+
+  // The canvases in the order they are drawn (by sortOrder, ties in registration order), as
+  // of the last layout; the pointer tries them from the back.
+  const std::vector<Canvas*>& Canvases() const { return _canvases; }
 
   // The list built by the last Overlay stage.
   const DrawList2D& DrawList() const { return _drawList; }

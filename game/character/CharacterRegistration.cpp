@@ -9,6 +9,7 @@
 #include "game/character/animation/CharacterAnimationController.h"
 #include "game/character/controller/CharacterController.h"
 #include "game/character/controller/CharacterFootsFollower.h"
+#include "game/character/controller/RopeGrip.h"
 #include "game/character/fsm/StateMachine.h"
 #include "game/character/input/InputHandler.h"
 #include "game/character/movement/CharacterMoveController.h"
@@ -29,6 +30,7 @@ void RegisterCharacterComponents(Engine::Assets::ComponentRegistry& components) 
   components.Register<Gameplay::Animations::AnimationController>("AnimationController");
   components.Register<Gameplay::Character::CharacterController>("CharacterController");
   components.Register<Gameplay::Character::CharacterFootsFollower>("CharacterFootsFollower");
+  components.Register<Gameplay::Character::RopeGrip>("RopeGrip");
   components.Register<Gameplay::Character::InputHandler>("InputHandler");
   components.Register<Gameplay::Character::CharacterMoveController>("CharacterMoveController");
 }

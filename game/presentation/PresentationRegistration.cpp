@@ -26,6 +26,7 @@
 #include "game/presentation/panels/StartGameButton.h"
 #include "game/presentation/panels/TransitionFadePanel.h"
 #include "game/presentation/preview/LevelPreview.h"
+#include "game/presentation/settings/LanguageSwitch.h"
 #include "game/presentation/settings/PressAnimation.h"
 #include "game/presentation/settings/PressButton.h"
 #include "game/presentation/settings/SettingsSwitches.h"
@@ -43,6 +44,7 @@ void RegisterPresentationComponents(Engine::Assets::ComponentRegistry& component
   components.Register<Packages::Cam::Scripts::CameraFollow>("CameraFollow");
   components.Register<Packages::UI::SettingsUi>("SettingsUi");
   components.Register<Packages::UI::SettingsSwitches>("SettingsSwitches");
+  components.Register<Packages::UI::LanguageSwitch>("LanguageSwitch");
   components.Register<Packages::UI::Button::Scripts::PressButton>("PressButton");
   components.Register<Managers::EffectsManager>("EffectsManager");
   components.Register<Ui::Panels::MenuPanel>("MenuPanel");

@@ -59,6 +59,9 @@ void EnvironmentController::LoadLevel(const Level::LevelInfo& info) {
   _obstaclesController->Load(_builder->Floors(), info.obstacles);
   _characterController->Reset(_builder->HeightBounds());
   _ropeController->Load(_builder->HeightBounds().max.y);
+  // After a win the car still stands where its escape ended, off the screen: the menu after
+  // a win resets nothing else, so the new building gets its car back here.
+  _car->Reset();
 }
 
 std::vector<Engine::MeshRenderer*> EnvironmentController::BuildingRenderers() const {

@@ -7,7 +7,7 @@
 // Phases, as the game states call them:
 //   LoadLevel            a new level: obstacles and building of the last one back to the
 //                        pool, the new building and its obstacles placed, robber and rope
-//                        at the roof
+//                        at the roof, the car back at the kerb
 //   Reset                obstacles and car back to their start (first start, after a loss)
 //   MenuReset            robber, rope, roof officer and camera back at the roof for the menu
 //   StartGame            roof collider on, then StartWaiter: the start animation and the

@@ -138,7 +138,7 @@ def frame_bars(w, h, material_name, depth=0.06, bar=0.07, z=0.0, cross=True, sid
 def floor_prefab(style, extra, windows):
     children = [
         # The back wall of the rooms: the floor's extent for floor numbers, and painted.
-        span_box("Wall", "building_cream", -HALF_WIDTH, HALF_WIDTH, 0, 3, SKIN_DEPTH, 2.0),
+        span_box("Wall", "building_cream", -HALF_WIDTH, HALF_WIDTH, 0, 3, SKIN_DEPTH, 2.0, occluder=True),
         extra["band"],
     ] + skin_pieces(style) + extra["decor"] + windows
     return {
@@ -244,7 +244,7 @@ def roof_prefab(style, details):
     children = [
         # First renderer: the level colour paints it.
         span_box("Coping", "building_cream", -3.6, 3.6, 1.2, 1.5, -0.4, 2.2),
-        span_box("Wall", style.skin, -HALF_WIDTH, HALF_WIDTH, 0, 1.2, 0, 2.0),
+        span_box("Wall", style.skin, -HALF_WIDTH, HALF_WIDTH, 0, 1.2, 0, 2.0, occluder=True),
         span_box("Roof Deck", "roof_tar", -3.25, 3.25, 1.5, 1.52, 0.2, 2.15),
         node("Anchor", (0, 1.5, -0.2)),
         node("StartPoint", (0, 1.5, -0.25)),
@@ -310,7 +310,7 @@ def basement_prefab(style, facade):
     children = [
         # First renderer: the level colour paints it.
         span_box("Sign Band", "building_cream", -HALF_WIDTH - 0.05, HALF_WIDTH + 0.05, 2.75, 3.15, -0.14, 1.0),
-        span_box("Wall", style.skin, -HALF_WIDTH, HALF_WIDTH, 0, 3.5, 0, 2.0),
+        span_box("Wall", style.skin, -HALF_WIDTH, HALF_WIDTH, 0, 3.5, 0, 2.0, occluder=True),
         span_box("Plinth", "concrete", -HALF_WIDTH - 0.03, HALF_WIDTH + 0.03, 0.1, 0.45, -0.05, 1.0),
         span_box("Door", "steel", -0.7, 0.7, 0.1, 2.4, -0.03, 0.1),
         span_box("Door Glass", "shop_lit", -0.55, 0.55, 0.9, 2.25, -0.04, 0.0),

@@ -11,7 +11,7 @@ from prefab_kit import box, hex_color, material, mesh, node, span_box, write_jso
 
 
 def tower(name, x0, x1, z0, z1, height, skin, strips):
-    parts = [span_box("Body", skin, x0, x1, 0, height, z0, z1),
+    parts = [span_box("Body", skin, x0, x1, 0, height, z0, z1, occluder=True),
              span_box("Crown", "concrete", x0 - 0.2, x1 + 0.2, height, height + 0.6, z0 - 0.2, z1 + 0.2)]
     width = x1 - x0
     for k in range(strips):

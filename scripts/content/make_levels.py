@@ -17,6 +17,8 @@ the robber can wait out a sweep. tests/game/level/ShippedLevelsTest.cpp checks t
 Deterministic: run python3 scripts/content/make_levels.py, then scripts/level_table.py.
 """
 
+import json
+import os
 import random
 
 from prefab_kit import write_json
@@ -158,13 +160,13 @@ def ensure_lane(plan):
 def tutorial():
     return [
         # 1: hold to descend, drag to steer.
-        {"floors": 8, "obstacles": []},
+        {"floors": 10, "obstacles": []},
         # 2: loot in open windows, along the way.
-        {"floors": 9, "obstacles": [record(7, [NONE, BONUS, NONE]), record(5, [BONUS, NONE, NONE]),
+        {"floors": 10, "obstacles": [record(7, [NONE, BONUS, NONE]), record(5, [BONUS, NONE, NONE]),
                                     record(3, [NONE, NONE, BONUS])]},
         # 3: an officer: keep clear of his light, or kick him for a boost.
-        {"floors": 10, "obstacles": [record(8, [NONE, BONUS, NONE]), record(6, [COP_L, NONE, NONE]),
-                                     record(3, [NONE, NONE, COP_R])]},
+        {"floors": 13, "obstacles": [record(11, [NONE, BONUS, NONE]), record(8, [COP_L, NONE, NONE]),
+                                     record(4, [COP_L, NONE, NONE])]},
         # 4: air conditioners are solid: steer round them.
         {"floors": 10, "obstacles": [record(8, [NONE, AC, NONE]), record(6, [NONE, NONE, BONUS]),
                                      record(4, [AC, NONE, NONE]), record(2, [NONE, BONUS, NONE])]},
@@ -174,33 +176,70 @@ def tutorial():
     ]
 
 
-# name, building style(s), floors (first, last), obstacle share (first, last), helicopters, chains
+# name, building style(s), floors (first, last), obstacle share (first, last), helicopters, chains,
+# officers at middle windows
 MAIN_SETS = [
-    ("downtown", ["brick"], (10, 18), (0.28, 0.36), (0, 0), (0, 0), False),
-    ("business", ["glass"], (16, 26), (0.33, 0.45), (1, 2), (1, 1), False),
-    ("oldtown", ["apartment"], (22, 32), (0.42, 0.52), (1, 3), (1, 2), True),
-    ("skyline", ["glass", "brick", "apartment"], (28, 40), (0.5, 0.6), (2, 4), (2, 3), True),
+    ("downtown", ["brick"], (11, 17), (0.28, 0.36), (0, 0), (0, 0), False),
+    ("business", ["glass"], (14, 21), (0.33, 0.45), (1, 2), (1, 1), False),
+    ("oldtown", ["apartment"], (17, 24), (0.42, 0.52), (1, 2), (1, 2), True),
+    ("skyline", ["glass", "brick", "apartment"], (20, 27), (0.5, 0.6), (1, 2), (2, 3), True),
 ]
 
+# Per level of a main set, what scripts/content/tune_levels.py chose so that the level meets
+# its target in settings/level_targets.json: floors, pressure (a scale on the set's obstacle
+# share, helicopters and chains at that point of the set) and the layout's variant (another
+# random layout with the same numbers). A level without an entry is made from the set's
+# curve at pressure 1.
+TUNING = os.path.join(os.path.dirname(os.path.abspath(__file__)), "level_tuning.json")
 
-def main_set(index, name, styles, floors, density, helis, chains, mid_cops):
-    rng = random.Random(1000 + index)
+
+def load_tuning():
+    if not os.path.exists(TUNING):
+        return {}
+    with open(TUNING) as f:
+        return json.load(f)
+
+
+def default_params(set_def, k):
+    name, styles, floors, density, helis, chains, mid_cops = set_def
+    t = k / 14.0
+    return {"floors": int(round(floors[0] + (floors[1] - floors[0]) * t)), "pressure": 1.0, "variant": 0}
+
+
+def make_level(set_def, k, params, previous_floors=None):
+    """Level k (from 0) of a main set. A breather (every fifth) is shorter than the level
+    before it and has at most one helicopter and no chain."""
+    name, styles, floors, density, helis, chains, mid_cops = set_def
+    t = k / 14.0
+    pressure = params["pressure"]
+    n = params["floors"]
+    d = (density[0] + (density[1] - density[0]) * t) * pressure
+    h = int(round((helis[0] + (helis[1] - helis[0]) * t) * min(1.0, pressure)))
+    c = int(round((chains[0] + (chains[1] - chains[0]) * t) * min(1.0, pressure)))
+    if (k + 1) % 5 == 0:
+        if previous_floors is not None:
+            n = min(n, previous_floors - 1)
+        h = min(h, 1)
+        c = 0
+    rng = random.Random("%s-%d-%d" % (name, k, params["variant"]))
+    level = build_level(max(n, 6), min(d, 0.9), rng, heli_count=h, chains=c, mid_cops=mid_cops)
+    if len(styles) > 1:
+        level["building"] = "levels/buildings/" + styles[k % len(styles)]
+    return level
+
+
+def set_levels(set_def, tuning):
+    name = set_def[0]
+    chosen = tuning.get("levels/" + name, [])
     levels = []
     for k in range(15):
-        t = k / 14.0
-        n = int(round(floors[0] + (floors[1] - floors[0]) * t))
-        d = density[0] + (density[1] - density[0]) * t
-        h = int(round(helis[0] + (helis[1] - helis[0]) * t))
-        c = int(round(chains[0] + (chains[1] - chains[0]) * t))
-        if (k + 1) % 5 == 0:  # a breather after four harder ones
-            n = max(8, int(round(n * 0.7)))
-            d *= 0.5
-            h = min(h, 1)
-            c = 0
-        level = build_level(n, d, rng, heli_count=h, chains=c, mid_cops=mid_cops)
-        if len(styles) > 1:
-            level["building"] = "levels/buildings/" + styles[k % len(styles)]
-        levels.append(level)
+        params = chosen[k] if k < len(chosen) and chosen[k] else default_params(set_def, k)
+        levels.append(make_level(set_def, k, params, levels[-1]["floors"] if levels else None))
+    return levels
+
+
+def write_set(set_def, levels):
+    name, styles = set_def[0], set_def[1]
     data = {"levels": levels}
     if len(styles) == 1:
         data = {"building": "levels/buildings/" + styles[0], "levels": levels}
@@ -211,8 +250,9 @@ def main():
     for name, layout in SHARED.items():
         write_json("levels/floors/%s.json" % name, layout)
     write_json("levels/tutorial.json", {"building": "levels/buildings/brick", "levels": tutorial()})
-    for i, args in enumerate(MAIN_SETS):
-        main_set(i, *args)
+    tuning = load_tuning()
+    for set_def in MAIN_SETS:
+        write_set(set_def, set_levels(set_def, tuning))
     write_json("settings/levels.json",
                {"skipSets": 1, "sets": ["levels/tutorial"] + ["levels/" + s[0] for s in MAIN_SETS]})
 

@@ -39,10 +39,13 @@ def node(name, position=None, scale=None, rotation=None, components=None, childr
 
 
 def mesh(name, mesh_name, material, position=(0, 0, 0), scale=(1, 1, 1), rotation=None,
-         active=True, color=None, children=None):
+         active=True, color=None, children=None, occluder=False):
+    """`occluder`: a solid box (unturned, opaque) that hides what lies wholly behind it."""
     renderer = {"type": "MeshRenderer", "mesh": mesh_name, "material": "materials/" + material}
     if color:
         renderer["color"] = color
+    if occluder:
+        renderer["occluder"] = True
     return node(name, position, scale, rotation, [renderer], children, active)
 
 

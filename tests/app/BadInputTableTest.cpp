@@ -261,6 +261,22 @@ std::vector<Case> Cases() {
        {"--scene", "scenes/game"},
        "levels/floors/air-wall.json: /left: not valid JSON at line ",
        "the number 1e400 is too large"},
+      // Every language is checked before the scene loads; the scene's keys against English.
+      {"a number for a text in a language",
+       Edit("strings/fr.json", "/strings/hud.level", 7),
+       {},
+       "strings/fr.json: /strings/hud.level: ",
+       "expected a text or a non-empty list"},
+      {"a text naming a key English lacks",
+       Edit("prefabs/ui/settings_menu.json", "/children/2/children/0/components/1/key", "settings.nothing"),
+       {"--scene", "scenes/game"},
+       "prefabs/ui/settings_menu.json: /children/2/children/0/components/1/key: ",
+       "no text \"settings.nothing\" in strings/en.json"},
+      {"a language the game does not have",
+       [](const fs::path&, const fs::path&) {},
+       {"--lang", "xx"},
+       "--lang: no language 'xx' in ",
+       "(there are de, en, es, fr, it, pt-BR, ru, tr, x-pseudo)"},
       {"a script with a number beyond a double",
        [](const fs::path&, const fs::path& work) {
          WriteAll(work / "script.json", R"({"events": [{"frame": 1e400, "key": "A"}]})");

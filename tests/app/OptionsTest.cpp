@@ -9,7 +9,7 @@ TEST(Options, ReadsEveryDesktopOption) {
       {"--save-dir", "/tmp/s",  "--assets",   "a",        "--window", "360x640",         "--fullscreen",
        "--seed",     "7",       "--headless", "--frames", "600",      "--screenshot",    "shot.png",
        "--script",   "in.json", "--record",   "run.rec",  "--scene",  "scenes/showcase", "--frame-time",
-       "0.02",       "--font",  "f.ttf"});
+       "0.02",       "--font",  "f.ttf",      "--lang",   "pt-BR"});
   ASSERT_EQ(result.error, "");
   const App::Options& o = result.options;
   EXPECT_EQ(o.saveDir, "/tmp/s");
@@ -26,6 +26,7 @@ TEST(Options, ReadsEveryDesktopOption) {
   EXPECT_EQ(o.scene, "scenes/showcase");
   EXPECT_FLOAT_EQ(o.frameTime, 0.02f);
   EXPECT_EQ(o.font, "f.ttf");
+  EXPECT_EQ(o.lang, "pt-BR");
 }
 
 TEST(Options, DefaultsArePortraitWindowedRun) {
@@ -42,11 +43,12 @@ TEST(Options, RejectsWhatItCannotUnderstand) {
     std::vector<std::string> arguments;
     const char* errorFragment;
   };
-  for (const Case& c : {Case{{"--bogus"}, "unknown option '--bogus'"}, Case{{"--window", "big"}, "--window"},
-                        Case{{"--window", "10x10"}, "--window"}, Case{{"--frames", "-3"}, "--frames"},
-                        Case{{"--frames"}, "needs a value"}, Case{{"--seed", "12abc"}, "--seed"},
-                        Case{{"--frame-time", "0"}, "--frame-time"},
-                        Case{{"--record", "a", "--replay", "b"}, "cannot be combined"}}) {
+  for (const Case& c :
+       {Case{{"--bogus"}, "unknown option '--bogus'"}, Case{{"--window", "big"}, "--window"},
+        Case{{"--window", "10x10"}, "--window"}, Case{{"--frames", "-3"}, "--frames"},
+        Case{{"--frames"}, "needs a value"}, Case{{"--seed", "12abc"}, "--seed"},
+        Case{{"--frame-time", "0"}, "--frame-time"}, Case{{"--lang", ""}, "--lang needs"},
+        Case{{"--lang"}, "needs a value"}, Case{{"--record", "a", "--replay", "b"}, "cannot be combined"}}) {
     const auto result = ParseOptions(c.arguments);
     EXPECT_NE(result.error.find(c.errorFragment), std::string::npos) << result.error;
   }
@@ -67,10 +69,18 @@ TEST(Options, ReadsTheBotAndLevelToolOptions) {
   EXPECT_EQ(result.options.levelsTo, 17);
   EXPECT_EQ(result.options.seeds, 5);
 
-  result = ParseOptions({"--report", "out.json", "--levels", "7"});
+  EXPECT_EQ(result.options.jobs, 0) << "one process per core unless told";
+
+  result = ParseOptions({"--report", "out.json", "--levels", "7", "--jobs", "3"});
   ASSERT_EQ(result.error, "");
   EXPECT_EQ(result.options.levelsFrom, 7);
   EXPECT_EQ(result.options.levelsTo, 7);
+  EXPECT_EQ(result.options.jobs, 3);
+
+  // The highest level a report may name, whole.
+  result = ParseOptions({"--report", "out.json", "--levels", std::to_string(App::kMaxReportLevel)});
+  ASSERT_EQ(result.error, "");
+  EXPECT_EQ(result.options.levelsTo, App::kMaxReportLevel);
 }
 
 TEST(Options, RejectsBotAndLevelToolMistakes) {
@@ -86,7 +96,16 @@ TEST(Options, RejectsBotAndLevelToolMistakes) {
       {{"--levels", "1-5"}, "--levels needs --report"},
       {{"--report", "r.json", "--levels", "5-1"}, "--levels expects"},
       {{"--report", "r.json", "--levels", "0-3"}, "--levels expects"},
+      // A level range that reaches the int's end would count past it and play on forever.
+      {{"--report", "r.json", "--levels", "2147483647"}, "--levels expects"},
+      {{"--report", "r.json", "--levels", "1-2147483647"}, "--levels expects"},
+      {{"--report", "r.json", "--levels", "2147483648"}, "--levels expects"},
+      {{"--report", "r.json", "--levels", "1-100001"}, "--levels expects"},
       {{"--report", "r.json", "--seeds", "-1"}, "--seeds expects"},
+      {{"--report", "r.json", "--jobs", "0"}, "--jobs expects"},
+      {{"--report", "r.json", "--jobs", "257"}, "--jobs expects"},
+      {{"--report", "r.json", "--jobs", "many"}, "--jobs expects"},
+      {{"--jobs", "4"}, "--jobs needs --report"},
       {{"--seeds", "4"}, "--seeds needs --report"},
       {{"--report", "r.json", "--level", "3"}, "not --level"},
       {{"--report", "r.json", "--watch"}, "cannot be combined"},

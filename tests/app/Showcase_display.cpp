@@ -4,11 +4,14 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "app/Session.h"
 #include "engine/core/Node.h"
+#include "engine/core/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "game/presentation/AudioController.h"
@@ -110,5 +113,30 @@ TEST_F(ShowcaseDisplayTest, FramesEndTheRunWhileTheWindowIsPaused) {
   EXPECT_EQ(steps, 6);
   EXPECT_TRUE(session->GetPlatform().window->IsPaused());
   EXPECT_EQ(session->FramesRun(), 2) << "paused ticks run no frame";
+  EXPECT_EQ(session->Finish(error), 0) << error;
+}
+
+// A browser tab out of sight draws no frames: the game reads its hide and its return in one
+// batch of events once it draws again. The time away must not reach the game as one long frame.
+TEST_F(ShowcaseDisplayTest, TimeAwayIsNoGameTimeEvenWhenTheReturnComesInTheSameBatch) {
+  App::Options options;
+  options.saveDir = (root / "save").string();
+  int status = 0;
+  std::string error;
+  auto session = App::Session::Open(options, status, error);
+  ASSERT_TRUE(session) << error;
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(session->Step());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  SDL_Event away{};
+  away.type = SDL_WINDOWEVENT;
+  away.window.windowID = SDL_GetWindowID(session->GetPlatform().window->Handle());
+  away.window.event = SDL_WINDOWEVENT_HIDDEN;
+  SDL_PushEvent(&away);
+  away.window.event = SDL_WINDOWEVENT_SHOWN;
+  SDL_PushEvent(&away);
+  const int frames = session->FramesRun();
+  ASSERT_TRUE(session->Step());
+  EXPECT_EQ(session->FramesRun(), frames + 1) << "back at once: the frame runs";
+  EXPECT_LT(Engine::Time::Delta(), 0.1f) << "the 300 ms away became game time";
   EXPECT_EQ(session->Finish(error), 0) << error;
 }

@@ -31,6 +31,7 @@ struct GameFixture : testing::Test {
                                    testing::UnitTest::GetInstance()->current_test_info()->name());
   // The levels of the test's one set, in the level format of docs/levels.md.
   nlohmann::json levels = nlohmann::json::array();
+  std::string lang;  // --lang of the next Launch (empty: none)
   std::unique_ptr<App::Session> session;
 
   void SetUp() override { fs::remove_all(saveDir); }
@@ -49,6 +50,7 @@ struct GameFixture : testing::Test {
     options.windowWidth = screen.x;
     options.windowHeight = screen.y;
     options.saveDir = saveDir.string();
+    options.lang = lang;
     int status = 0;
     std::string error;
     const nlohmann::json set = {{"building", "levels/buildings/brick"}, {"levels", levels}};

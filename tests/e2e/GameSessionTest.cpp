@@ -6,6 +6,9 @@
 
 #include "engine/assets/Prefab.h"
 #include "engine/di/Container.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UiSystem.h"
 #include "game/character/input/InputHandler.h"
 #include "game/level/building/BuildingBuilder.h"
 #include "game/level/building/Floor.h"
@@ -110,6 +113,37 @@ TEST_F(GameSessionTest, AWonLevelIsReportedAndSavedBeforeTheCarLeavesAndTheNextL
   EXPECT_EQ(Builder().Floors().size(), 6u);
 }
 
+// Three levels won in a row in one session: each new building has the getaway car at its
+// kerb from the menu until the robber reaches it. (The car once stayed where its first escape
+// ended, off the screen, until the next level's robber landed in the empty street.)
+TEST_F(GameSessionTest, EveryLevelOfASessionHasItsCarAtTheKerbUntilTheRobberArrives) {
+  levels = nlohmann::json::array({{{"floors", 3}}, {{"floors", 4}}, {{"floors", 3}}});
+  Launch();
+  Engine::Node* car = Find("Getaway/Car");
+  ASSERT_TRUE(car);
+  const glm::vec3 kerb = car->Position();
+  const auto atKerb = [&] { return glm::distance(car->Position(), kerb) < 1e-3f; };
+  for (int level = 1; level <= 3; ++level) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    ASSERT_EQ(Label("UI/HUD/Level"), "LEVEL " + std::to_string(level));
+    Play();
+    EXPECT_TRUE(atKerb()) << "at the start";
+    // A floor above the street: the camera shows the kerb, the robber has not landed yet.
+    const float street = Builder().HeightBounds().min.y;
+    ASSERT_TRUE(FramesUntil([&] { return Find("Robber")->Position().y < street + 3.0f || Ended(); }));
+    ASSERT_EQ(Top(), State::Game);
+    EXPECT_TRUE(atKerb()) << "as the robber comes down, x " << car->Position().x << " from " << kerb.x;
+    ASSERT_TRUE(FramesUntil([&] { return Find("UI/Complete") != nullptr; }));
+    EXPECT_FALSE(atKerb()) << "the car drove off";
+    Release(kHoldPoint);
+    Frames(30);
+    Tap(kContinueButton);
+    ASSERT_TRUE(FramesUntil([&] { return Top() == State::Menu; }, 120));
+    EXPECT_TRUE(atKerb()) << "at the next level's menu";
+    ASSERT_TRUE(FramesUntil([&] { return !Find("UI/Fade"); }, 120));
+  }
+}
+
 TEST_F(GameSessionTest, EveryLossIsReportedKeepsTheLevelAndRetryPutsTheSameBuildingBack) {
   struct Case {
     const char* what;
@@ -147,7 +181,7 @@ TEST_F(GameSessionTest, EveryLossIsReportedKeepsTheLevelAndRetryPutsTheSameBuild
     EXPECT_NE(Label("UI/GameOver/Card/Progress"), "COMPLETED: 0%");
 
     Release(kHoldPoint);
-    Frames(30);  // the panel pops in
+    Frames(60);  // the card pops in once he has fallen a moment
     Tap(kRetryButton);
     ASSERT_TRUE(FramesUntil([&] { return Top() == State::Menu; }, 120));
     EXPECT_EQ(Builder().Floors(), floors) << "the same building, not a rebuilt one";
@@ -208,7 +242,7 @@ TEST_F(GameSessionTest, AResultFadeSwitchesToTheMenuExactlyOnce) {
   Play();
   ASSERT_TRUE(FramesUntil([&] { return Ended(); }));
   Release(kHoldPoint);
-  Frames(30);
+  Frames(60);
   // A double tap on "TRY AGAIN": one fade, one switch.
   Tap(kRetryButton);
   Tap(kRetryButton);
@@ -224,6 +258,91 @@ TEST_F(GameSessionTest, AResultFadeSwitchesToTheMenuExactlyOnce) {
   Play();
   ASSERT_TRUE(FramesUntil([&] { return Ended(); }));
   EXPECT_EQ(AnalyticsEvents().size(), 2u);
+}
+
+// A crash: the game-over state comes at once, but its card holds back while the robber
+// bounces off the air conditioner and falls in front of the held camera, then pops in.
+// (The card once covered the scene two frames after the touch.)
+TEST_F(GameSessionTest, ACrashIsSeenBeforeTheGameOverCardCoversIt) {
+  OneLevel(R"([{"floor": 3, "mid": "AirConditioner"}])");
+  Launch();
+  Play();
+  ASSERT_TRUE(FramesUntil([&] { return Ended(); }));
+  ASSERT_EQ(Top(), State::GameOver);
+  Engine::Node* card = Find("UI/GameOver/Card");
+  ASSERT_TRUE(card);
+  const auto* camera = Find("Main Camera")->Get<Engine::Camera>();
+  ASSERT_TRUE(camera);
+  const glm::vec3 cameraAtCrash = camera->GetNode().Position();
+  for (int frame = 0; frame < 30; ++frame) {  // half a second
+    Frames(1);
+    SCOPED_TRACE("frame " + std::to_string(frame) + " after the crash");
+    EXPECT_LT(card->LocalScale().x, 0.01f) << "the card is held back";
+    const glm::vec3 robber = camera->WorldToScreenPoint(Find("Robber/Model/Body")->Position());
+    EXPECT_TRUE(robber.z > 0.0f && robber.x > 0.0f && robber.x < 540.0f && robber.y > 0.0f &&
+                robber.y < 960.0f)
+        << "the robber is on the screen at " << robber.x << ", " << robber.y;
+    EXPECT_EQ(camera->GetNode().Position(), cameraAtCrash) << "the camera holds";
+  }
+  Frames(30);
+  EXPECT_NEAR(card->LocalScale().x, 1.0f, 1e-3f) << "a second after the crash the card is there";
+}
+
+// The line said as a result card shows (the robber's answer at a capture, the driver's at the
+// getaway) is drawn under the card, its dim and its button. (The bubbles' canvas once sorted
+// above the UI's: "Floor it!" covered the headline.)
+TEST_F(GameSessionTest, AResultCardIsDrawnOverTheBubbleSaidAsItShows) {
+  struct Case {
+    const char* what;
+    const char* obstacles;
+    std::optional<float> steerTo;
+    const char* card;
+  };
+  const Case cases[] = {{"a capture", R"([{"floor": 3, "mid": "PoliceRight"}])", -1.4f, "UI/GameOver"},
+                        {"a getaway", "[]", std::nullopt, "UI/Complete"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OneLevel(c.obstacles);
+    Launch();
+    Play(c.steerTo);
+    ASSERT_TRUE(FramesUntil([&] { return Find(c.card) != nullptr; }));
+    Frames(2);  // laid out
+    Engine::Node* bubbles = Find("DialogueSystem/Canvas/Bubbles");
+    ASSERT_TRUE(bubbles);
+    std::size_t showing = 0;
+    for (std::size_t i = 0; i < bubbles->ChildCount(); ++i)
+      showing += bubbles->Child(i)->ActiveSelf() ? 1 : 0;
+    ASSERT_GT(showing, 0u) << "a line is said as the card shows";
+    const auto& order = session->GetScene().FindSystem<Engine::UiSystem>()->Canvases();
+    const auto position = [&](const Engine::Node* node) {
+      const auto* canvas = node->GetInParent<Engine::Canvas>();
+      return std::find(order.begin(), order.end(), canvas) - order.begin();
+    };
+    EXPECT_LT(position(bubbles), position(Find(c.card)));
+    Release(kHoldPoint);
+  }
+}
+
+// The menu is on top from the fade's mid-point while the fade still clears: a press then
+// starts the run at once. (The fading image once took every press until it had gone.)
+TEST_F(GameSessionTest, AStartPressWhileTheFadeClearsStartsTheRun) {
+  OneLevel(R"([{"floor": 3, "mid": "AirConditioner"}])");
+  for (int framesAfterTheMenu : {0, 8, 16}) {
+    SCOPED_TRACE(framesAfterTheMenu);
+    Launch();
+    Play();
+    ASSERT_TRUE(FramesUntil([&] { return Ended(); }));
+    Release(kHoldPoint);
+    Frames(60);
+    Tap(kRetryButton);
+    ASSERT_TRUE(FramesUntil([&] { return Top() == State::Menu; }, 120));
+    Frames(framesAfterTheMenu);
+    ASSERT_TRUE(Find("UI/Fade")) << "the fade still shows";
+    Press(kHoldPoint);
+    Frames(1);
+    EXPECT_EQ(Top(), State::Game);
+    Release(kHoldPoint);
+  }
 }
 
 // The menu's whole screen is its start control, but for the gear, which opens the settings

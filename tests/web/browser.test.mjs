@@ -1,7 +1,9 @@
 // The browser build in headless Chromium at a phone's 540 x 960: the page loads and shows
-// the game, fits portrait and wide screens, takes touch and mouse input, keeps its saves in
-// IndexedDB across a reload (one tab owning them), and plays a level recorded on the desktop
-// to the same outcome. Needs build/web (scripts/build-web.sh); run by scripts/test-web.sh.
+// the game, fits portrait and wide screens (and a notched phone's safe area), takes touch and
+// mouse input, keeps its saves in IndexedDB across a reload (one tab owning them), installs
+// as an app, speaks the browser's language, plays a level recorded on the desktop to the same
+// outcome with the network off, takes a new build in whole, and stops its sound out of sight.
+// Needs build/web (scripts/build-web.sh); run by scripts/test-web.sh.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -13,8 +15,11 @@ import {
   Finger,
   frameStats,
   imageStats,
+  keptBuilds,
   launchChromium,
+  launchChromiumWithProfile,
   openGame,
+  pageBuild,
   pageDir,
   repoRoot,
   saveInIndexedDb,
@@ -23,6 +28,7 @@ import {
   tap,
   viewport,
   waitForFrames,
+  waitForOfflineCopy,
 } from './harness.mjs';
 
 // Screenshots are kept for people to look at.
@@ -187,6 +193,21 @@ describe('the browser build', () => {
     }
   });
 
+  test('speaks the language the browser prefers (navigator.languages), shown in the screenshot', async () => {
+    const context = await browser.newContext({ viewport, hasTouch: true, locale: 'ru-RU' });
+    try {
+      const page = await context.newPage();
+      const lines = [];
+      page.on('console', (message) => lines.push(message.text()));
+      await page.goto(server.url);
+      await waitForFrames(page, 30);
+      assert.ok(lines.some((line) => line.includes('language: ru')), `no Russian in:\n${lines.join('\n')}`);
+      assertShowsTheGame(await imageStats(page, await page.screenshot({ path: path.join(shotsDir, 'menu-ru.png') })), 'menu');
+    } finally {
+      await context.close();
+    }
+  });
+
   test('the canvas fills a portrait screen and stands as a 9:16 column on a wide one', async () => {
     const context = await browser.newContext({ viewport, hasTouch: true });
     try {
@@ -298,7 +319,7 @@ describe('the browser build', () => {
     }
   });
 
-  test('a level recorded on the desktop replays in the browser to the same outcome, felt through the Vibration API, and the reached level comes back after a reload', async (t) => {
+  test('with the network off, a level recorded on the desktop replays in the browser to the same outcome, felt through the Vibration API, and the reached level comes back after a reload', async (t) => {
     if (desktopRun.skip) {
       t.skip(desktopRun.skip);
       return;
@@ -316,7 +337,18 @@ describe('the browser build', () => {
           },
         });
       });
-      const page = await openGame(context, `${server.url}?replay=input/run.rec&seed=${seed}`);
+      // A first visit keeps the page for offline visits; the recording is fetched once, as a
+      // player opening a link to it would.
+      const page = await openGame(context, server.url);
+      await waitForOfflineCopy(page);
+      assert.equal(await page.evaluate(() => fetch('input/run.rec').then((r) => r.status)), 200);
+      await context.setOffline(true);
+      server.refuse(true);
+      await page.goto(`${server.url}?replay=input/run.rec&seed=${seed}`);
+      await waitForFrames(page, 30, 120_000);
+      await page.waitForSelector('#cover.gone');
+      await page.waitForTimeout(400); // the cover's fade
+      await page.screenshot({ path: path.join(shotsDir, 'offline.png') });
       await page.waitForFunction(() => Module.rappelStats.endedWith !== null, null, { timeout: 300_000, polling: 200 });
       assert.equal(await page.evaluate(() => Module.rappelStats.endedWith), 0);
       assert.equal(await page.evaluate(() => Module.rappelStats.frames), scriptFrames);
@@ -329,7 +361,7 @@ describe('the browser build', () => {
       }
       assert.deepEqual(played, desktopRun.outcome);
       assert.ok(played.events.length > 0, 'the level ended with an outcome');
-      // Push-offs and the getaway vibrate, each a short pattern of whole milliseconds.
+      // Push-offs (light ticks) and the getaway vibrate, each a short pattern of whole milliseconds.
       const vibrations = await page.evaluate(() => window.rappelVibrations);
       assert.ok(vibrations.length > 0, 'the run never vibrated');
       for (const pattern of vibrations) {
@@ -414,6 +446,136 @@ describe('the browser build', () => {
       assert.equal((await savedFiles(page))['save.json'], level12);
       assert.deepEqual(page.errors, []);
     } finally {
+      server.refuse(false);
+      await context.close();
+    }
+  });
+
+  test('installs as an app: no installability errors, and standalone on a notched phone the game stays in the safe area', async () => {
+    const phone = { width: 390, height: 844 };
+    const context = await launchChromiumWithProfile(path.join(workDir, 'profile'),
+                                                    { viewport: phone, deviceScaleFactor: 3, hasTouch: true, isMobile: true });
+    try {
+      const page = await openGame(context, server.url);
+      await waitForOfflineCopy(page);
+      const cdp = await context.newCDPSession(page);
+      const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+      assert.deepEqual(installabilityErrors, []);
+      const manifest = await page.evaluate(() => fetch('manifest.webmanifest').then((r) => r.json()));
+      assert.equal(manifest.display, 'standalone');
+      assert.equal(manifest.orientation, 'portrait');
+      assert.deepEqual(manifest.icons.map((icon) => `${icon.sizes} ${icon.purpose}`).sort(),
+                       ['192x192 any', '512x512 any', '512x512 maskable']);
+
+      // As the installed app opens it on a phone with a notch and a home bar.
+      // (Headless Chromium draws no browser UI around a page, as a standalone app shows it.)
+      await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: { top: 47, bottom: 34, left: 0, right: 0 } });
+      await framesPass(page, 20);
+      const box = await page.locator('#canvas').boundingBox();
+      assert.deepEqual(box, { x: 0, y: 47, width: 390, height: phone.height - 47 - 34 });
+      const shot = await page.screenshot({ path: path.join(shotsDir, 'standalone.png'), scale: 'css' });
+      const stats = await imageStats(page, shot);
+      assert.ok(stats.distinctColours > 500 && stats.commonestShare < 0.5, JSON.stringify(stats));
+      assert.deepEqual(page.errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('a new build replaces the kept one whole, once the page has loaded, and the next visit says "Updated" once', async () => {
+    // Build B: the same page with a changed index.html, stamped as the build stamps it.
+    const pageB = path.join(workDir, 'page-b');
+    const webB = path.join(workDir, 'web-b');
+    fs.cpSync(pageDir, pageB, { recursive: true });
+    fs.mkdirSync(webB);
+    const template = fs.readFileSync(path.join(repoRoot, 'app/web/index.html'), 'utf8');
+    fs.writeFileSync(path.join(webB, 'index.html'), template.replace('</body>', '<!-- build B -->\n</body>'));
+    fs.copyFileSync(path.join(repoRoot, 'app/web/sw.js'), path.join(webB, 'sw.js'));
+    const stamped = spawnSync('/usr/bin/python3', [path.join(repoRoot, 'scripts/stamp-web-page.py'), pageB, webB,
+                                                   path.join(repoRoot, 'assets/strings')],
+                              { encoding: 'utf8' });
+    assert.equal(stamped.status, 0, stamped.stderr);
+
+    const context = await browser.newContext({ viewport });
+    const notice = async (page) => (await page.locator('#notice.shown').count()) ? page.textContent('#notice') : null;
+    try {
+      const page = await openGame(context, server.url);
+      await waitForOfflineCopy(page);
+      const buildA = await pageBuild(page);
+      assert.deepEqual(await keptBuilds(page), [`rappel-build-${buildA}`]);
+      assert.equal(await notice(page), null, 'a first visit is no update');
+
+      // A server caught half-way through putting B up (B's worker beside A's files) offers a
+      // worker whose files are not its own: it is refused, and A stays kept whole.
+      const halfway = path.join(workDir, 'page-halfway');
+      fs.cpSync(pageDir, halfway, { recursive: true });
+      fs.copyFileSync(path.join(pageB, 'sw.js'), path.join(halfway, 'sw.js'));
+      server.serve(halfway);
+      const settled = await page.evaluate(async () => {
+        const registration = await navigator.serviceWorker.getRegistration();
+        await registration.update().catch(() => {});
+        for (let i = 0; i < 300 && (registration.installing || registration.waiting); ++i)
+          await new Promise((resolve) => setTimeout(resolve, 100));
+        return !registration.installing && !registration.waiting;
+      });
+      assert.ok(settled, 'the half-way build neither installed nor failed');
+      assert.deepEqual(await keptBuilds(page), [`rappel-build-${buildA}`]);
+
+      server.serve(pageB);
+      await page.reload();
+      await waitForFrames(page, 1, 120_000);
+      // This visit still runs build A, every file of it; B installs beside it and takes over
+      // once A has loaded, leaving only B kept.
+      assert.equal(await pageBuild(page), buildA);
+      const tookOver = () => page.evaluate(async (a) => {
+        const registration = await navigator.serviceWorker.getRegistration();
+        const builds = (await caches.keys()).filter((k) => k.startsWith('rappel-build-'));
+        return registration.active?.state === 'activated' && !registration.waiting && !registration.installing &&
+               builds.length === 1 && builds[0] !== `rappel-build-${a}`;
+      }, buildA);
+      for (const end = Date.now() + 60_000; !(await tookOver()); await page.waitForTimeout(200))
+        assert.ok(Date.now() < end, `build B never took over (kept: ${await keptBuilds(page)})`);
+      assert.deepEqual(page.errors, []);
+
+      await page.reload();
+      await waitForFrames(page, 1, 120_000);
+      const buildB = await pageBuild(page);
+      assert.notEqual(buildB, buildA);
+      assert.deepEqual(await keptBuilds(page), [`rappel-build-${buildB}`]);
+      assert.equal(await notice(page), 'Updated');
+      await page.waitForTimeout(500); // the cover's fade and the notice's
+      await page.screenshot({ path: path.join(shotsDir, 'updated.png') });
+      await page.reload();
+      await waitForFrames(page, 1, 120_000);
+      assert.equal(await notice(page), null, 'said once');
+      assert.deepEqual(page.errors, []);
+    } finally {
+      server.serve(pageDir);
+      await context.close();
+    }
+  });
+
+  test('out of sight the page stops its sound, and brings it back on return', async () => {
+    const context = await browser.newContext({ viewport });
+    try {
+      const page = await openGame(context, server.url);
+      await waitForFrames(page, 30);
+      const audioState = () => page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state);
+      await page.waitForFunction(() => Module.SDL2?.audioContext?.state === 'running', null, { timeout: 10_000 });
+      // A tab put out of sight, as the browser tells the page.
+      const setHidden = (hidden) => page.evaluate((h) => {
+        Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+        Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+        document.dispatchEvent(new Event('visibilitychange'));
+      }, hidden);
+      await setHidden(true);
+      await page.waitForFunction(() => Module.SDL2.audioContext.state === 'suspended', null, { timeout: 5_000 });
+      await setHidden(false);
+      await page.waitForFunction(() => Module.SDL2.audioContext.state === 'running', null, { timeout: 5_000 });
+      assert.equal(await audioState(), 'running');
+      await framesPass(page, 10);
+      assert.deepEqual(page.errors, []);
+    } finally {
       await context.close();
     }
   });
@@ -433,7 +595,8 @@ describe('the browser build', () => {
       await page.goto(server.url);
       await page.waitForSelector('#cover.failed #message', { state: 'visible' });
       assert.match(await page.textContent('#message'), /WebGL 2/);
-      assert.deepEqual(requested, ['/']);
+      // The browser may ask for the page's icon; nothing of the game, no service worker.
+      assert.deepEqual(requested.filter((name) => !name.startsWith('/icons/')), ['/']);
     } finally {
       await context.close();
     }

@@ -6,6 +6,7 @@ import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import zlib from 'node:zlib';
 
 import { chromium } from 'playwright-core';
 
@@ -19,12 +20,34 @@ const contentTypes = {
   // Browsers compile WebAssembly while it downloads only when it is served as such.
   '.wasm': 'application/wasm',
   '.data': 'application/octet-stream',
+  '.webmanifest': 'application/manifest+json',
+  '.png': 'image/png',
 };
 
+// Served compressed, as any web server would (the page's figures count the gzipped bytes).
+const compressed = new Set(['.html', '.js', '.wasm', '.data', '.webmanifest']);
+const gzipped = new Map(); // file -> { stamp, data }
+function gzipOf(file, data) {
+  const { mtimeMs, size } = fs.statSync(file);
+  const stamp = `${mtimeMs} ${size}`;
+  let kept = gzipped.get(file);
+  if (!kept || kept.stamp !== stamp) {
+    kept = { stamp, data: zlib.gzipSync(data, { level: 6 }) };
+    gzipped.set(file, kept);
+  }
+  return kept.data;
+}
+
 // Serves `root` on 127.0.0.1 at a free port until `close()`. `extra` serves more files by
-// address ({ '/input/run.rec': '/tmp/run.rec' }).
+// address ({ '/input/run.rec': '/tmp/run.rec' }). `serve(otherRoot)` serves another build
+// from then on; `refuse(true)` drops every request, as a server out of reach.
 export async function servePage(root = pageDir, extra = {}) {
+  let refusing = false;
   const server = http.createServer((request, response) => {
+    if (refusing) {
+      request.socket.destroy();
+      return;
+    }
     let name = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
     if (name.endsWith('/')) name += 'index.html';
     const file = extra[name] || path.join(root, path.normalize(name));
@@ -37,10 +60,16 @@ export async function servePage(root = pageDir, extra = {}) {
         response.writeHead(404).end();
         return;
       }
-      response.writeHead(200, {
+      const headers = {
         'Content-Type': contentTypes[path.extname(file)] || 'application/octet-stream',
         'Cache-Control': 'no-store',
-      });
+        Vary: 'Accept-Encoding',
+      };
+      if (compressed.has(path.extname(file)) && /\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
+        headers['Content-Encoding'] = 'gzip';
+        data = gzipOf(file, data);
+      }
+      response.writeHead(200, headers);
       response.end(data);
     });
   });
@@ -50,7 +79,16 @@ export async function servePage(root = pageDir, extra = {}) {
   });
   return {
     url: `http://127.0.0.1:${server.address().port}/`,
-    close: () => new Promise((resolve) => server.close(resolve)),
+    serve: (otherRoot) => {
+      root = path.resolve(otherRoot);
+    },
+    refuse: (on) => {
+      refusing = on;
+    },
+    close: () => new Promise((resolve) => {
+      server.closeAllConnections();
+      server.close(resolve);
+    }),
   };
 }
 
@@ -66,9 +104,19 @@ export function findChromium() {
 // Headless Chromium with WebGL 2 on SwiftShader (no GPU here) and none of its own network
 // traffic. Playwright gives it a fresh profile and its own sandbox flag.
 export async function launchChromium() {
+  return chromium.launch(chromiumOptions());
+}
+
+// The same Chromium with a profile of its own in `dir`, as a browser a player keeps (a fresh
+// context of launchChromium is an incognito one, where nothing installs).
+export async function launchChromiumWithProfile(dir, contextOptions = {}) {
+  return chromium.launchPersistentContext(dir, { ...chromiumOptions(), ...contextOptions });
+}
+
+function chromiumOptions() {
   const executablePath = findChromium();
   if (!executablePath) throw new Error('no Chromium found on PATH (or set RAPPEL_CHROMIUM)');
-  return chromium.launch({
+  return {
     executablePath,
     headless: true,
     args: [
@@ -80,7 +128,7 @@ export async function launchChromium() {
       '--no-first-run',
       '--disable-quic',
     ],
-  });
+  };
 }
 
 // Opens the game and waits for its first presented frame. Collects the page's console
@@ -103,6 +151,23 @@ export async function waitForFrames(page, count, timeout = 60_000) {
     count,
     { timeout, polling: 50 },
   );
+}
+
+// Waits until the page's service worker controls it and has kept its build.
+export async function waitForOfflineCopy(page) {
+  await page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+    if (!navigator.serviceWorker.controller)
+      await new Promise((resolve) => navigator.serviceWorker.addEventListener('controllerchange', resolve, { once: true }));
+  });
+}
+
+// The build a page runs (the name its stamp gave it), and the builds the browser keeps.
+export function pageBuild(page) {
+  return page.evaluate(() => document.querySelector('meta[name="rappel-build"]').content);
+}
+export function keptBuilds(page) {
+  return page.evaluate(async () => (await caches.keys()).filter((name) => name.startsWith('rappel-build-')).sort());
 }
 
 export function frameStats(page) {

@@ -71,11 +71,23 @@ Engine::Routine CharacterAnimationController::Waiter(Engine::Weak<CharacterAnima
                                                      std::int32_t triggerHash, bool resetAll) {
   if (!self) co_return;
   self->SetTrigger(triggerHash, resetAll);
-  co_await Engine::NextFrame{};
+  co_await TakenWaiter(self, triggerHash);
   if (!self) co_return;
   // Any wait resumes on a later frame, even of zero seconds; a state of no length costs none.
-  const float length = self->CurrentStateLength();
+  const float length = self->EnteringStateLength();
   if (length > 0.0f) co_await Engine::Seconds{length};
+}
+
+Engine::Routine CharacterAnimationController::TakenWaiter(std::int32_t triggerHash) {
+  return TakenWaiter(Engine::Weak<CharacterAnimationController>(this), triggerHash);
+}
+
+Engine::Routine CharacterAnimationController::TakenWaiter(Engine::Weak<CharacterAnimationController> self,
+                                                          std::int32_t triggerHash) {
+  for (int frame = 0; frame < kTakeFrames; ++frame) {
+    co_await Engine::NextFrame{};
+    if (!self || !self->animator || !self->animator->IsTriggerSet(triggerHash)) co_return;
+  }
 }
 
 void CharacterAnimationController::Reset() { SetTrigger(ResetHash, true); }

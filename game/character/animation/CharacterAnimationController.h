@@ -57,13 +57,23 @@ class CharacterAnimationController : public Engine::Component {
   void ResetAllTriggers();
 
   // Timed sequences, for the caller to run to their end: set the trigger (after clearing
-  // all when `resetAll`), wait one frame, then wait CurrentStateLength seconds as read at
-  // that moment (no wait at all for a state of zero length). The trigger is set when the
-  // sequence is started, not when it is made. Authored transitions into the states waited
-  // for are instant, so one frame later the machine is in them.
+  // all when `resetAll`), TakenWaiter, then EnteringStateLength seconds as read at that
+  // moment (no wait at all for a state of zero length). The trigger is set when the sequence
+  // is started, not when it is made.
   Engine::Routine SetTriggerWaiter(std::int32_t triggerHash, bool resetAll);
   // SetTriggerWaiter(ToCar, true): the jump into the escape car.
   Engine::Routine JumpToCar();
+
+  // Timed sequence: one frame, then more until the model machine has taken `triggerHash` (a
+  // transition consumed it), at most kTakeFrames in all. No transition interrupts another,
+  // so a trigger set during an authored cross-fade (push-off into hang) waits for the fade
+  // to end, and the state it leads to begins only then: a wait measured at once would time
+  // the clip being faded in instead.
+  Engine::Routine TakenWaiter(std::int32_t triggerHash);
+  // Frames TakenWaiter gives a trigger: well beyond the longest authored cross-fade (0.2 s)
+  // at any frame rate the game runs at; a trigger nothing takes (a machine switched off)
+  // ends the wait there.
+  static constexpr int kTakeFrames = 60;
 
   // The rest animation for a new level: all triggers cleared, then "Reset".
   void Reset();
@@ -83,6 +93,8 @@ class CharacterAnimationController : public Engine::Component {
  private:
   static Engine::Routine Waiter(Engine::Weak<CharacterAnimationController> self, std::int32_t triggerHash,
                                 bool resetAll);
+  static Engine::Routine TakenWaiter(Engine::Weak<CharacterAnimationController> self,
+                                     std::int32_t triggerHash);
 
   const std::int32_t _victoryHash = Engine::StringToHash("Victory");
   const std::int32_t _caughtHash = Engine::StringToHash("Caught");

@@ -79,8 +79,10 @@ void CharacterMoveController::StartPushOff(const PushOffAnimation& animation) {
 void CharacterMoveController::CompletePushOff(std::uint32_t id) {
   for (RunningPushOff& running : _running)
     if (running.id == id) running = RunningPushOff{};
+  // A level holds a push-off every second or so: each is a light tick, and the strong
+  // pulses stay for the moments (kick, pick, crash, capture, win).
   if (auto* audio = Controllers::AudioController::Instance())
-    audio->TapticImpact(Engine::Services::ImpactStyle::Medium);
+    audio->TapticImpact(Engine::Services::ImpactStyle::Light);
   // An older push-off ending under a newer one does not mean the robber is back.
   if (RunningPushOffCount() == 0) _pushOffOver = true;
   if (OnPushOver.HasHandlers()) OnPushOver.Raise();

@@ -58,9 +58,11 @@ Engine::Routine PickBonusState::PickWaiter() {
 
 Engine::Routine PickBonusState::PickWaiter(Engine::Weak<CharacterController> controller,
                                            std::int32_t pickState) {
-  co_await Engine::NextFrame{};
+  if (Animations::CharacterAnimationController* animation = controller->Animation())
+    co_await animation->TakenWaiter(Animations::CharacterAnimationController::Pick);
+  else
+    co_await Engine::NextFrame{};
   if (!controller) co_return;
-  // The pick being faded in, also when "PickLoot" landed during an authored cross-fade.
   float length = controller->Animation() ? controller->Animation()->EnteringStateLength() : 0.0f;
   co_await Engine::Seconds{length < 1.0f ? length : 0.25f};
   CharacterController* character = controller.Get();

@@ -45,7 +45,8 @@ class PickBonusState : public StateMachineState {
 
   // The snap has arrived: the model's pick, then PickWaiter on the shared runner.
   void Pick();
-  // Timed sequence: one frame, the model's pick state (at most 0.25 s of a long one), then
+  // Timed sequence: until the model has taken "PickLoot" (it waits out a cross-fade that was
+  // running, push-off into hang), the model's pick state (at most 0.25 s of a long one), then
   // haptic, OnLootPicked, the loot hidden and "StartMove". Ends early if the robber is gone.
   Engine::Routine PickWaiter();
 

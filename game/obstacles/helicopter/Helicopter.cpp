@@ -1,5 +1,10 @@
 #include "game/obstacles/helicopter/Helicopter.h"
 
+#include <cmath>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
+
 #include "engine/animation/Animator.h"
 #include "engine/assets/FieldReader.h"
 #include "engine/core/Scene.h"
@@ -73,8 +78,22 @@ void Helicopter::Cast() {
     return;
   _trigger->SetPosition(hit.point);
   _trigger->SetActive(true);
+  // The sphere finds him up to its radius off the beam's axis: the lights turn onto the
+  // point it touched, so the player sees the beam on him, not beside him.
+  for (Engine::Node* light : _spotLight) AimAt(*light, hit.point);
   // Killed without completing: the lights stay on the robber and this is the last cast.
   _sequence.Kill();
+}
+
+void Helicopter::AimAt(Engine::Node& light, const glm::vec3& point) {
+  const glm::vec3 toPoint = point - light.Position();
+  const float distance = glm::length(toPoint);
+  if (distance < 1e-4f) return;
+  const glm::vec3 forward = toPoint / distance;
+  // Any up that is not the beam itself: the cone is round, its roll does not show.
+  const glm::vec3 up =
+      std::abs(forward.y) < 0.99f ? glm::vec3(0.0f, 1.0f, 0.0f) : glm::vec3(1.0f, 0.0f, 0.0f);
+  light.SetRotation(glm::quatLookAtLH(forward, up));
 }
 
 void Helicopter::DeactivateLight() {

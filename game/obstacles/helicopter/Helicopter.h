@@ -17,6 +17,8 @@
 #include <span>
 #include <vector>
 
+#include <glm/vec3.hpp>
+
 #include "engine/core/Hash.h"
 #include "engine/loop/Routine.h"
 #include "engine/tween/Sequence.h"
@@ -73,6 +75,8 @@ class Helicopter : public Pool::PoolObject {
   void ActivateLight();
   // The beam test, on every update of the sweep.
   void Cast();
+  // Turns `light` so its forward (+Z) points at `point` (world).
+  static void AimAt(Engine::Node& light, const glm::vec3& point);
   void DeactivateLight();
 
   float _radius = 0.4f;

@@ -15,9 +15,9 @@ void CompletePanel::ReadFields(Engine::Assets::FieldReader& fields) {
 }
 
 void CompletePanel::UpdateContent(int level, int score, int bestScore) {
-  UpdateText(_levelText, "LEVEL " + std::to_string(level));
+  UpdateKey(_levelText, "hud.level", {{"level", std::to_string(level)}});
   UpdateText(_scoreText, std::to_string(score));
-  UpdateText(_bestScoreText, "BEST: " + std::to_string(bestScore));
+  UpdateKey(_bestScoreText, "complete.best", {{"score", std::to_string(bestScore)}});
 }
 
 }  // namespace Ui::Panels

@@ -19,8 +19,8 @@ void GameOverPanel::UpdateContent(int level, int score, int bestScore, float pro
   // Single precision and truncation, as the bar shows it: 0.579 reads 57%, not 58%.
   const float percent = progression * 100.0f;
   const int whole = static_cast<int>(percent);
-  UpdateText(_levelText, "LEVEL " + std::to_string(level));
-  UpdateText(_progressionText, "COMPLETED: " + std::to_string(whole) + "%");
+  UpdateKey(_levelText, "hud.level", {{"level", std::to_string(level)}});
+  UpdateKey(_progressionText, "gameover.completed", {{"percent", std::to_string(whole)}});
   UpdateText(_scoreText, std::to_string(score));
   UpdateText(_bestScoreText, std::to_string(bestScore));
   Show();

@@ -1,7 +1,10 @@
 #include "game/presentation/panels/GameOverProgress.h"
 
+#include <utility>
+
 #include "engine/assets/FieldReader.h"
 #include "engine/di/Container.h"
+#include "engine/ui/StringTable.h"
 #include "engine/ui/Text.h"
 #include "game/character/controller/CharacterController.h"
 #include "game/character/states/MoveState.h"
@@ -16,8 +19,13 @@ using Gameplay::Character::MoveState;
 void GameOverProgress::ReadFields(Engine::Assets::FieldReader& fields) {
   fields.Read("panel", _panel);
   fields.Read("headline", _headline);
-  fields.Read("caughtHeadline", _caughtHeadline);
-  fields.Read("crashHeadline", _crashHeadline);
+  for (const auto& [field, key] :
+       {std::pair{"caughtHeadline", &_caughtHeadline}, std::pair{"crashHeadline", &_crashHeadline}}) {
+    fields.Read(field, *key);
+    const Engine::StringTable& strings = Engine::StringTable::Global();
+    if (strings.Loaded() && !strings.HasKey(*key))
+      fields.Fail(field, "no text \"" + *key + "\" in strings/en.json");
+  }
 }
 
 void GameOverProgress::Inject(Engine::Di::Container& container) {
@@ -39,7 +47,9 @@ GameOverProgress::~GameOverProgress() {
 
 void GameOverProgress::Awake() {
   if (!_panel) _panel = Get<Panels::GameOverPanel>();
-  if (_headline) _authoredHeadline = _headline->text;
+  if (!_headline) return;
+  _authoredKey = _headline->Key();
+  _authoredHeadline = _headline->text;
 }
 
 void GameOverProgress::OnMoveDown(float, float percent) { _progression = percent; }
@@ -55,13 +65,16 @@ void GameOverProgress::ShowHeadline() {
   if (!_headline) return;
   switch (_cause) {
     case Cause::Caught:
-      _headline->SetText(_caughtHeadline);
+      _headline->SetKey(_caughtHeadline);
       break;
     case Cause::Crash:
-      _headline->SetText(_crashHeadline);
+      _headline->SetKey(_crashHeadline);
       break;
     case Cause::Unknown:
-      _headline->SetText(_authoredHeadline);
+      if (_authoredKey.empty())
+        _headline->SetText(_authoredHeadline);
+      else
+        _headline->SetKey(_authoredKey);
       break;
   }
   _cause = Cause::Unknown;

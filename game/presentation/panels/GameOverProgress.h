@@ -9,8 +9,9 @@
 // Authored on the game-over panel's node:
 //   { "type": "GameOverProgress", "panel": "@Path:GameOverPanel" } (optional: the
 //   GameOverPanel on this node), optional "headline": "@Path:Text" with "caughtHeadline"
-//   (default "BUSTED!") and "crashHeadline" (default "WIPEOUT!"); a loss heard as neither
-//   keeps the authored headline. The container injects the levels manager.
+//   (the string table's key, default "gameover.busted") and "crashHeadline" (default
+//   "gameover.wipeout"); a loss heard as neither keeps the authored headline. The container
+//   injects the levels manager.
 #include <string>
 
 #include "engine/core/Component.h"
@@ -65,8 +66,10 @@ class GameOverProgress : public Engine::Component {
   Level::LevelsManager* _levelsManager = nullptr;
   float _progression = 0.0f;
   Engine::Text* _headline = nullptr;
-  std::string _caughtHeadline = "BUSTED!";
-  std::string _crashHeadline = "WIPEOUT!";
+  std::string _caughtHeadline = "gameover.busted";
+  std::string _crashHeadline = "gameover.wipeout";
+  // The headline's own key, or its text when it has none.
+  std::string _authoredKey;
   std::string _authoredHeadline;
   Cause _cause = Cause::Unknown;
 };

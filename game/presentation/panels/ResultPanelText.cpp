@@ -8,4 +8,8 @@ void UpdateText(Engine::Text* label, std::string text) {
   if (label) label->SetText(std::move(text));
 }
 
+void UpdateKey(Engine::Text* label, std::string_view key, std::initializer_list<Engine::StringArg> args) {
+  if (label) label->SetKey(key, args);
+}
+
 }  // namespace Ui::Panels

@@ -14,7 +14,7 @@ void SharedPanel::ReadFields(Engine::Assets::FieldReader& fields) {
 }
 
 void SharedPanel::UpdateLevel(int level) {
-  if (_levelText) _levelText->SetText("LEVEL " + std::to_string(level));
+  if (_levelText) _levelText->SetKey("hud.level", {{"level", std::to_string(level)}});
 }
 
 void SharedPanel::Reset() {

@@ -11,6 +11,7 @@
 #include "engine/core/Node.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/StringTable.h"
 #include "engine/ui/Text.h"
 
 namespace Gameplay {
@@ -23,6 +24,8 @@ void DialogueCloud::ReadFields(Engine::Assets::FieldReader& fields) {
   fields.Read("tail", tail);
   fields.Read("screenMargin", screenMargin);
   fields.Read("tailInset", tailInset);
+  fields.Read("maxWidth", maxWidth);
+  if (maxWidth < 0.0f) fields.Fail("maxWidth", "expected reference pixels, 0 (none) or more");
 }
 
 void DialogueCloud::Awake() {
@@ -43,10 +46,28 @@ void DialogueCloud::OnPop() {
 }
 
 void DialogueCloud::Show(Engine::Node& value, std::string_view line) {
-  target = Engine::Weak<Engine::Node>(&value);
   // Assigned in place: a pooled bubble keeps the room of its longest line, so showing lines
   // allocates nothing once the bubbles have been used.
-  if (text) text->text.assign(line);
+  if (text) {
+    text->ClearKey();
+    text->text.assign(line);
+  }
+  Appear(value);
+}
+
+void DialogueCloud::ShowKey(Engine::Node& value, std::string_view key, std::size_t alternative) {
+  if (text) text->SetKey(key, {}, alternative);
+  Appear(value);
+}
+
+Engine::Routine DialogueCloud::ShowKeyWaiter(Engine::Node& value, std::string_view key,
+                                             std::size_t alternative) {
+  ShowKey(value, key, alternative);
+  return ShowWaiter(Engine::Weak<DialogueCloud>(this));
+}
+
+void DialogueCloud::Appear(Engine::Node& value) {
+  target = Engine::Weak<Engine::Node>(&value);
   FitBackground();
   GetNode().SetActive(true);
   // Over the speaker from the first drawn frame, not one update later.
@@ -89,12 +110,16 @@ void DialogueCloud::HideInstant() {
   if (!IsInPool()) Push();
 }
 
-// Text does not wrap: a long line widens the bubble instead of spilling out of it. Without a
-// font (nothing measured) the authored size stays.
+// A long line widens the bubble, up to maxWidth; beyond it the label wraps into its lines
+// and the body grows in height. Without a font (nothing measured) the authored size stays.
 void DialogueCloud::FitBackground() {
+  _fittedRevision = Engine::StringTable::Global().Revision();
   if (!background || !text) return;
-  const glm::vec2 measured = text->PreferredSize();
-  background->sizeDelta = measured.x > 0.0f ? glm::max(_minSize, measured + padding) : _minSize;
+  const float wrapWidth = maxWidth > 0.0f ? std::max(1.0f, maxWidth - padding.x) : 0.0f;
+  const glm::vec2 measured = text->PreferredSize(wrapWidth);
+  glm::vec2 size = measured.x > 0.0f ? glm::max(_minSize, measured + padding) : _minSize;
+  if (maxWidth > 0.0f) size.x = std::min(size.x, std::max(maxWidth, _minSize.x));
+  background->sizeDelta = size;
 }
 
 Engine::Camera* DialogueCloud::SceneCamera() {
@@ -102,7 +127,11 @@ Engine::Camera* DialogueCloud::SceneCamera() {
   return _camera.Get();
 }
 
-void DialogueCloud::Update() { Follow(); }
+void DialogueCloud::Update() {
+  // The language changed while the bubble shows: its line did too, and the body fits it.
+  if (_fittedRevision != Engine::StringTable::Global().Revision()) FitBackground();
+  Follow();
+}
 
 void DialogueCloud::Follow() {
   const Engine::Node* followed = target.Get();

@@ -43,7 +43,9 @@ class DialogueCloud : public Pool::PoolObject {
   // around the text, never below its authored size, and slides sideways to stay at least
   // "screenMargin" (reference pixels, default 12) inside the screen; "tail":
   // "@Path:RectTransform", a child of the body that slides back so it still points at the
-  // speaker, no nearer the body's sides than "tailInset" (reference pixels, default 48).
+  // speaker, no nearer the body's sides than "tailInset" (reference pixels, default 48);
+  // "maxWidth" (reference pixels, 0: none), the widest the body grows: a longer line wraps
+  // (a label with "wrap") and shrinks or is cut to the label's lines.
   void ReadFields(Engine::Assets::FieldReader& fields);
 
   // Follows `target` from now on, shows `value` and switches the bubble on (its animator
@@ -52,6 +54,10 @@ class DialogueCloud : public Pool::PoolObject {
   // Show, then one frame (the animator has switched on), then the length of the state the
   // animator's first layer is in: the show animation.
   Engine::Routine ShowWaiter(Engine::Node& target, std::string_view value);
+  // Show and ShowWaiter with the string table's `key`, alternative `alternative`: the line
+  // follows a change of language while it shows.
+  void ShowKey(Engine::Node& target, std::string_view key, std::size_t alternative);
+  Engine::Routine ShowKeyWaiter(Engine::Node& target, std::string_view key, std::size_t alternative);
   // "HideDialogue" from its beginning, one frame, its length, then back to the pool. A bubble
   // shown again meanwhile (a new visit) is left alone.
   Engine::Routine Hide();
@@ -60,6 +66,9 @@ class DialogueCloud : public Pool::PoolObject {
 
   Engine::Node* Target() const { return target.Get(); }
   Engine::Text* Label() const { return text; }
+  // The widest the body grows (reference pixels; 0: no limit) and the room around the text.
+  float MaxWidth() const { return maxWidth; }
+  glm::vec2 Padding() const { return padding; }
   Engine::Animator* GetAnimator() const { return animator; }
   // Counts the times the bubble was taken from the pool: a sequence that captured an older
   // visit must not hide the bubble of a newer one.
@@ -71,7 +80,8 @@ class DialogueCloud : public Pool::PoolObject {
 
   void Awake() override;
   void OnPop() override;
-  // Keeps the bubble over the screen point of its target.
+  // Keeps the bubble over the screen point of its target (and fitted to its line when the
+  // language changes).
   void Update() override;
 
  private:
@@ -80,6 +90,7 @@ class DialogueCloud : public Pool::PoolObject {
   // The main camera, looked up again while there is none (a scene may create it later).
   Engine::Camera* SceneCamera();
   void Follow();
+  void Appear(Engine::Node& target);
   void FitBackground();
   void KeepOnScreen(float screenWidth);
 
@@ -90,6 +101,7 @@ class DialogueCloud : public Pool::PoolObject {
   glm::vec2 padding{40.0f, 24.0f};
   float screenMargin = 12.0f;
   float tailInset = 48.0f;
+  float maxWidth = 0.0f;
   Engine::Weak<Engine::Node> target;
   glm::vec2 _minSize{0.0f};  // the background's authored size
   // Where the body and the tail sit when the bubble is wholly on screen (authored).
@@ -98,6 +110,7 @@ class DialogueCloud : public Pool::PoolObject {
   Engine::Weak<Engine::Camera> _camera;
   const std::int32_t _hideHash = Engine::StringToHash("HideDialogue");
   std::uint32_t _visit = 0;
+  std::size_t _fittedRevision = 0;  // the string table's revision the body was fitted at
 };
 
 }  // namespace Gameplay

@@ -1,5 +1,6 @@
 #include "game/run/dialogue/DialogueSystem.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,7 @@
 #include "engine/di/Container.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/StringTable.h"
 #include "game/foundation/PoolManager.h"
 #include "game/level/LevelsManager.h"
 #include "game/run/dialogue/DialogueCloud.h"
@@ -39,26 +41,25 @@ void ReadSeconds(Engine::Assets::FieldReader& fields, std::string_view key, floa
 
 void DialogueSystem::Phrase::ReadFields(Engine::Assets::FieldReader& fields) {
   fields.Read("speaker", speaker);
-  const bool one = fields.Has("text");
-  const bool several = fields.Has("texts");
-  if (one && several) fields.Fail("texts", "expected either \"text\" or \"texts\", not both");
-  if (several) {
-    fields.Read("texts", texts);
-    if (texts.empty()) fields.Fail("texts", "expected at least one line");
-  } else {
-    fields.Require("text", text);
-    texts = {text};
-  }
-  for (std::size_t i = 0; i < texts.size(); ++i)
-    if (texts[i].empty()) fields.Fail(several ? "texts" : "text", "expected a line, found an empty text");
-  text = texts.front();
+  fields.Require("key", key);
+  const Engine::StringTable& strings = Engine::StringTable::Global();
+  if (strings.Has(Engine::StringTable::kReference) && !strings.HasKey(key))
+    fields.Fail("key", "no lines \"" + key + "\" in strings/" + std::string(Engine::StringTable::kReference) +
+                           ".json");
+}
+
+std::size_t DialogueSystem::Phrase::Alternative(int level) const {
+  const int count =
+      static_cast<int>(std::max<std::size_t>(1, Engine::StringTable::Global().AlternativeCount(key)));
+  return static_cast<std::size_t>(((level - 1) % count + count) % count);  // levels below 1 wrap backwards
 }
 
 const std::string& DialogueSystem::Phrase::Text(int level) const {
-  if (texts.empty()) return text;
-  const int count = static_cast<int>(texts.size());
-  const int index = ((level - 1) % count + count) % count;  // levels below 1 wrap backwards
-  return texts[static_cast<std::size_t>(index)];
+  return Engine::StringTable::Global().Get(key, Alternative(level));
+}
+
+const std::vector<std::string>& DialogueSystem::Phrase::Lines() const {
+  return Engine::StringTable::Global().Alternatives(key);
 }
 
 void DialogueSystem::Inject(Engine::Di::Container& container) {
@@ -138,8 +139,9 @@ Engine::Routine DialogueSystem::Say(Engine::Weak<DialogueSystem> self, Engine::W
   const Engine::Weak<DialogueCloud> shown(cloud);
   const std::uint32_t visit = cloud->Visit();
   // The bubble takes its own copy of the line at once (into room it keeps), so the phrase
-  // lists may change while it shows.
-  co_await cloud->ShowWaiter(*anchor, phrases[index].Text(self->CurrentLevel()));
+  // lists may change while it shows; it follows a change of language.
+  const Phrase& phrase = phrases[index];
+  co_await cloud->ShowKeyWaiter(*anchor, phrase.key, phrase.Alternative(self->CurrentLevel()));
   if (!self || !shown) co_return;
   if (!finish && self->showDelay > 0.0f) {
     co_await Engine::Seconds{self->showDelay};

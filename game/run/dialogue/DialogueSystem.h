@@ -11,6 +11,7 @@
 //   finish = true:  the caller goes on after S; the bubble is gone after S + showDuration + H.
 // The hide runs on the dialogue system itself, which stays on for the whole scene, so a
 // bubble always goes away even when its caller has moved on.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -45,16 +46,18 @@ class DialogueSystem : public Engine::Component {
 
   struct Phrase {
     Speaker speaker = Speaker::Player;
-    // The first (or only) line.
-    std::string text;
-    // Every line this phrase may say, `text` first; one level says one of them.
-    std::vector<std::string> texts;
-    // The line for a level number: texts[(level - 1) mod count], so level 1 says the first
-    // and consecutive levels say consecutive lines. Lists of equal length pair up: on one
-    // level, line k of the officer is answered by line k of the robber.
+    // The string table's key of its lines: alternatives, of which one level says one.
+    std::string key;
+    // The line for a level number: alternative (level - 1) mod count, so level 1 says the
+    // first and consecutive levels say consecutive lines. Lists of equal length pair up: on
+    // one level, line k of the officer is answered by line k of the robber.
+    std::size_t Alternative(int level) const;
+    // That line in the shown language.
     const std::string& Text(int level) const;
-    // Authored: "text" (one line) or "texts" (several, at least one), not both; every line
-    // non-empty. "speaker": "Player" or "Police" (default "Player").
+    // Every line, in the shown language.
+    const std::vector<std::string>& Lines() const;
+    // Authored: "key" (required; a key of the string table once one is loaded), "speaker":
+    // "Player" or "Police" (default "Player").
     void ReadFields(Engine::Assets::FieldReader& fields);
   };
 

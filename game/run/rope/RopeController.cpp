@@ -56,6 +56,10 @@ void RopeController::Load(float y) { Extensions::TransformExtension::SetY(GetNod
 void RopeController::Reset() {
   _lastY = 0.0f;
   ChangeLength(_defaultLength);
+  // Laid out afresh between its ends at the next step: the rope left hanging down the
+  // building by the last attempt would otherwise spring up past the roof, into the sky, as
+  // both its ends come back there.
+  if (_rope) _rope->ResetParticles();
 }
 
 void RopeController::Attach() { SetAttached(true); }

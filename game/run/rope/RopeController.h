@@ -44,7 +44,8 @@ class RopeController : public Engine::Component {
 
   // Moves this node to world height `y`, keeping its x and z (the roof's start point).
   void Load(float y);
-  // The default length, and no previous descent report.
+  // The default length, no previous descent report, and the particles laid out afresh
+  // between the ends at the next step.
   void Reset();
   // Every end attachment on (Attach) or off (Detach), in order.
   void Attach();

@@ -684,19 +684,36 @@ TEST_F(RenderDisplay, WindowEventsSetQuitPauseAndResize) {
   SDL_Event event{};
   event.type = SDL_WINDOWEVENT;
   event.window.windowID = SDL_GetWindowID(s_window->Handle());
-  event.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-  s_window->HandleEvent(event);
-  EXPECT_TRUE(s_window->IsPaused());
-  event.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
-  s_window->HandleEvent(event);
-  EXPECT_FALSE(s_window->IsPaused());
-  SDL_Event background{};
-  background.type = SDL_APP_WILLENTERBACKGROUND;
-  s_window->HandleEvent(background);
-  EXPECT_TRUE(s_window->IsPaused());
-  background.type = SDL_APP_DIDENTERFOREGROUND;
-  s_window->HandleEvent(background);
-  EXPECT_FALSE(s_window->IsPaused());
+  // Each way of going away and of coming back; a browser tab out of sight sends hidden and
+  // shown, both read in the first frame after its return.
+  struct Away {
+    Uint32 type;
+    Uint8 leave, back;
+  };
+  const Away aways[] = {
+      {SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED},
+      {SDL_WINDOWEVENT, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED},
+      {SDL_WINDOWEVENT, SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN},
+      {SDL_APP_WILLENTERBACKGROUND, 0, 0},
+  };
+  s_window->TakeResumed();
+  for (const Away& away : aways) {
+    SCOPED_TRACE(testing::Message() << "event " << away.type << "/" << int(away.leave));
+    SDL_Event leave = event, back = event;
+    leave.type = back.type = away.type;
+    leave.window.event = away.leave;
+    back.window.event = away.back;
+    if (away.type == SDL_APP_WILLENTERBACKGROUND) back.type = SDL_APP_DIDENTERFOREGROUND;
+    s_window->HandleEvent(leave);
+    EXPECT_TRUE(s_window->IsPaused());
+    EXPECT_FALSE(s_window->TakeResumed()) << "still away";
+    s_window->HandleEvent(back);
+    EXPECT_FALSE(s_window->IsPaused());
+    EXPECT_TRUE(s_window->TakeResumed());
+    EXPECT_FALSE(s_window->TakeResumed()) << "reported once";
+    s_window->HandleEvent(back);
+    EXPECT_FALSE(s_window->TakeResumed()) << "shown again without a pause is no return";
+  }
   s_window->TakeResized();
   event.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
   s_window->HandleEvent(event);

@@ -2,6 +2,7 @@
 // (culling, batching, sorting) must make the right decisions.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -64,6 +65,9 @@ TEST_F(RendererTest, HeadlessFramesDrawNothingAndKeepTheDefaultTarget) {
 TEST_F(RendererTest, OpaqueItemsBatchByMaterialAndMesh) {
   std::vector<std::shared_ptr<Material>> materials;
   for (int i = 0; i < 3; ++i) materials.push_back(MakeMaterial());
+  // Each shaded its own way: a glow of its own, unlit, plain.
+  materials[0]->emissive = {0.2f, 0.1f, 0.0f};
+  materials[1]->lit = false;
   const char* meshes[] = {"box", "sphere"};
   for (int i = 0; i < 60; ++i)
     Add({(i % 6) - 3.0f, (i / 6) * 0.5f - 2.0f, 5.0f}, materials[i % 3], meshes[i % 2]);
@@ -80,9 +84,50 @@ TEST_F(RendererTest, OpaqueItemsBatchByMaterialAndMesh) {
     }
 }
 
+// The colour is each instance's own: materials that differ in nothing else share a draw, each
+// object keeping its colour; a glowing, unlit or see-through one does not.
+TEST_F(RendererTest, MaterialsDifferingOnlyInColourShareADraw) {
+  struct Case {
+    const char* what;
+    std::function<void(Material&)> differ;
+    int batches;
+  } cases[] = {
+      {"colour only",
+       [](Material& m) {
+         m.color = {0.2f, 0.4f, 0.8f, 1.0f};
+       },
+       1},
+      {"a glow",
+       [](Material& m) {
+         m.emissive = {0.5f, 0.5f, 0.0f};
+       },
+       2},
+      {"unlit", [](Material& m) { m.lit = false; }, 2},
+  };
+  for (const Case& c : cases) {
+    Scene fresh;
+    auto& own = fresh.GetOrAddSystem<Renderer>();
+    Node& eye = fresh.CreateNode("Camera");
+    eye.SetPosition({0.0f, 0.0f, -10.0f});
+    const Camera& view = eye.AddComponent<Camera>();
+    auto brick = MakeMaterial(), other = MakeMaterial();
+    brick->color = {0.6f, 0.2f, 0.1f, 1.0f};
+    c.differ(*other);
+    for (int i = 0; i < 4; ++i) {
+      Node& n = fresh.CreateNode("Box");
+      n.SetPosition({i - 2.0f, 0.0f, 5.0f});
+      n.AddComponent<MeshRenderer>(Mesh::Primitive("box"), i % 2 ? other : brick);
+    }
+    own.PrepareFrame(view);
+    EXPECT_EQ(own.Stats().opaqueBatches, c.batches) << c.what;
+    for (const DrawItem& item : own.OpaqueItems()) EXPECT_EQ(item.color, item.material->color) << c.what;
+  }
+}
+
 TEST_F(RendererTest, OpaqueBatchesAndTheirInstancesGoFrontToBack) {
   auto brick = MakeMaterial();
   auto stone = MakeMaterial();
+  stone->lit = false;  // shaded otherwise: a batch of its own
   Add({0, 0, 10}, brick);
   Add({0, 0, 6}, stone);
   Add({0, 0, 2}, brick);
@@ -287,4 +332,49 @@ TEST_F(RendererTest, ATargetSizeDrivesEveryCameraHeadlessToo) {
   camera.SetPixelSize({1, 1});
   loop.Run(1);
   EXPECT_EQ(camera.PixelSize(), glm::ivec2(720, 1280));
+}
+
+// Occluders through the components: an authored wall hides what lies behind it (and the sky
+// when it fills the screen); a turned, faded or see-through box hides nothing.
+TEST_F(RendererTest, OnlyAnOpaqueUnturnedOccluderBoxHidesWhatLiesBehindIt) {
+  auto opaque = MakeMaterial();
+  MeshRenderer& behind = Add({0, 0, 40}, opaque);
+  Add({0, 0, -1}, opaque);  // in front of the wall
+  MeshRenderer& wall = Add({0, 0, 5}, opaque);
+  wall.GetNode().SetLocalScale({200, 200, 1});
+  wall.occluder = true;
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool hides;
+  } cases[] = {
+      {"an opaque box", [] {}, true},
+      {"turned",
+       [&] {
+         wall.GetNode().SetEulerAngles({0, 20, 0});
+       },
+       false},
+      {"faded",
+       [&] {
+         wall.SetColor({1, 1, 1, 0.5f});
+       },
+       false},
+      {"see-through", [&] { wall.SetSharedMaterial(MakeMaterial(BlendMode::Transparent)); }, false},
+      {"not an occluder", [&] { wall.occluder = false; }, false},
+  };
+  for (const Case& c : cases) {
+    wall.GetNode().SetEulerAngles({0, 0, 0});
+    wall.ClearColorOverride();
+    wall.SetSharedMaterial(opaque);
+    wall.occluder = true;
+    c.change();
+    renderer.PrepareFrame(camera);
+    const glm::vec3 hidden = behind.GetNode().Position();
+    bool drawn = false;
+    for (const auto* items : {&renderer.OpaqueItems(), &renderer.TransparentItems()})
+      for (const DrawItem& item : *items) drawn |= glm::vec3(item.model[3]) == hidden;
+    EXPECT_EQ(drawn, !c.hides) << c.what;
+    EXPECT_EQ(renderer.Stats().occluded, c.hides ? 1 : 0) << c.what;
+    EXPECT_EQ(renderer.Stats().skyDrawn, !c.hides) << c.what;
+  }
 }

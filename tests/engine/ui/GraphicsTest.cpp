@@ -342,7 +342,8 @@ TEST_F(GraphicsTest, WithARendererTheFontAtlasIsATextureAndTheListIsSubmitted) {
   AddImage({10, 10});
   Frame();
   EXPECT_EQ(system->ScreenSize(), glm::vec2(1080, 1920));
-  const DrawList2D& list = system->DrawList();
+  // This renderer has no GL context, so the frame built no list for it: build it to look.
+  const DrawList2D& list = Build();
   ASSERT_EQ(list.commands.size(), 2u);
   EXPECT_NE(list.commands[0].texture, 0u);
   EXPECT_EQ(renderer.TextureSize(list.commands[0].texture), Font::Default()->AtlasSize());
@@ -352,6 +353,24 @@ TEST_F(GraphicsTest, WithARendererTheFontAtlasIsATextureAndTheListIsSubmitted) {
   EXPECT_EQ(Font::Default()->AtlasCoverage()->size(), static_cast<std::size_t>(atlas.x) * atlas.y);
   EXPECT_EQ(renderer.TexturePixels(list.commands[0].texture), Font::Default()->AtlasCoverage().get());
   EXPECT_EQ(list.commands[1].texture, 0u);
+}
+
+// Headless (a renderer without a GL context) nothing draws the list: the frame builds none,
+// and the layout game code reads still happens every frame.
+TEST_F(GraphicsTest, AHeadlessRendererGetsNoListButTheLayoutStillFollowsTheScreen) {
+  auto& renderer = scene.GetOrAddSystem<Renderer>();
+  ASSERT_TRUE(renderer.IsHeadless());
+  RectTransform& box = AddBox("Corner", {40, 40});
+  box.SetAnchors({1.0f, 1.0f}, {1.0f, 1.0f});
+  box.GetNode().AddComponent<Image>();
+  Frame();
+  EXPECT_TRUE(system->DrawList().vertices.empty());
+  EXPECT_EQ(glm::vec2(box.GetNode().Position()), glm::vec2(540, 960));
+  renderer.SetTargetSize({1080, 1920});
+  Frame();
+  EXPECT_TRUE(system->DrawList().vertices.empty());
+  EXPECT_EQ(glm::vec2(box.GetNode().Position()), glm::vec2(1080, 1920));
+  EXPECT_FALSE(Build().vertices.empty());
 }
 
 TEST_F(GraphicsTest, ASteadyStaticUiAllocatesNothingPerFrame) {

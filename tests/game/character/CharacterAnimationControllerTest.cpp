@@ -301,3 +301,57 @@ TEST_F(AnimationFieldsTest, AnAnimationControllerDrivesTheAnimatorItNames) {
   EXPECT_EQ(animator.Controller(), other);
   EXPECT_FLOAT_EQ(controller.Length(), 3.0f);
 }
+
+// --- waits started during the shipped push-off -> hang cross-fade -------------------------
+
+namespace {
+
+// One robber of the shipped animators a case.
+struct ShippedModel : CharacterFsmTest::RobberFixture {
+  static constexpr float kStep = 1.0f / 64.0f;  // exact in binary; the fade is 6.4 frames
+
+  ShippedModel() { Build(); }
+  void TestBody() override {}
+  // Pushes off and steps until the push-off fades into the hang, then `framesIntoFade` more.
+  void IntoThePushOffFade(int framesIntoFade) {
+    model->Play("PushOff");
+    for (int frame = 0; frame < 100 && !model->IsInTransition(); ++frame) Frames(1, kStep);
+    ASSERT_TRUE(model->IsInTransition() && ModelState() == "PushOff");
+    Frames(framesIntoFade, kStep);
+  }
+};
+
+}  // namespace
+
+// Set while the model fades from the push-off into the hang, the trigger is taken only once
+// the fade has ended: the wait still lasts the whole state it leads to, from when that state
+// shows. (It once measured the push-off being faded out, and the robber fell 0.4 s early.)
+TEST(CharacterAnimationWaiters, CaughtAndToCarStartedInTheShippedPushOffFadeWaitTheirWholeState) {
+  constexpr float kStep = ShippedModel::kStep;
+  struct Case {
+    const char* state;
+    bool toCar;
+    float length;  // seconds of the state's shipped clip
+  };
+  for (const Case c : {Case{"Caught", false, 1.0f}, Case{"ToCar", true, 1.0f}}) {
+    for (int framesIntoFade = 0; framesIntoFade < 8; ++framesIntoFade) {
+      SCOPED_TRACE(std::string(c.state) + ", " + std::to_string(framesIntoFade) + " frames into the fade");
+      ShippedModel rig;
+      rig.IntoThePushOffFade(framesIntoFade);
+      RoutineHandle handle = rig.runner.Run(
+          c.toCar ? rig.animation->JumpToCar()
+                  : rig.animation->SetTriggerWaiter(CharacterAnimationController::Caught, false));
+      int shown = -1;
+      int frame = 0;
+      for (; frame < 200 && rig.runner.IsRunning(handle); ++frame) {
+        rig.Frames(1, kStep);
+        if (shown < 0 && rig.ModelState() == c.state) shown = frame;
+      }
+      ASSERT_GE(shown, 0);
+      ASSERT_FALSE(rig.runner.IsRunning(handle));
+      const float waited = static_cast<float>(frame - shown) * kStep;
+      EXPECT_GE(waited, c.length - 1e-4f);
+      EXPECT_LE(waited, c.length + 2.0f * kStep);
+    }
+  }
+}

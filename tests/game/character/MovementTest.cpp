@@ -65,7 +65,11 @@ struct MovementTest : testing::Test {
   }
 
   void Frames(int count) { loop.Run(count, kFrame); }
-  int MediumImpacts() const { return haptics.ImpactCount(ImpactStyle::Medium); }
+  // Each finished push-off is one light tick, never a stronger pulse.
+  int PushOffTicks() const {
+    EXPECT_EQ(haptics.ImpactCount(ImpactStyle::Medium) + haptics.ImpactCount(ImpactStyle::Heavy), 0);
+    return haptics.ImpactCount(ImpactStyle::Light);
+  }
 };
 
 Others::Vector3Bounds Range(float bottom, float top) {
@@ -107,7 +111,7 @@ TEST_F(MovementTest, MoveDownLowersTheNodeAndReportsTheFractionDescended) {
 
 TEST_F(MovementTest, MoveWidthStepsTowardsTheTargetAndLandsOnIt) {
   robber.SetParent(nullptr);  // world x = local x: no rounding through the parent
-  Frames(1);  // MoveWidth reads the frame time
+  Frames(1);                  // MoveWidth reads the frame time
   ASSERT_FLOAT_EQ(Engine::Time::Delta(), kFrame);
   struct Case {
     float x, target, speed;
@@ -145,18 +149,18 @@ TEST_F(MovementTest, PushOffSwingsOutAndBackThenReportsOnce) {
   Frames(4);  // 0.45 s: on the way back
   EXPECT_FALSE(move.PushOffOver());
   EXPECT_EQ(pushOvers, 0);
-  EXPECT_EQ(MediumImpacts(), 0);
+  EXPECT_EQ(PushOffTicks(), 0);
 
   Frames(1);  // 0.5 s = 2 × duration
   EXPECT_NEAR(robber.LocalPosition().z, 0.0f, 1e-5f);
   EXPECT_TRUE(move.PushOffOver());
   EXPECT_EQ(pushOvers, 1);
-  EXPECT_EQ(MediumImpacts(), 1);
+  EXPECT_EQ(PushOffTicks(), 1);
   EXPECT_EQ(haptics.Calls().size(), 1u);
   EXPECT_FALSE(move.PushOffSequence().IsActive());
   Frames(10);
   EXPECT_EQ(pushOvers, 1);
-  EXPECT_EQ(MediumImpacts(), 1);
+  EXPECT_EQ(PushOffTicks(), 1);
 }
 
 TEST_F(MovementTest, PushOffFollowsItsEases) {
@@ -187,13 +191,13 @@ TEST_F(MovementTest, PushOffStartedOverARunningOneTakesOverAndTheFlagWaitsForBot
 
   Frames(7);  // 0.5 s: the first ends under the second
   EXPECT_EQ(pushOvers, 1);
-  EXPECT_EQ(MediumImpacts(), 1);
+  EXPECT_EQ(PushOffTicks(), 1);
   EXPECT_FALSE(move.PushOffOver()) << "the second push-off is still running";
   EXPECT_LT(robber.LocalPosition().z, -1.0f) << "the newer push-off is the one that shows";
 
   Frames(3);  // 0.65 s: the second ends
   EXPECT_EQ(pushOvers, 2);
-  EXPECT_EQ(MediumImpacts(), 2);
+  EXPECT_EQ(PushOffTicks(), 2);
   EXPECT_TRUE(move.PushOffOver());
   EXPECT_NEAR(robber.LocalPosition().z, 0.0f, 1e-5f);
 }
@@ -219,7 +223,7 @@ TEST_F(MovementTest, SnapEndsEveryPushOffAtOnceAndMovesAtItsSpeed) {
   Frames(20);  // long past both push-offs' ends
   EXPECT_NEAR(glm::distance(robber.Position(), glm::vec3(0, 10, 4)), 0.0f, 1e-5f);
   EXPECT_EQ(pushOvers, 0);
-  EXPECT_EQ(MediumImpacts(), 0);
+  EXPECT_EQ(PushOffTicks(), 0);
 }
 
 TEST_F(MovementTest, StopPushOffEndsThemWithoutTouchingTheFlag) {
@@ -233,7 +237,7 @@ TEST_F(MovementTest, StopPushOffEndsThemWithoutTouchingTheFlag) {
   Frames(20);
   EXPECT_EQ(robber.LocalPosition().z, z);
   EXPECT_EQ(pushOvers, 0);
-  EXPECT_EQ(MediumImpacts(), 0);
+  EXPECT_EQ(PushOffTicks(), 0);
   // The next push-off starts where the stopped one froze, and ends normally.
   move.StartPushOff(pushOff);
   Frames(10);
@@ -282,7 +286,7 @@ TEST_F(MovementTest, DestroyingTheRobberMidPushOffEndsItQuietly) {
   scene.Destroy(robber);
   Frames(20);
   EXPECT_EQ(pushOvers, 0);
-  EXPECT_EQ(MediumImpacts(), 0);
+  EXPECT_EQ(PushOffTicks(), 0);
   EXPECT_EQ(Engine::Tweens::Of(scene).ActiveCount(), 0);
 }
 

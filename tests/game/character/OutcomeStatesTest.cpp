@@ -421,6 +421,45 @@ TEST(OutcomePickWaitTest, DuringACrossFadeWaitsThePickBeingFadedIn) {
   EXPECT_LE(waited, 0.5f + 3.0f * kStep);
 }
 
+// A pick that starts while the shipped model fades from a push-off into the hang: the model
+// takes "PickLoot" only once the fade has ended, and the loot is taken the pick's whole
+// length after it shows, at every start within the fade. (The wait once measured the hang
+// being faded in and took the loot 0.17-0.23 s after the pick showed.)
+TEST(OutcomePickWaitTest, StartedDuringThePushOffFadeWaitsTheWholePick) {
+  constexpr float kStep = 1.0f / 64.0f;  // the shipped fade is 0.1 s: 6.4 frames
+  constexpr float kPick = 0.5f;          // seconds of the shipped pick clip
+  for (int framesIntoFade = 0; framesIntoFade < 8; ++framesIntoFade) {
+    SCOPED_TRACE(std::to_string(framesIntoFade) + " frames into the fade");
+    struct Fixture : OutcomeStatesTest {
+      void TestBody() override {}
+    };
+    Fixture fixture;
+    Engine::Node& loot = fixture.scene.CreateNode("Loot");
+    loot.SetPosition(fixture.robber->Position());  // the snap arrives at once
+    fixture.controller->bonus =
+        Engine::Weak<Gameplay::Obstacles::Bonus>(&loot.AddComponent<Gameplay::Obstacles::Bonus>());
+    int picked = -1;
+    int frame = 0;
+    PickBonusState::OnLootPicked.Subscribe([&](const Engine::Assets::Prefab*, glm::vec3) { picked = frame; });
+    Engine::Animator& model = *fixture.robber->FindChild("Model")->Get<Engine::Animator>();
+    model.Play("PushOff");
+    for (int i = 0; i < 100 && !model.IsInTransition(); ++i) fixture.Frames(1, kStep);
+    ASSERT_TRUE(model.IsInTransition()) << "the push-off fades into the hang";
+    fixture.Frames(framesIntoFade, kStep);
+    fixture.logic->Play("PickBonus");
+    int pickShown = -1;
+    for (; frame < 200 && picked < 0; ++frame) {
+      fixture.Frames(1, kStep);
+      if (pickShown < 0 && model.GetCurrentStateInfo().IsName("PickLoot")) pickShown = frame;
+    }
+    ASSERT_GE(pickShown, 0);
+    ASSERT_GE(picked, 0);
+    const float waited = static_cast<float>(picked - pickShown) * kStep;
+    EXPECT_GE(waited, kPick - 1e-4f);
+    EXPECT_LE(waited, kPick + 2.0f * kStep);
+  }
+}
+
 TEST_F(OutcomeStatesTest, AuthoredFieldsAreReadAndBadValuesNamed) {
   database.SetJson("animators/test_states", nlohmann::json::parse(R"({
     "parameters": [], "entry": "A",

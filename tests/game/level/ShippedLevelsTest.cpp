@@ -131,5 +131,10 @@ TEST_F(ShippedLevelsTest, DifficultyRisesOverTheSetsWithBreathers) {
     else
       EXPECT_GT(helicopters, 0);
   }
-  EXPECT_GE(levels->sets.back()->levels.back().floors, 20);
+  // The last set climbs to the tallest buildings (its last level is a breather, shorter).
+  const auto& last = levels->sets.back()->levels;
+  EXPECT_GE(std::max_element(last.begin(), last.end(),
+                             [](const auto& a, const auto& b) { return a.floors < b.floors; })
+                ->floors,
+            20);
 }

@@ -14,11 +14,13 @@
 #include "engine/assets/AssetError.h"
 #include "engine/di/Container.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/StringTable.h"
 #include "engine/ui/Text.h"
 #include "game/level/LevelsManager.h"
 #include "game/obstacles/ObstaclesRegistration.h"
 #include "game/obstacles/roof/RoofPolice.h"
 #include "support/AllocationCounter.h"
+#include "support/ScopedStrings.h"
 
 using DialogueTest::kFrame;
 using Gameplay::DialogueCloud;
@@ -60,7 +62,7 @@ TEST_F(DialogueSystemTest, ShippedBubbleShowsTheLineOverItsSpeakerAtOnce) {
   EXPECT_TRUE(cloud->GetNode().ActiveInHierarchy());
   EXPECT_EQ(cloud->Target(), officer.point);
   ASSERT_TRUE(cloud->Label());
-  EXPECT_EQ(cloud->Label()->text, dialogue->roof[0].text);
+  EXPECT_EQ(cloud->Label()->text, dialogue->roof[0].Text(1));
   const glm::vec2 expected = ScreenOf(*officer.point);
   EXPECT_NEAR(cloud->GetNode().Position().x, expected.x, 0.01f);
   EXPECT_NEAR(cloud->GetNode().Position().y, expected.y, 0.01f);
@@ -87,7 +89,7 @@ TEST_F(DialogueSystemTest, CallerGoesOnAndBubbleHidesOnTheTimeline) {
     caller->Run(dialogue->SayCaught(robber, 1, c.finish));
     DialogueCloud* cloud = Cloud();
     ASSERT_TRUE(cloud);
-    EXPECT_EQ(cloud->Label()->text, dialogue->caught[1].text);
+    EXPECT_EQ(cloud->Label()->text, dialogue->caught[1].Text(1));
     Until([&] { return caller->done; });
     EXPECT_TOOK(caller->endedAt - start, kFrame + c.callerAfter);
     EXPECT_FALSE(cloud->IsInPool()) << "the bubble stays after its caller went on";
@@ -104,11 +106,11 @@ TEST_F(DialogueSystemTest, CallerGoesOnAndBubbleHidesOnTheTimeline) {
 // Each moment says one of its alternatives per level; the officer's line and the robber's
 // answer come from the same place in their lists, so a joke and its punchline stay together.
 TEST_F(DialogueSystemTest, ShippedLinesVaryByLevelAndAnswerEachOther) {
-  const auto& officerLines = dialogue->roof[0].texts;
-  const auto& robberLines = dialogue->roof[1].texts;
+  const auto& officerLines = dialogue->roof[0].Lines();
+  const auto& robberLines = dialogue->roof[1].Lines();
   ASSERT_GE(officerLines.size(), 3u);
   ASSERT_EQ(officerLines.size(), robberLines.size());
-  for (const auto* list : {&dialogue->caught, &dialogue->win}) ASSERT_GE(list->at(0).texts.size(), 3u);
+  for (const auto* list : {&dialogue->caught, &dialogue->win}) ASSERT_GE(list->at(0).Lines().size(), 3u);
   const int count = static_cast<int>(officerLines.size());
   struct Case {
     int level;
@@ -146,7 +148,7 @@ TEST_F(DialogueSystemTest, TheLevelComesFromTheLevelsManagerUnlessSomeoneSetsIt)
   EXPECT_EQ(dialogue->CurrentLevel(), 3);
   caller->Run(dialogue->SayCaught(officer, 0, true));
   EXPECT_EQ(Cloud()->Label()->text, dialogue->caught[0].Text(3));
-  EXPECT_EQ(dialogue->caught[0].Text(3), dialogue->caught[0].texts[2]);
+  EXPECT_EQ(dialogue->caught[0].Text(3), dialogue->caught[0].Lines()[2]);
   levels.SetLevel(4);  // read at each line, not once
   EXPECT_EQ(dialogue->CurrentLevel(), 4);
   dialogue->SetLevel(7);  // the loader's word wins
@@ -328,21 +330,15 @@ TEST_F(DialogueAuthoringTest, BadFieldsNameTheFileAndThePath) {
       {"no template", R"("container": "@Bubbles")", "missing required field \"template\""},
       {"template without a bubble", R"("container": "@Bubbles", "template": "prefabs/plain")",
        "/components/0/template"},
-      {"phrase without text",
+      {"phrase without a key",
        R"("roof": [ { "speaker": "Police" } ], "container": "@Bubbles", "template": "prefabs/cloud")",
        "/components/0/roof/0"},
-      {"text and texts",
-       R"("roof": [ { "text": "Hi", "texts": ["Hey"] } ], "container": "@Bubbles", "template": "prefabs/cloud")",
-       "/components/0/roof/0/texts"},
-      {"no alternatives",
-       R"("caught": [ { "texts": [] } ], "container": "@Bubbles", "template": "prefabs/cloud")",
-       "/components/0/caught/0/texts"},
-      {"an empty alternative",
-       R"("win": [ { "texts": ["Go!", ""] } ], "container": "@Bubbles", "template": "prefabs/cloud")",
-       "/components/0/win/0/texts"},
-      {"a number for a line",
-       R"("win": [ { "texts": ["Go!", 7] } ], "container": "@Bubbles", "template": "prefabs/cloud")",
-       "/components/0/win/0/texts/1"},
+      {"a key with no lines",
+       R"("caught": [ { "key": "dialogue.caught.nobody" } ], "container": "@Bubbles", "template": "prefabs/cloud")",
+       "/components/0/caught/0/key"},
+      {"lines written in place of a key",
+       R"("win": [ { "texts": ["Go!"] } ], "container": "@Bubbles", "template": "prefabs/cloud")",
+       "/components/0/win/0"},
       {"unknown speaker",
        R"("win": [ { "speaker": "Driver", "text": "Go!" } ], "container": "@Bubbles", "template": "prefabs/cloud")",
        "/components/0/win/0/speaker"},
@@ -399,9 +395,10 @@ TEST_F(DialogueAuthoringTest, BubbleWithoutItsLabelOrAnimatorIsAnError) {
 }
 
 TEST_F(DialogueSystemTest, BubbleGrowsToFitItsLineButNeverBelowItsAuthoredSize) {
-  dialogue->roof = {
-      {DialogueSystem::Speaker::Police, "Hi", {}},
-      {DialogueSystem::Speaker::Player, "A much longer line than any bubble's authored width", {}}};
+  const TestSupport::ScopedStrings lines{
+      {"test.short", {"Hi"}}, {"test.long", {"A much longer line than any bubble's authored width"}}};
+  dialogue->roof = {{DialogueSystem::Speaker::Police, "test.short"},
+                    {DialogueSystem::Speaker::Player, "test.long"}};
   float widths[2] = {};
   for (int index = 0; index < 2; ++index) {
     caller->Run(dialogue->SayRoof(officer, index, true));
@@ -411,7 +408,12 @@ TEST_F(DialogueSystemTest, BubbleGrowsToFitItsLineButNeverBelowItsAuthoredSize) 
     ASSERT_TRUE(body);
     if (cloud->Label()->PreferredSize().x <= 0.0f) GTEST_SKIP() << "no UI font on this machine";
     widths[index] = body->sizeDelta.x;
-    EXPECT_GE(body->sizeDelta.x, cloud->Label()->PreferredSize().x) << index;
+    // Up to its widest the body holds the line on one line; a longer one wraps inside it.
+    ASSERT_GT(cloud->MaxWidth(), 0.0f);
+    const float wrapWidth = cloud->MaxWidth() - cloud->Padding().x;
+    EXPECT_GE(body->sizeDelta.x, cloud->Label()->PreferredSize(wrapWidth).x) << index;
+    EXPECT_LE(body->sizeDelta.x, cloud->MaxWidth()) << index;
+    EXPECT_FALSE(cloud->Label()->Fitted().Cut()) << index;
     cloud->HideInstant();
   }
   EXPECT_EQ(widths[0], 160.0f) << "a short line keeps the authored size";
@@ -432,7 +434,8 @@ TEST_F(DialogueSystemTest, BubbleStaysOnScreenWithItsTailAtTheSpeaker) {
       {"middle", 0.0f, "Freeze! Nowhere to run!"},
       {"right side", 5.0f, "Freeze! Nowhere to run!"},
       {"at the very edge", 6.2f, "Freeze! Nowhere to run!"},
-      {"wider than the screen", 6.2f, "A line far too long for any bubble to hold on a phone's narrow screen"},
+      {"wider than the screen", 6.2f,
+       "A line far too long for any bubble to hold on a phone's narrow screen"},
   };
   const auto centre = [](const Engine::RectTransform& rect) {
     glm::vec2 corners[4];
@@ -441,7 +444,8 @@ TEST_F(DialogueSystemTest, BubbleStaysOnScreenWithItsTailAtTheSpeaker) {
   };
   for (const Case& c : cases) {
     officer.point->SetPosition({c.speakerX, 4.0f, 0.0f});
-    dialogue->roof = {{DialogueSystem::Speaker::Police, c.line, {}}};
+    const TestSupport::ScopedStrings line{{"test.line", {c.line}}};
+    dialogue->roof = {{DialogueSystem::Speaker::Police, "test.line"}};
     caller->Run(dialogue->SayRoof(officer, 0, true));
     DialogueCloud* cloud = Cloud();
     ASSERT_TRUE(cloud) << c.what;
@@ -478,4 +482,20 @@ TEST_F(DialogueSystemTest, TheRoofOfficerSpeaksThroughTheSpeakerInterface) {
   caller->Run(dialogue->SayRoof(*roofPolice, 0, false));
   ASSERT_TRUE(Cloud());
   EXPECT_EQ(Cloud()->Target(), roofPolice->DialoguePoint());
+}
+
+// A bubble up while the player switches the language says its line in the new one, its body
+// fitted to it from the next frame.
+TEST_F(DialogueSystemTest, AShownBubbleFollowsAChangeOfLanguage) {
+  caller->Run(dialogue->SayRoof(officer, 0, true));
+  DialogueCloud* cloud = Cloud();
+  ASSERT_TRUE(cloud);
+  if (cloud->Label()->PreferredSize().x <= 0.0f) GTEST_SKIP() << "no UI font on this machine";
+  ASSERT_TRUE(Engine::StringTable::Global().SetLanguage("ru"));
+  EXPECT_EQ(cloud->Label()->text, Engine::StringTable::Global().Get("dialogue.roof.police", 0));
+  loop.Run(1, kFrame);
+  const auto* body = cloud->GetNode().FindChild("Body")->Get<Engine::RectTransform>();
+  EXPECT_FLOAT_EQ(body->sizeDelta.x, cloud->Label()->PreferredSize(cloud->MaxWidth() - cloud->Padding().x).x +
+                                         cloud->Padding().x);
+  Engine::StringTable::Global().SetLanguage("en");
 }

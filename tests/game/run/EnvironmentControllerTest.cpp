@@ -33,7 +33,7 @@ struct EnvironmentControllerTest : RunFixture {
     return f.GetNode().Position() + glm::vec3(0.0f, 1.5f, 0.0f);
   }
   const std::string& Phrase(const std::vector<Gameplay::DialogueSystem::Phrase>& list, int index) {
-    return list[static_cast<std::size_t>(index)].text;
+    return list[static_cast<std::size_t>(index)].Text(1);
   }
   // The robber on the rope, as in a descent (the caught animation leaves from there).
   void Hang(const glm::vec3& position) {

@@ -1,0 +1,235 @@
+#include "engine/render/Occlusion.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+#include <glm/vec4.hpp>
+
+namespace Engine {
+
+namespace {
+
+// Occluder rectangles are widened by this much (normalised device units, ~1/200 of a pixel
+// on a 1080-pixel screen) so that the shared edge of two boxes side by side leaves no
+// rounding gap between their rectangles.
+constexpr float kSeam = 1e-5f;
+// Points nearer the camera's plane than this (clip w) are behind it.
+constexpr float kNearW = 1e-4f;
+// Pieces of rectangle one question may follow: occluders cutting each other's leftovers
+// could otherwise branch fourfold at every step.
+constexpr int kCoverBudget = 100000;
+
+// Half the screen's reach a face is clipped to (normalised device units): a little past
+// the screen's edge, so that its rectangles reach beyond it.
+constexpr float kScreenReach = 1.01f;
+constexpr int kBands = 4;
+
+}  // namespace
+
+// Points on screen with their depth (normalised device x, y, z). Along a line across one
+// flat face, depth is linear on screen, so cutting a face keeps its depths exact.
+struct Occlusion::Polygon {
+  // Three faces of five corners each (cut at the camera's plane), or a hull clipped by the
+  // four sides of the screen (each adds a corner at most).
+  static constexpr int kMax = 16;
+  std::array<glm::vec3, kMax> points;
+  int count = 0;
+
+  void Add(glm::vec3 p) {
+    if (count < kMax) points[count++] = p;
+  }
+
+  // Keeps the part where sign * p[axis] <= reach.
+  void Cut(int axis, float sign, float reach) {
+    Polygon kept;
+    for (int i = 0; i < count; ++i) {
+      const glm::vec3 a = points[i], b = points[(i + 1) % count];
+      const float da = reach - sign * a[axis], db = reach - sign * b[axis];  // >= 0 kept
+      if (da >= 0.0f) kept.Add(a);
+      if ((da >= 0.0f) != (db >= 0.0f)) kept.Add(a + (b - a) * (da / (da - db)));
+    }
+    *this = kept;
+  }
+  // Keeps the part with |x| and |y| at most `reach`.
+  void ClipTo(float reach) {
+    for (int axis = 0; axis < 2; ++axis) {
+      Cut(axis, 1.0f, reach);
+      Cut(axis, -1.0f, reach);
+    }
+  }
+
+  // The convex hull of the points on screen, counter-clockwise (monotone chain).
+  Polygon Hull() const {
+    std::array<glm::vec3, kMax> sorted = points;
+    std::sort(sorted.begin(), sorted.begin() + count,
+              [](glm::vec3 a, glm::vec3 b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+    const auto turn = [](glm::vec3 o, glm::vec3 a, glm::vec3 b) {
+      return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+    };
+    std::array<glm::vec3, 2 * kMax> chain;
+    int k = 0;
+    for (int i = 0; i < count; ++i) {  // lower half
+      while (k >= 2 && turn(chain[k - 2], chain[k - 1], sorted[i]) <= 0.0f) --k;
+      chain[k++] = sorted[i];
+    }
+    for (int i = count - 2, lower = k + 1; i >= 0; --i) {  // upper half
+      while (k >= lower && turn(chain[k - 2], chain[k - 1], sorted[i]) <= 0.0f) --k;
+      chain[k++] = sorted[i];
+    }
+    Polygon hull;
+    for (int i = 0; i + 1 < k; ++i) hull.Add(chain[i]);  // the last repeats the first
+    return hull;
+  }
+
+  // The polygon's extent across the line at height `y`: (left, right). False when the
+  // line misses it.
+  bool SpanAt(float y, glm::vec2& span) const {
+    span = {std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest()};
+    for (int i = 0; i < count; ++i) {
+      const glm::vec3 a = points[i], b = points[(i + 1) % count];
+      if ((a.y - y) * (b.y - y) > 0.0f) continue;  // both above or both below
+      const float x = a.y == b.y ? std::min(a.x, b.x) : a.x + (b.x - a.x) * ((y - a.y) / (b.y - a.y));
+      const float x2 = a.y == b.y ? std::max(a.x, b.x) : x;
+      span.x = std::min(span.x, x);
+      span.y = std::max(span.y, x2);
+    }
+    return span.x <= span.y;
+  }
+
+  // The deepest point of the part between heights y0 and y1; -1 (nearest) when none.
+  float DeepestBetween(float y0, float y1) const {
+    Polygon band = *this;
+    band.Cut(1, -1.0f, -y0);
+    band.Cut(1, 1.0f, y1);
+    float deepest = -1.0f;
+    for (int i = 0; i < band.count; ++i) deepest = std::max(deepest, band.points[i].z);
+    return deepest;
+  }
+};
+
+void Occlusion::Begin(const glm::mat4& viewProj, const glm::vec3& eye) {
+  _viewProj = viewProj;
+  _eye = eye;
+  _occluders.clear();
+}
+
+void Occlusion::AddOccluder(const Bounds& box) {
+  // The faces toward the camera, on each axis along which the camera stands outside the
+  // box; inside all three slabs the camera is inside the box, and it hides nothing.
+  std::array<Polygon, 3> faces;
+  int faceCount = 0;
+  Polygon outline;
+  for (int axis = 0; axis < 3; ++axis) {
+    const bool below = _eye[axis]<box.min[axis], above = _eye[axis]> box.max[axis];
+    if (!below && !above) continue;
+    Polygon& face = faces[faceCount++];
+    face = Face(box, axis, below ? box.min[axis] : box.max[axis]);
+    for (int i = 0; i < face.count; ++i) outline.Add(face.points[i]);
+  }
+  if (outline.count < 3) return;
+  // Only what lies on screen matters: a tall box seen from below or above leans (its
+  // upright edges meet far away), so its outline on screen is what rectangles must fit in.
+  outline = outline.Hull();
+  outline.ClipTo(kScreenReach);
+  if (outline.count < 3) return;
+  float low = outline.points[0].y, high = low;
+  for (int i = 1; i < outline.count; ++i) {
+    low = std::min(low, outline.points[i].y);
+    high = std::max(high, outline.points[i].y);
+  }
+  // Bands of the outline's height, each with the widest rectangle sure to lie inside it (a
+  // convex shape's left edge is furthest right, and its right edge furthest left, at one end
+  // of any band), at the deepest the faces reach within the band: a tall tower's far top
+  // is much deeper than its part beside the building.
+  for (int band = 0; band < kBands; ++band) {
+    const float y0 = low + (high - low) * float(band) / kBands;
+    const float y1 = low + (high - low) * float(band + 1) / kBands;
+    // Measured a hair inside the band: at a corner's exact height rounding may leave a
+    // point. The rectangles' widening (kSeam) closes the hair between bands.
+    glm::vec2 span0, span1;
+    if (!outline.SpanAt(y0 + kSeam * 0.5f, span0) || !outline.SpanAt(y1 - kSeam * 0.5f, span1)) continue;
+    const Rect rect{{std::max(span0.x, span1.x), y0}, {std::min(span0.y, span1.y), y1}};
+    if (rect.max.x - rect.min.x <= kSeam || rect.max.y - rect.min.y <= kSeam) continue;
+    float depth = -1.0f;
+    for (int f = 0; f < faceCount; ++f) depth = std::max(depth, faces[f].DeepestBetween(y0, y1));
+    _occluders.push_back({{rect.min - kSeam, rect.max + kSeam}, depth});
+  }
+}
+
+Occlusion::Polygon Occlusion::Face(const Bounds& box, int axis, float plane) const {
+  const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+  const glm::vec2 corners[4] = {
+      {box.min[u], box.min[v]}, {box.max[u], box.min[v]}, {box.max[u], box.max[v]}, {box.min[u], box.max[v]}};
+  std::array<glm::vec4, 4> clip;
+  for (int i = 0; i < 4; ++i) {
+    glm::vec4 world(0.0f, 0.0f, 0.0f, 1.0f);
+    world[axis] = plane;
+    world[u] = corners[i].x;
+    world[v] = corners[i].y;
+    clip[i] = _viewProj * world;
+  }
+  // Cut at the camera's plane in clip space (where the face is still flat and straight),
+  // then divided onto the screen.
+  Polygon face;
+  const auto keep = [&](const glm::vec4& c) { face.Add(glm::vec3(c) / c.w); };
+  for (int i = 0; i < 4; ++i) {
+    const glm::vec4 &a = clip[i], &b = clip[(i + 1) % 4];
+    const float da = a.w - kNearW, db = b.w - kNearW;
+    if (da >= 0.0f) keep(a);
+    if ((da >= 0.0f) != (db >= 0.0f)) keep(a + (b - a) * (da / (da - db)));
+  }
+  return face;
+}
+
+bool Occlusion::Hides(const Bounds& bounds) const {
+  if (_occluders.empty()) return false;
+  Rect rect{glm::vec2(1.0f), glm::vec2(-1.0f)};
+  float nearest = 1.0f;
+  for (int i = 0; i < 8; ++i) {
+    const glm::vec4 corner((i & 1) ? bounds.max.x : bounds.min.x, (i & 2) ? bounds.max.y : bounds.min.y,
+                           (i & 4) ? bounds.max.z : bounds.min.z, 1.0f);
+    const glm::vec4 clip = _viewProj * corner;
+    if (clip.w <= kNearW) return false;
+    const glm::vec2 p = glm::vec2(clip) / clip.w;
+    rect.min = glm::min(rect.min, p);
+    rect.max = glm::max(rect.max, p);
+    nearest = std::min(nearest, clip.z / clip.w);
+  }
+  // Only the part on screen needs covering.
+  rect.min = glm::max(rect.min, glm::vec2(-1.0f));
+  rect.max = glm::min(rect.max, glm::vec2(1.0f));
+  if (rect.max.x <= rect.min.x || rect.max.y <= rect.min.y) return false;  // the frustum's call
+  _budget = kCoverBudget;
+  return Covered(rect, nearest, 0);
+}
+
+bool Occlusion::CoversScreen() const {
+  _budget = kCoverBudget;
+  return !_occluders.empty() && Covered({glm::vec2(-1.0f), glm::vec2(1.0f)}, 2.0f, 0);
+}
+
+bool Occlusion::Covered(const Rect& rect, float depth, std::size_t first) const {
+  if (--_budget < 0) return false;  // too many pieces to follow: say it shows
+  for (std::size_t i = first; i < _occluders.size(); ++i) {
+    const Occluder& o = _occluders[i];
+    if (o.depth >= depth) continue;
+    const Rect& r = o.rect;
+    if (r.min.x >= rect.max.x || r.max.x <= rect.min.x || r.min.y >= rect.max.y || r.max.y <= rect.min.y)
+      continue;  // apart
+    // What this occluder leaves of the rectangle: up to four pieces, each of which the
+    // occluders after it must cover.
+    const float lowY = std::max(rect.min.y, r.min.y), highY = std::min(rect.max.y, r.max.y);
+    const Rect pieces[4] = {{rect.min, {rect.max.x, r.min.y}},
+                            {{rect.min.x, r.max.y}, rect.max},
+                            {{rect.min.x, lowY}, {r.min.x, highY}},
+                            {{r.max.x, lowY}, {rect.max.x, highY}}};
+    for (const Rect& piece : pieces)
+      if (piece.max.x > piece.min.x && piece.max.y > piece.min.y && !Covered(piece, depth, i + 1))
+        return false;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace Engine
