@@ -49,7 +49,10 @@ SaveFolderLock::SaveFolderLock(std::filesystem::path lockFile) {
   // Each browser tab has a file system of its own, where flock always succeeds; tabs of one
   // site share the save in IndexedDB. The page takes a Web Lock for the saves before the game
   // starts (app/web/pre.js) and says here whether this tab got it.
-  if (EM_ASM_INT({ return Module['rappelOwnsSaves'] == = false ? 0 : 1; }) == 0) {
+  // The formatter would split the JavaScript's === apart.
+  // clang-format off
+  if (EM_ASM_INT({ return Module['rappelOwnsSaves'] === false ? 0 : 1; }) == 0) {
+    // clang-format on
     _state = State::HeldElsewhere;
     _detail = "another tab or window of this page";
     ::close(_fd);
