@@ -101,13 +101,10 @@ function rappelUnusableEntry(path, entry, entries, mountpoint) {
   var mode = entry.mode;
   if (typeof mode !== 'number') return 'no mode';
   var type = mode & 61440;  // S_IFMT
-  if (type === 16384) {  // S_IFDIR
-  } else if (type === 32768) {  // S_IFREG
-    var contents = entry.contents;
-    if (!(ArrayBuffer.isView(contents) || Array.isArray(contents))) return 'a file without contents';
-  } else {
-    return 'mode ' + mode.toString(8) + ' is neither a file nor a folder';
-  }
+  var folder = type === 16384;  // S_IFDIR
+  var file = type === 32768;  // S_IFREG
+  if (!folder && !file) return 'mode ' + mode.toString(8) + ' is neither a file nor a folder';
+  if (file && !(ArrayBuffer.isView(entry.contents) || Array.isArray(entry.contents))) return 'a file without contents';
   if (typeof path !== 'string' || path.indexOf(mountpoint + '/') !== 0) return path === mountpoint ? '' : 'outside ' + mountpoint;
   var parent = path.substring(0, path.lastIndexOf('/'));
   if (parent !== mountpoint && !(entries[parent] && (entries[parent].mode & 61440) === 16384 &&
@@ -167,7 +164,7 @@ var rappelLinkOptions = {
   seed: /^[0-9]{1,15}$/,  // exact in a JavaScript number
   bot: '',  // a switch: no value
   'bot-skill': /^(careful|careless)$/,
-  lang: /^[a-z]{2,3}(-[A-Z]{2})?$/,
+  lang: /^([a-z]{2,3}(-[A-Z]{2})?|x-pseudo)$/,
   replay: 'address',
 };
 var rappelReplayFile = '/input/replay';
