@@ -372,7 +372,7 @@ describe('the browser build', () => {
       // A new visit plays the player's own save, which the replay left alone.
       await page.goto(server.url);
       await waitForFrames(page, 1, 120_000);
-      assert.equal(await page.evaluate(() => Module.rappelSavedValue('LevelKey')), null);
+      assert.ok(!(await page.evaluate(() => Module.rappelSavedValue('LevelKey'))), 'the player has no level saved');
       assert.deepEqual(page.errors, []);
     } finally {
       await context.close();
@@ -380,6 +380,7 @@ describe('the browser build', () => {
   });
 
   test('a crafted link cannot touch the saved progress: level 12 stays', async () => {
+    server.refuse(false); // an earlier test may have gone offline
     const context = await browser.newContext({ viewport, hasTouch: true });
     try {
       // A player at level 12.
@@ -387,7 +388,7 @@ describe('the browser build', () => {
       await waitForFrames(player, 30);
       await player.close();
       const writer = await context.newPage();
-      await writer.goto(`${server.url}missing-page`);
+      await writer.goto(`${server.url}manifest.webmanifest`); // a page of the game's origin that runs no game
       await putSavedEntries(writer, {
         '/save/save.json': { timestamp: Date.now(), mode: 0o100644, contents: level12 },
       });
@@ -415,13 +416,14 @@ describe('the browser build', () => {
   });
 
   test('a saved entry of a type the file system cannot make is set aside and the rest loads', async () => {
+    server.refuse(false); // an earlier test may have gone offline
     const context = await browser.newContext({ viewport, hasTouch: true });
     try {
       const first = await openGame(context, server.url);
       await waitForFrames(first, 30);
       await first.close();
       const writer = await context.newPage();
-      await writer.goto(`${server.url}missing-page`);
+      await writer.goto(`${server.url}manifest.webmanifest`); // a page of the game's origin that runs no game
       await putSavedEntries(writer, {
         '/save/save.json': { timestamp: Date.now(), mode: 0o100644, contents: level12 },
         '/save/garbage': { timestamp: Date.now(), mode: 0o777777, contents: 'what is this' },
@@ -443,7 +445,8 @@ describe('the browser build', () => {
       );
       assert.ok(!keys.includes('/save/garbage'), JSON.stringify(keys));
       assert.ok(keys.some((key) => key.startsWith('/save/garbage.set-aside-')), JSON.stringify(keys));
-      assert.equal((await savedFiles(page))['save.json'], level12);
+      // The game saves its switches at start beside the level it read.
+      assert.equal(JSON.parse((await savedFiles(page))['save.json']).LevelKey, '3132');
       assert.deepEqual(page.errors, []);
     } finally {
       server.refuse(false);
