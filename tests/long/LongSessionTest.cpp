@@ -36,7 +36,7 @@ long ResidentKilobytes() {
 
 }  // namespace
 
-TEST(LongSessionTest, DISABLED_TheCarefulBotWinsLevels1To130InOneSessionEachAtItsFirstTry) {
+TEST(LongSessionTest, TheCarefulBotWinsLevels1To130InOneSessionEachAtItsFirstTry) {
   Engine::Log::SetInfoEnabled(false);
   const fs::path saveDir = fs::temp_directory_path() / ("rappel-long-session-" + std::to_string(::getpid()));
   fs::remove_all(saveDir);
