@@ -37,6 +37,7 @@ void GameState::Enter(AState*) {
     Engine::Random::Global().SeedStream(
         Managers::LevelsLoader::LevelStream(*_levelsManager, Managers::LevelsLoader::Stream::Run));
   Engine::Time::RealignFixedSteps();
+  if (_lootTally) _lootTally->StartRun();
   _environmentController->StartGame();
 }
 
