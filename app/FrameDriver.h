@@ -44,6 +44,8 @@ class FrameDriver {
   bool Close(std::string& error);
 
   bool IsReplaying() const { return _replaying; }
+  // Notes in the recording being made (if any) what the run was started on.
+  void DescribeRun(std::string_view name, std::string_view value) { _recorder.Describe(name, value); }
   // Null: nobody plays but the devices, the script or the replay.
   void SetInputSource(InputSource* source) { _source = source; }
 

@@ -46,6 +46,10 @@ struct Options {
   bool jobsGiven = false;
   bool watch = false;  // reload the open level when its files change
   bool help = false;
+
+  // A run someone other than the player plays (the bot, a script, a recording), or one opened
+  // at a level by number: a designer's or a demo's, which keeps its own save.
+  bool IsDesignerRun() const { return bot || level > 0 || !script.empty() || !replay.empty(); }
 };
 
 // The highest level a report may name: far beyond any real report (a report of that many

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/audio/ClipSynthesizer.h"
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/services/ControllerHaptics.h"
 #include "engine/services/FileAnalytics.h"
@@ -31,6 +32,19 @@ std::filesystem::path DefaultSaveFolder() {
 #else
   return Engine::SavePaths::DefaultFolder();
 #endif
+}
+
+// --save-dir, else the player's folder; a designer's run keeps its own save beside it
+// (kDesignerFolder), so neither the bot, nor a script or recording, nor a level opened by
+// number ever moves the player's progress.
+std::filesystem::path ChooseSaveFolder(const Options& options) {
+  if (!options.saveDir.empty()) return options.saveDir;
+  if (!options.IsDesignerRun()) return DefaultSaveFolder();
+  const std::filesystem::path folder = DefaultSaveFolder() / Platform::kDesignerFolder;
+  Engine::Log::Info("Save folder: " + folder.string() +
+                    " (a run of the bot, a script, a recording or --level keeps its own save; --save-dir "
+                    "chooses another)");
+  return folder;
 }
 
 // What a window's run feels through: the browser's vibration (and a gamepad), or a game
@@ -58,7 +72,7 @@ Platform::~Platform() {
 }
 
 void Platform::OpenServices(const Options& options) {
-  saveFolder = options.saveDir.empty() ? DefaultSaveFolder() : std::filesystem::path(options.saveDir);
+  saveFolder = ChooseSaveFolder(options);
   store = std::make_unique<Engine::KeyValueStore>(Engine::SavePaths::SaveFile(saveFolder));
   analytics = std::make_unique<Engine::Services::FileAnalytics>(saveFolder);
 #ifdef __EMSCRIPTEN__

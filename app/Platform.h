@@ -17,6 +17,9 @@
 namespace App {
 
 struct Platform {
+  // The folder, inside the player's save folder, where a designer's run keeps its save.
+  static constexpr const char* kDesignerFolder = "designer";
+
   std::filesystem::path saveFolder;
   // The per-user cache folder (XDG): rendered sounds and linked shaders live there between
   // runs. Empty when there is no home to put it in.

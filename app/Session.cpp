@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <charconv>
 #include <chrono>
 #include <exception>
 
@@ -19,6 +20,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputReplayer.h"
 #include "engine/input/InputSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/FocusNavigator.h"
@@ -69,6 +71,50 @@ std::string ChooseFont(const Options& options, const std::filesystem::path& asse
   return std::filesystem::is_regular_file(shipped, ec) ? shipped.string() : std::string();
 }
 
+std::string SceneOf(const Options& options) { return options.scene.empty() ? kDefaultScene : options.scene; }
+
+// A recording replays the run it was made on: its level, seed and scene stand in for options
+// not given, and one given otherwise is refused (the replay would run to another outcome).
+bool TakeRecordedRun(Options& options, std::string& error) {
+  if (options.replay.empty()) return true;
+  Engine::InputReplayer recording;
+  if (!recording.Load(options.replay)) return true;  // the frame driver reports it
+  const auto refuse = [&](const char* what, std::string_view recorded, const std::string& asked,
+                          const char* option) {
+    error = options.replay + ": recorded on " + what + " " + std::string(recorded) + ", not on " + what +
+            " " + asked + " (" + option + "); a replay runs the recorded " + what;
+    return false;
+  };
+  if (const std::string_view level = recording.Described("level"); !level.empty()) {
+    int recorded = 0;
+    const auto [end, ec] = std::from_chars(level.data(), level.data() + level.size(), recorded);
+    if (ec != std::errc() || end != level.data() + level.size() || recorded < 1) {
+      error = options.replay + ": the recorded level \"" + std::string(level) + "\" is not a level number";
+      return false;
+    }
+    if (options.level > 0 && options.level != recorded)
+      return refuse("level", level, std::to_string(options.level), "--level");
+    options.level = recorded;
+  }
+  if (const std::string_view seed = recording.Described("seed"); !seed.empty()) {
+    std::uint64_t recorded = 0;
+    const auto [end, ec] = std::from_chars(seed.data(), seed.data() + seed.size(), recorded);
+    if (ec != std::errc() || end != seed.data() + seed.size()) {
+      error = options.replay + ": the recorded seed \"" + std::string(seed) + "\" is not a seed";
+      return false;
+    }
+    if (options.seed && *options.seed != recorded)
+      return refuse("seed", seed, std::to_string(*options.seed), "--seed");
+    options.seed = recorded;
+  }
+  if (const std::string_view scene = recording.Described("scene"); !scene.empty()) {
+    if (!options.scene.empty() && options.scene != scene)
+      return refuse("scene", scene, options.scene, "--scene");
+    options.scene = std::string(scene);
+  }
+  return true;
+}
+
 // Every language, checked against English (what is missing or unused goes to the log), on
 // the main thread before anything loads: the scene's texts are filled from it as they load.
 bool LoadStrings(const Options& options, const std::filesystem::path& assetsRoot, std::string& error) {
@@ -105,6 +151,14 @@ bool LoadStrings(const Options& options, const std::filesystem::path& assetsRoot
 
 }  // namespace
 
+void Session::DescribeRecording(std::uint64_t seed) {
+  // Read back by TakeRecordedRun when the recording is replayed.
+  if (auto* levels = _container.TryResolve<Level::LevelsManager>())
+    _driver.DescribeRun("level", std::to_string(levels->Level()));
+  _driver.DescribeRun("seed", std::to_string(seed));
+  _driver.DescribeRun("scene", SceneOf(_options));
+}
+
 Session::Session(const Options& options) : _options(options) {}
 
 // --lang, else the player's choice in the save, else the system's preferred languages.
@@ -126,10 +180,16 @@ Session::~Session() {
   Others::DataSaver::SetStore(nullptr);
 }
 
-std::unique_ptr<Session> Session::Open(const Options& options, int& status, std::string& error,
+std::unique_ptr<Session> Session::Open(const Options& asked, int& status, std::string& error,
                                        const PrepareAssets& prepare) {
   status = kExitOk;
-  Engine::Random::Global().Seed(ChooseSeed(options));
+  Options options = asked;
+  if (!TakeRecordedRun(options, error)) {
+    status = kExitBadData;
+    return nullptr;
+  }
+  const std::uint64_t seed = ChooseSeed(options);
+  Engine::Random::Global().Seed(seed);
   Engine::Input::Reset();
   Engine::QuitRequest::Clear();
   Others::GameClock::Reset();
@@ -137,6 +197,12 @@ std::unique_ptr<Session> Session::Open(const Options& options, int& status, std:
 
   const std::filesystem::path assetsRoot =
       options.assetsDir.empty() ? RAPPEL_SOURCE_ASSETS : options.assetsDir;
+  // A font asked for that cannot be used is a bad option, not a run without text.
+  if (std::string fontError; !options.font.empty() && !Engine::Font::IsFont(options.font, fontError)) {
+    error = "--font " + fontError;
+    status = kExitBadData;
+    return nullptr;
+  }
   Engine::Font::SetFontPath(ChooseFont(options, assetsRoot));
   if (!std::filesystem::is_directory(assetsRoot)) {
     error = "the assets folder " + assetsRoot.string() + " does not exist (see --assets)";
@@ -173,8 +239,8 @@ std::unique_ptr<Session> Session::Open(const Options& options, int& status, std:
   }
   session->ChooseLanguage();
   if (options.bot) {
-    session->_bot = std::make_unique<Bot::LevelBot>(*session->_scene, session->_container, options.botSkill,
-                                                    ChooseSeed(options));
+    session->_bot =
+        std::make_unique<Bot::LevelBot>(*session->_scene, session->_container, options.botSkill, seed);
     if (!session->_bot->Ready()) {
       error = "--bot plays the game scene; " +
               (options.scene.empty() ? std::string(kDefaultScene) : options.scene) + " has no robber to play";
@@ -202,6 +268,7 @@ std::unique_ptr<Session> Session::Open(const Options& options, int& status, std:
     status = kExitFailure;
     return nullptr;
   }
+  session->DescribeRecording(seed);
   session->_startup.EndPhase("build");
   return session;
 }

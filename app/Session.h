@@ -2,6 +2,7 @@
 // One run of the game, from platform set-up to the last frame, in steps a caller drives:
 // Open, then Step until it returns false, then Finish. The executable's Run does exactly
 // that; tests step a session by hand and look inside its scene.
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -80,6 +81,8 @@ class Session {
   void LoadScene(const std::filesystem::path& assetsRoot, const PrepareAssets& prepare, glm::ivec2 screen);
   void ChooseLanguage();
   void BindSceneComponents(const std::vector<Engine::Node*>& roots);
+  // Notes the level, seed and scene in a recording being made.
+  void DescribeRecording(std::uint64_t seed);
 
   Options _options;
   StartupLog _startup;

@@ -26,13 +26,92 @@ Module['preRun'] = [].concat(Module['preRun'] || [], function mountSaves() {
   FS.mkdir('/save');
   FS.mount(IDBFS, {}, '/save');
   addRunDependency('rappel-saves');
-  FS.syncfs(true, function (error) {
-    // Without IndexedDB (some private windows) the game still runs; its saves last until
-    // the page is closed.
-    if (error) console.error('rappel: saves could not be read from IndexedDB:', error);
-    removeRunDependency('rappel-saves');
+  rappelSetAsideUnknownEntries('/save', function () {
+    FS.syncfs(true, function (error) {
+      // Without IndexedDB (some private windows) the game still runs; its saves last until
+      // the page is closed.
+      if (error) console.error('rappel: saves could not be read from IndexedDB:', error);
+      removeRunDependency('rappel-saves');
+    });
   });
 });
+
+// The file system's loader stops at the first entry it cannot make (a mode that is neither
+// file nor folder, a file without contents, a file in a folder that is not there), and the
+// game would then start empty and write that back over the intact rest. Such entries are
+// set aside first: kept under "<path>.set-aside-<time>" without the timestamp the loader
+// lists entries by, so it never sees them again and they are never deleted.
+function rappelSetAsideUnknownEntries(mountpoint, done) {
+  var storeName = 'FILE_DATA';  // the file system's own object store
+  var request;
+  try {
+    request = indexedDB.open(mountpoint);
+  } catch (e) {
+    return done();
+  }
+  request.onerror = function (e) { e.preventDefault(); done(); };
+  request.onupgradeneeded = function (e) {
+    // No saves yet: leave the database for the file system to create as it wants it.
+    e.target.transaction.abort();
+  };
+  request.onsuccess = function () {
+    var db = request.result;
+    if (!db.objectStoreNames.contains(storeName)) {
+      db.close();
+      return done();
+    }
+    var transaction = db.transaction(storeName, 'readwrite');
+    var store = transaction.objectStore(storeName);
+    var entries = {};
+    store.openCursor().onsuccess = function (event) {
+      var cursor = event.target.result;
+      if (cursor) {
+        entries[cursor.key] = cursor.value;
+        cursor.continue();
+        return;
+      }
+      Object.keys(entries).sort().forEach(function (path) {
+        var why = rappelUnusableEntry(path, entries[path], entries, mountpoint);
+        if (!why) return;
+        var aside = path + '.set-aside-' + new Date().toISOString();
+        var kept = Object.assign({}, entries[path]);
+        kept.setAsideFrom = path;
+        kept.setAsideBecause = why;
+        kept.setAsideTimestamp = kept.timestamp;
+        delete kept.timestamp;
+        store.put(kept, aside);
+        store.delete(path);
+        console.warn('rappel: a saved entry ' + path + ' could not be loaded (' + why + '); kept as ' + aside);
+      });
+    };
+    transaction.oncomplete = function () { db.close(); done(); };
+    transaction.onerror = transaction.onabort = function (e) {
+      if (e && e.preventDefault) e.preventDefault();
+      db.close();
+      done();
+    };
+  };
+}
+
+// Why the file system's loader would refuse `entry` (empty when it would load it).
+function rappelUnusableEntry(path, entry, entries, mountpoint) {
+  if (!entry || typeof entry !== 'object') return 'not an entry';
+  if (!('timestamp' in entry)) return '';  // not listed by the loader: never read
+  if (!(entry.timestamp instanceof Date) || isNaN(entry.timestamp.getTime())) return 'no valid time';
+  var mode = entry.mode;
+  if (typeof mode !== 'number') return 'no mode';
+  var type = mode & 61440;  // S_IFMT
+  var folder = type === 16384;  // S_IFDIR
+  var file = type === 32768;  // S_IFREG
+  if (!folder && !file) return 'mode ' + mode.toString(8) + ' is neither a file nor a folder';
+  if (file && !(ArrayBuffer.isView(entry.contents) || Array.isArray(entry.contents))) return 'a file without contents';
+  if (typeof path !== 'string' || path.indexOf(mountpoint + '/') !== 0) return path === mountpoint ? '' : 'outside ' + mountpoint;
+  var parent = path.substring(0, path.lastIndexOf('/'));
+  if (parent !== mountpoint && !(entries[parent] && (entries[parent].mode & 61440) === 16384 &&
+                                 !rappelUnusableEntry(parent, entries[parent], entries, mountpoint)))
+    return 'its folder ' + parent + ' is not saved';
+  return '';
+}
 
 // One tab owns the saves: two tabs would each write back their own copy, the last one
 // winning. The first tab takes a Web Lock and keeps it while it lives; a later tab plays
@@ -73,8 +152,65 @@ Module['rappelSavedValue'] = function (key) {
   return ccall('rappel_saved_value', 'string', ['string'], [key]);
 };
 
+// --- Link options -------------------------------------------------------------------------
+// A link may carry only what a player or a designer needs: ?level=12&bot&seed=3&lang=fr
+// becomes --level 12 --bot --seed 3 --lang fr. Each value is checked; anything else (an
+// unknown option, a bad value) is left out with a warning, and the game starts as if it were
+// not there. No option from a link names a file of the game: a link could otherwise have the
+// game write over the player's save (?record=/save/save.json). A recording to replay is an
+// address beside the page, downloaded to a fixed file before main().
+var rappelLinkOptions = {
+  level: /^[1-9][0-9]{0,5}$/,  // levels 1 to 999999
+  seed: /^[0-9]{1,15}$/,  // exact in a JavaScript number
+  bot: '',  // a switch: no value
+  'bot-skill': /^(careful|careless)$/,
+  lang: /^([a-z]{2,3}(-[A-Z]{2})?|x-pseudo)$/,
+  replay: 'address',
+};
+var rappelReplayFile = '/input/replay';
+
+// The game's arguments for `search` (location.search) and the files to download for them
+// ({ '/input/replay': address }), relative to the page at `base`.
+function rappelArgumentsFromLink(search, base) {
+  var result = { arguments: [], downloads: {}, refused: [] };
+  var seen = {};
+  new URLSearchParams(search).forEach(function (value, key) {
+    var rule = Object.prototype.hasOwnProperty.call(rappelLinkOptions, key) ? rappelLinkOptions[key] : undefined;
+    var refuse = function (why) { result.refused.push(key + (value === '' ? '' : '=' + value) + ': ' + why); };
+    if (rule === undefined) return refuse('not an option a link may give');
+    if (seen[key]) return refuse('given twice');
+    seen[key] = true;
+    if (rule === '') {
+      if (value !== '' && value !== '1' && value !== 'true') return refuse('a switch takes no value');
+      result.arguments.push('--' + key);
+    } else if (rule === 'address') {
+      // Only a file served beside the page: same origin, a plain path (no query, no "..").
+      var address;
+      try { address = new URL(value, base); } catch (e) { return refuse('not an address'); }
+      if (address.origin !== new URL(base).origin || !/^\/[A-Za-z0-9_\-\/.]+\.rec$/.test(address.pathname) ||
+          address.pathname.indexOf('..') >= 0 || address.search || address.hash)
+        return refuse('not a recording (.rec) served beside the page');
+      result.downloads[rappelReplayFile] = address.href;
+      result.arguments.push('--' + key, rappelReplayFile);
+    } else {
+      if (!rule.test(value)) return refuse('not a valid value');
+      result.arguments.push('--' + key, value);
+    }
+  });
+  return result;
+}
+
+if (typeof location === 'object' && location.search) {
+  (function readLink() {
+    var link = rappelArgumentsFromLink(location.search, location.href);
+    link.refused.forEach(function (what) { console.warn('rappel: link option left out: ' + what); });
+    Module['arguments'] = link.arguments;
+    Module['rappelDownloads'] = link.downloads;
+  })();
+}
+
 // --- Input files ----------------------------------------------------------------------------
-// Files named by the page's address (a script, a recording to replay), as
+// The files a link names by address (a recording to replay), as
 // Module.rappelDownloads = { '/input/replay': 'https://.../run.rec' }, downloaded before main().
 Module['preRun'].push(function downloadInputs() {
   var downloads = Module['rappelDownloads'] || {};

@@ -11,8 +11,16 @@ std::uint64_t SplitMix(std::uint64_t& x) {
 }  // namespace
 
 void Random::Seed(std::uint64_t seed) {
+  _seed = seed;
   _state[0] = SplitMix(seed);
   _state[1] = SplitMix(seed);
+}
+
+void Random::SeedStream(std::uint64_t stream) {
+  std::uint64_t mixed = stream;
+  std::uint64_t x = _seed ^ SplitMix(mixed);
+  _state[0] = SplitMix(x);
+  _state[1] = SplitMix(x);
 }
 
 // xorshift128+: fast, small state, good enough for gameplay variety.

@@ -10,6 +10,10 @@ class Random {
   explicit Random(std::uint64_t seed = 0x5EEDu) { Seed(seed); }
 
   void Seed(std::uint64_t seed);
+  // Restarts the source on stream `stream` of its seed (the last Seed()): the same seed and
+  // stream give the same draws, whatever was drawn before. The game starts each level on a
+  // stream of its own, so what one level drew never changes the next.
+  void SeedStream(std::uint64_t stream);
 
   // Integer in [min, maxExclusive); returns min when the range is empty.
   int Range(int min, int maxExclusive);
@@ -23,6 +27,7 @@ class Random {
   static Random& Global();
 
  private:
+  std::uint64_t _seed = 0;
   std::uint64_t _state[2] = {};
 };
 

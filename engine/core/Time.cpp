@@ -13,6 +13,7 @@ double Time::s_unscaledTime = 0.0;
 double Time::s_fixedTime = 0.0;
 long Time::s_frameCount = 0;
 bool Time::s_inFixedStep = false;
+bool Time::s_realignFixedSteps = false;
 
 void Time::Reset() {
   timeScale = 1.0f;
@@ -22,6 +23,7 @@ void Time::Reset() {
   s_time = s_unscaledTime = s_fixedTime = 0.0;
   s_frameCount = 0;
   s_inFixedStep = false;
+  s_realignFixedSteps = false;
 }
 
 }  // namespace Engine

@@ -25,6 +25,12 @@ class Time {
   // Target frame rate asked of the platform; 0 = as fast as vsync allows.
   static int targetFrameRate;
 
+  // Puts the fixed steps of the next frame where they stand in a freshly started loop (on its
+  // third frame): nothing carried over from the frames before. A run (a level's attempt)
+  // starts so, and plays the same whatever ran before it; otherwise the frames its fixed
+  // steps fall on would depend on how long the session has been running.
+  static void RealignFixedSteps() { s_realignFixedSteps = true; }
+
   // Back to the start state; tests call this through FrameLoop's constructor.
   static void Reset();
 
@@ -34,6 +40,7 @@ class Time {
   static double s_time, s_unscaledTime, s_fixedTime;
   static long s_frameCount;
   static bool s_inFixedStep;
+  static bool s_realignFixedSteps;
 };
 
 }  // namespace Engine

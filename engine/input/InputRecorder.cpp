@@ -22,6 +22,13 @@ bool InputRecorder::Open(const std::string& path) {
   return true;
 }
 
+void InputRecorder::Describe(std::string_view name, std::string_view value) {
+  if (!_file) return;
+  if (std::fprintf(_file, "run %.*s %.*s\n", static_cast<int>(name.size()), name.data(),
+                   static_cast<int>(value.size()), value.data()) < 0)
+    _writeFailed = true;
+}
+
 void InputRecorder::RecordFrame(float delta) {
   if (!_file) return;
   // %.9g is enough digits for any float to read back bit for bit.

@@ -55,6 +55,7 @@ bool InputReplayer::Load(const std::string& path) {
 bool InputReplayer::LoadFromString(std::string_view text, std::string_view sourceName) {
   std::vector<Frame> frames;
   std::vector<InputEvent> events;
+  std::vector<std::pair<std::string, std::string>> described;
   std::size_t lineNumber = 0;
   std::size_t pos = 0;
   bool sawHeader = false;
@@ -87,7 +88,11 @@ bool InputReplayer::LoadFromString(std::string_view text, std::string_view sourc
     }
     using Type = InputEvent::Type;
     const std::string_view kind = words[0];
-    if (kind == "frame") {
+    if (kind == "run") {
+      if (count != 3) return fail("expected \"run NAME VALUE\"");
+      if (!frames.empty()) return fail("\"run\" after the first frame line");
+      described.emplace_back(words[1], words[2]);
+    } else if (kind == "frame") {
       float delta = 0.0f;
       if (count != 2 || !ParseFloat(words[1], delta) || delta < 0.0f)
         return fail("expected \"frame DELTA\" with a delta of 0 seconds or more");
@@ -111,7 +116,7 @@ bool InputReplayer::LoadFromString(std::string_view text, std::string_view sourc
       ++frames.back().eventCount;
     } else {
       return fail("unknown line \"" + std::string(kind) +
-                  "\" (expected frame, down, up, move, key-down, key-up)");
+                  "\" (expected run, frame, down, up, move, key-down, key-up)");
     }
   }
   if (!sawHeader) {
@@ -120,9 +125,16 @@ bool InputReplayer::LoadFromString(std::string_view text, std::string_view sourc
   }
   _frames = std::move(frames);
   _events = std::move(events);
+  _described = std::move(described);
   _nextFrame = 0;
   _error.clear();
   return true;
+}
+
+std::string_view InputReplayer::Described(std::string_view name) const {
+  for (const auto& [key, value] : _described)
+    if (key == name) return value;
+  return {};
 }
 
 bool InputReplayer::NextFrame(float& delta) {

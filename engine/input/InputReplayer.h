@@ -8,6 +8,7 @@
 // device events.
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/input/InputEvent.h"
@@ -26,6 +27,10 @@ class InputReplayer {
   bool NextFrame(float& delta);
   void Rewind() { _nextFrame = 0; }
 
+  // What the recorded run was started on (InputRecorder::Describe), by name; empty when the
+  // recording does not say (older recordings).
+  std::string_view Described(std::string_view name) const;
+
   std::size_t FrameCount() const { return _frames.size(); }
   std::size_t FramesPlayed() const { return _nextFrame; }
   bool Finished() const { return _nextFrame >= _frames.size(); }
@@ -38,6 +43,7 @@ class InputReplayer {
   };
   std::vector<Frame> _frames;
   std::vector<InputEvent> _events;
+  std::vector<std::pair<std::string, std::string>> _described;
   std::size_t _nextFrame = 0;
   std::string _error;
 };

@@ -1,6 +1,7 @@
 #include "engine/loop/FrameLoop.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -19,6 +20,14 @@ void FrameLoop::AdvanceTime(float realDelta) {
 }
 
 void FrameLoop::RunFixedSteps() {
+  if (Time::s_realignFixedSteps) {
+    // Where the fixed steps of a freshly started loop stand on its third frame (two frames of
+    // this delta before it): where the first run of a freshly started game stands, and so
+    // where every shipped level was proven to be won.
+    Time::s_realignFixedSteps = false;
+    _fixedAccumulator = std::fmod(2.0 * Time::s_delta, static_cast<double>(Time::s_fixedDelta));
+    Time::s_fixedTime = Time::s_time - Time::s_delta - _fixedAccumulator;
+  }
   _fixedAccumulator += Time::s_delta;
   _fixedStepsLastFrame = 0;
   const double step = Time::s_fixedDelta;

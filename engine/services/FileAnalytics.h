@@ -2,7 +2,8 @@
 // Desktop analytics: appends one JSON object a line to `analytics.jsonl` in the save folder,
 //   {"event":"level_completed","level":3,"score":120,"time":"2026-01-02T03:04:05Z"}
 // flushed after every line so a crash loses nothing already reported. The file is opened for
-// each report (reports are rare) and never truncated. A failure to write is logged once as an
+// each report (reports are rare) and never truncated; a link, a pipe or anything but a regular
+// file in its place is refused without writing to it. A failure to write is logged once as an
 // error; later failures are silent and the game goes on.
 #include <filesystem>
 #include <string_view>
@@ -26,6 +27,8 @@ class FileAnalytics final : public Analytics {
 
  private:
   void Append(std::string_view event, int level, int score);
+  // False with `problem` set when the line could not be added.
+  bool AppendLine(std::string_view line, std::string& problem) const;
 
   std::filesystem::path _path;
   int _failedWrites = 0;

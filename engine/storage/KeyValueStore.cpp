@@ -41,6 +41,9 @@ std::filesystem::path WithSuffix(const std::filesystem::path& file, std::string_
 // builds used "<file>.tmp", which the stale-file sweep removes too.
 constexpr std::string_view kTemporarySuffix = ".tmp";
 
+// The largest save file read (bytes). A save of the game is under a kilobyte.
+constexpr std::uintmax_t kLargestFile = 1 << 20;
+
 }  // namespace
 
 KeyValueStore::KeyValueStore(std::filesystem::path file)
@@ -66,12 +69,15 @@ bool KeyValueStore::Lock() {
                    "): this copy runs without saving its progress");
         break;
       case SaveFolderLock::State::Unavailable:
-        // A folder nobody can write: saves will fail and say why; no other copy can write either.
-        Log::Warning("Save file " + _file.string() + ": cannot lock its folder (" + _lock->Detail() + ")");
+        // Without the lock nobody can tell whether another copy writes here too; two copies
+        // saving in turn lose the progress of one. So this one does as a second copy does.
+        _withoutLock = true;
+        Log::Error("Save file " + _file.string() + ": cannot lock its folder (" + _lock->Detail() +
+                   "): this copy runs without saving its progress");
         break;
     }
   }
-  return !_inUseElsewhere;
+  return !_inUseElsewhere && !_withoutLock;
 }
 
 void KeyValueStore::RemoveStaleTemporaries() const {
@@ -99,6 +105,15 @@ void KeyValueStore::LoadFile() {
   if (!std::filesystem::exists(_file, ec)) return;
   // Checked before opening: opening a pipe in its place would wait for ever.
   const bool regular = std::filesystem::is_regular_file(_file, ec);
+  if (regular) {
+    // Ours stay under a kilobyte; reading one of gigabytes would only end the game.
+    const std::uintmax_t size = std::filesystem::file_size(_file, ec);
+    if (!ec && size > kLargestFile) {
+      MoveAside("it holds " + std::to_string(size) + " bytes, more than a save ever does (" +
+                std::to_string(kLargestFile) + "); not read");
+      return;
+    }
+  }
   std::ifstream in;
   if (regular) in.open(_file, std::ios::binary);
   if (!regular || !in) {
@@ -153,16 +168,13 @@ std::optional<KeyValueStore::Entries> KeyValueStore::Parse(std::string_view text
 }
 
 void KeyValueStore::MoveAside(std::string_view reason) {
-  if (_inUseElsewhere) {
+  if (_inUseElsewhere || _withoutLock) {
     // Its owner decides what happens to it.
     Log::Error("Save file " + _file.string() + ": unreadable (" + std::string(reason) + "); starting empty");
     return;
   }
-  std::filesystem::path aside = WithSuffix(_file, ".unreadable-" + UtcStamp());
-  // Never overwrite an earlier copy put aside in the same second.
+  const std::filesystem::path aside = FreeAsideName();
   std::error_code ec;
-  for (int n = 1; std::filesystem::exists(aside, ec); ++n)
-    aside = WithSuffix(_file, ".unreadable-" + UtcStamp() + "-" + std::to_string(n));
   std::filesystem::rename(_file, aside, ec);
   if (ec) {
     Log::Error("Save file " + _file.string() + ": unreadable (" + std::string(reason) +
@@ -176,6 +188,34 @@ void KeyValueStore::MoveAside(std::string_view reason) {
   _movedAside = aside;
   Log::Error("Save file " + _file.string() + ": unreadable (" + std::string(reason) + "); moved aside to " +
              aside.string() + ", starting empty");
+}
+
+std::filesystem::path KeyValueStore::FreeAsideName() const {
+  std::filesystem::path aside = WithSuffix(_file, ".unreadable-" + UtcStamp());
+  // Never overwrite an earlier copy put aside in the same second.
+  std::error_code ec;
+  for (int n = 1; std::filesystem::symlink_status(aside, ec).type() != std::filesystem::file_type::not_found;
+       ++n)
+    aside = WithSuffix(_file, ".unreadable-" + UtcStamp() + "-" + std::to_string(n));
+  return aside;
+}
+
+std::filesystem::path KeyValueStore::KeepCopyAside(std::string_view reason) {
+  std::error_code ec;
+  if (_inUseElsewhere || _withoutLock || !std::filesystem::is_regular_file(_file, ec)) {
+    Log::Error("Save file " + _file.string() + ": " + std::string(reason));
+    return {};
+  }
+  const std::filesystem::path aside = FreeAsideName();
+  std::filesystem::copy_file(_file, aside, std::filesystem::copy_options::none, ec);
+  if (ec) {
+    Log::Error("Save file " + _file.string() + ": " + std::string(reason) + "; could not copy it to " +
+               aside.string() + ": " + ec.message());
+    return {};
+  }
+  Log::Error("Save file " + _file.string() + ": " + std::string(reason) + "; the file as it was is kept as " +
+             aside.string());
+  return aside;
 }
 
 bool KeyValueStore::HasKey(std::string_view key) const { return _entries.find(key) != _entries.end(); }
@@ -209,9 +249,14 @@ bool KeyValueStore::Fail(std::string message) {
   return false;
 }
 
-bool KeyValueStore::Save() {
+bool KeyValueStore::FailNotOwner() {
   if (_inUseElsewhere)
     return Fail("not saved: another copy of the game (" + _lock->Detail() + ") owns the save folder");
+  return Fail("not saved: the folder could not be locked (" + _lock->Detail() + ")");
+}
+
+bool KeyValueStore::Save() {
+  if (_inUseElsewhere || _withoutLock) return FailNotOwner();
   if (_saveBlocked) return Fail("not saved, the unreadable file there was left in place");
   nlohmann::json json = nlohmann::json::object();
   for (const auto& [key, value] : _entries) json[key] = value;
@@ -228,8 +273,7 @@ bool KeyValueStore::Save() {
     std::filesystem::create_directories(folder, ec);
     if (ec) return Fail("cannot create folder " + folder.string() + ": " + ec.message());
   }
-  if (!Lock())
-    return Fail("not saved: another copy of the game (" + _lock->Detail() + ") owns the save folder");
+  if (!Lock()) return FailNotOwner();
   // Whatever happens now, the bytes on disk are no longer known until a save succeeds.
   _onDisk.reset();
   std::string error;

@@ -9,8 +9,12 @@
 //
 // One copy of the game owns a save folder at a time: the store locks it (SaveFolderLock) when
 // it loads, or at its first save when the folder does not exist yet. A store that finds the
-// folder locked by another process still reads the file but never writes: its saves fail
-// with that reason. The owner removes temporary files that a killed run left behind.
+// folder locked by another process, or cannot make the lock file at all (a link, a folder or
+// a pipe in its place), still reads the file but never writes: its saves fail with that
+// reason. The owner removes temporary files that a killed run left behind.
+//
+// Nothing the store writes follows a symbolic link, and a file larger than any save
+// (1 MiB) is moved aside unread.
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -63,6 +67,11 @@ class KeyValueStore {
   bool InUseElsewhere() const { return _inUseElsewhere; }
 
   const std::filesystem::path& File() const { return _file; }
+  // Copies the file as it is now on disk to "<file>.unreadable-<UTC timestamp>" before a save
+  // replaces it, when one of its values cannot be used (`reason` goes to the log): the
+  // player's data then survives the next save. Returns the copy, or empty when there is no
+  // file or this copy of the game does not own the folder.
+  std::filesystem::path KeepCopyAside(std::string_view reason);
   // Where an unreadable file was moved at load; empty when nothing was moved.
   const std::filesystem::path& MovedAsideFile() const { return _movedAside; }
   std::size_t Size() const { return _entries.size(); }
@@ -75,17 +84,20 @@ class KeyValueStore {
  private:
   void LoadFile();
   void MoveAside(std::string_view reason);
+  std::filesystem::path FreeAsideName() const;
   // Takes the folder's lock if nobody has tried yet; false when another process holds it.
   bool Lock();
   void RemoveStaleTemporaries() const;
   // Writes `text` over File(); false with `error` set.
   bool Replace(const std::string& text, std::string& error);
   bool Fail(std::string message);
+  bool FailNotOwner();
 
   std::filesystem::path _file;
   SaveFileSystem& _files;
   std::unique_ptr<SaveFolderLock> _lock;
   bool _inUseElsewhere = false;
+  bool _withoutLock = false;  // the lock file could not be made: writes nothing either
   std::filesystem::path _movedAside;
   bool _saveBlocked = false;           // an unreadable file could not be moved aside
   std::optional<std::string> _onDisk;  // the file's bytes, when known to be durable

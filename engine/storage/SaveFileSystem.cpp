@@ -5,7 +5,15 @@
 
 namespace Engine {
 
-std::FILE* SaveFileSystem::Open(const std::filesystem::path& path) { return std::fopen(path.c_str(), "wb"); }
+std::FILE* SaveFileSystem::Open(const std::filesystem::path& path) {
+  // Never through a link someone left under the temporary's name: it would write outside the
+  // save folder.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) return nullptr;
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (!file) ::close(fd);
+  return file;
+}
 
 std::size_t SaveFileSystem::Write(std::FILE* file, const void* data, std::size_t size) {
   return std::fwrite(data, 1, size, file);

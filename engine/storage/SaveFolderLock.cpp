@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,9 +15,19 @@
 namespace Engine {
 
 SaveFolderLock::SaveFolderLock(std::filesystem::path lockFile) {
-  _fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  // The lock file is written (the holder's pid): a link in its place would have the game
+  // empty a file outside the folder, and a pipe would take the pid for nobody. Neither is
+  // opened through.
+  _fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
   if (_fd < 0) {
-    _detail = std::strerror(errno);
+    _detail = errno == ELOOP ? lockFile.string() + " is a symbolic link, not followed" : std::strerror(errno);
+    return;
+  }
+  struct stat info {};
+  if (::fstat(_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    _detail = lockFile.string() + " is not a regular file";
+    ::close(_fd);
+    _fd = -1;
     return;
   }
   if (::flock(_fd, LOCK_EX | LOCK_NB) != 0) {
@@ -38,7 +49,10 @@ SaveFolderLock::SaveFolderLock(std::filesystem::path lockFile) {
   // Each browser tab has a file system of its own, where flock always succeeds; tabs of one
   // site share the save in IndexedDB. The page takes a Web Lock for the saves before the game
   // starts (app/web/pre.js) and says here whether this tab got it.
+  // The formatter would split the JavaScript's === apart.
+  // clang-format off
   if (EM_ASM_INT({ return Module['rappelOwnsSaves'] === false ? 0 : 1; }) == 0) {
+    // clang-format on
     _state = State::HeldElsewhere;
     _detail = "another tab or window of this page";
     ::close(_fd);

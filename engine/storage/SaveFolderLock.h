@@ -14,7 +14,8 @@ class SaveFolderLock {
   enum class State {
     Held,           // ours until destruction
     HeldElsewhere,  // another process has it
-    Unavailable,    // no lock file could be made (a read-only or missing folder)
+    Unavailable,    // no lock file could be made (a read-only or missing folder, a folder,
+                    // link or pipe in its place): nobody can tell who owns the folder
   };
 
   // Tries once, without waiting.

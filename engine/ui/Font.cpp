@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <utility>
@@ -108,28 +109,53 @@ struct Font::Impl {
 Font::Font() : _impl(std::make_unique<Impl>()) {}
 Font::~Font() = default;
 
-bool Font::LoadFromFile(const std::string& path, std::string& error) {
+namespace {
+
+// The whole file into `ttf`, checked as a TrueType font into `info`; false with `error`.
+bool ReadFont(const std::string& path, std::vector<unsigned char>& ttf, stbtt_fontinfo& info,
+              std::string& error) {
+  // Only a regular file: a pipe in its place would be waited on for ever.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    error = path + (std::filesystem::exists(path, ec) ? ": not a regular file" : ": no such font file");
+    return false;
+  }
   std::ifstream file(path, std::ios::binary);
   if (!file) {
     error = path + ": cannot open the font file";
     return false;
   }
-  auto impl = std::make_unique<Impl>();
   // Read in one go, at its size: the font is most of a megabyte, kept only while baking.
   file.seekg(0, std::ios::end);
   const std::streamoff size = file.tellg();
   file.seekg(0, std::ios::beg);
-  std::vector<unsigned char> ttf(size > 0 ? static_cast<std::size_t>(size) : 0);
+  ttf.assign(size > 0 ? static_cast<std::size_t>(size) : 0, 0);
   if (size > 0 && !file.read(reinterpret_cast<char*>(ttf.data()), size)) {
     error = path + ": cannot read the font file";
     return false;
   }
-  stbtt_fontinfo info{};
-  const int offset = stbtt_GetFontOffsetForIndex(ttf.data(), 0);
-  if (ttf.size() < 12 || offset < 0 || !stbtt_InitFont(&info, ttf.data(), offset)) {
+  const int offset = ttf.size() < 12 ? -1 : stbtt_GetFontOffsetForIndex(ttf.data(), 0);
+  if (offset < 0 || !stbtt_InitFont(&info, ttf.data(), offset)) {
     error = path + ": not a TrueType font";
     return false;
   }
+  return true;
+}
+
+}  // namespace
+
+bool Font::IsFont(const std::string& path, std::string& error) {
+  std::vector<unsigned char> ttf;
+  stbtt_fontinfo info{};
+  return ReadFont(path, ttf, info, error);
+}
+
+bool Font::LoadFromFile(const std::string& path, std::string& error) {
+  auto impl = std::make_unique<Impl>();
+  std::vector<unsigned char> ttf;
+  stbtt_fontinfo info{};
+  if (!ReadFont(path, ttf, info, error)) return false;
+  const int offset = stbtt_GetFontOffsetForIndex(ttf.data(), 0);
   const float scale = stbtt_ScaleForPixelHeight(&info, _pixelSize);
   int ascent = 0, descent = 0, lineGap = 0;
   stbtt_GetFontVMetrics(&info, &ascent, &descent, &lineGap);

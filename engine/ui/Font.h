@@ -34,6 +34,9 @@ class Font {
 
   // Bakes the atlas from a TrueType file; false with `error` naming the file otherwise.
   bool LoadFromFile(const std::string& path, std::string& error);
+  // Whether `path` is a TrueType font the atlas can be baked from, without baking it; false
+  // with `error` naming the file otherwise.
+  static bool IsFont(const std::string& path, std::string& error);
 
   // The glyph for a code point; '?' for code points the atlas lacks, null if even that is
   // missing.

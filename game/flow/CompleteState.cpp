@@ -25,8 +25,9 @@ void CompleteState::Inject(Engine::Di::Container& container) {
 }
 
 void CompleteState::Enter(AState*) {
-  // The level just won, read before it advances.
-  Managers::AnalyticsManager::Complete(_levelsManager->Level());
+  // The level just won, read before it advances. The win is saved before it is reported: a
+  // report that fails or stalls must never cost the player the level.
+  const int won = _levelsManager->Level();
   if (!_listening) {
     Gameplay::Car::OnLeft.Subscribe(this, &CompleteState::ShowPanel);
     _fadePanel->OnFade.Subscribe(this, &CompleteState::ToMenu);
@@ -35,6 +36,7 @@ void CompleteState::Enter(AState*) {
   // The haul is kept the moment the level is, so a game closed during the escape loses neither.
   _levelsManager->NextLevel();
   if (_lootTally) _lootTally->Bank();
+  Managers::AnalyticsManager::Complete(won);
   _environmentController->Complete();
 }
 

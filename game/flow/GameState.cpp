@@ -1,8 +1,11 @@
 #include "game/flow/GameState.h"
 
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
 #include "engine/di/Container.h"
 #include "game/character/controller/CharacterController.h"
 #include "game/flow/GameStatesManager.h"
+#include "game/flow/LevelsLoader.h"
 #include "game/level/LevelsManager.h"
 #include "game/presentation/panels/SharedPanel.h"
 #include "game/run/EnvironmentController.h"
@@ -26,6 +29,14 @@ void GameState::Enter(AState*) {
     CharacterController::OnLose.Subscribe(this, &GameState::Lose);
     _listening = true;
   }
+  // Every run starts as the first run of a fresh session would: the level's own random
+  // stream, and fixed steps counted from this frame. Otherwise what the run meets (where an
+  // officer throws his light, on which frames contacts are found) would depend on what ran
+  // before it.
+  if (_levelsManager)
+    Engine::Random::Global().SeedStream(
+        Managers::LevelsLoader::LevelStream(*_levelsManager, Managers::LevelsLoader::Stream::Run));
+  Engine::Time::RealignFixedSteps();
   if (_lootTally) _lootTally->StartRun();
   _environmentController->StartGame();
 }

@@ -5,8 +5,9 @@
 // on top, so whichever outcome comes first decides and a later one switches nothing.
 //
 // Authored on the GameStatesManager's node: { "type": "GameState" } (no fields); the
-// container injects the HUD, the environment controller and the loot tally (counting picks
-// from the run's start to its end).
+// container injects the HUD, the environment controller, the levels manager (whose level
+// seeds each run's random stream) and the loot tally (counting picks from the run's start to
+// its end).
 #include "game/flow/AState.h"
 
 namespace Controllers {

@@ -96,18 +96,34 @@ bool DataSaver::SaveProperty(std::string_view key, int value) {
 int DataSaver::GetIntProperty(std::string_view key, int defaultValue) {
   const std::optional<std::string> stored = Read(key);
   if (!stored || stored->empty()) return defaultValue;
-  const std::optional<std::string> text = Decrypt(*stored);
-  if (!text) return defaultValue;
+  const std::optional<int> value = ParseInt(*stored);
+  if (value) return *value;
+  ReportUnreadable(key, "\"" + *stored + "\" is not the hex of a decimal 32-bit integer");
+  return defaultValue;
+}
+
+std::optional<int> DataSaver::ParseInt(std::string_view stored) {
+  const std::optional<std::string> text = Decrypt(stored);
+  if (!text) return std::nullopt;
   const char* first = text->data();
   const char* last = first + text->size();
   if (first != last && *first == '+') {  // "+5" is a decimal integer too, "+-5" is not
     ++first;
-    if (first != last && *first == '-') return defaultValue;
+    if (first != last && *first == '-') return std::nullopt;
   }
   int value = 0;
   const auto [end, error] = std::from_chars(first, last, value);
-  if (error != std::errc() || end != last) return defaultValue;
+  if (error != std::errc() || end != last) return std::nullopt;
   return value;
+}
+
+void DataSaver::ReportUnreadable(std::string_view key, std::string_view why) {
+  const std::string reason = "the value under \"" + std::string(key) + "\" cannot be used (" +
+                             std::string(why) + "); its default stands in";
+  if (g_store)
+    g_store->KeepCopyAside(reason);
+  else
+    Engine::Log::Error("DataSaver: " + reason);
 }
 
 bool DataSaver::Write(std::string_view key, std::string value) {

@@ -9,7 +9,8 @@
 // launches: never change it.
 //
 // Every write flushes the store at once. Unreadable entries read as absent: the caller's
-// default comes back, nothing is raised.
+// default comes back, nothing is raised; an unreadable property is logged and the save file
+// kept aside as it was.
 //
 // A record type R provides
 //   static constexpr std::string_view kRecordName;          // its key
@@ -73,8 +74,12 @@ class DataSaver {
   }
 
   static bool SaveProperty(std::string_view key, int value);
-  // Missing, empty, undecodable or not a decimal 32-bit integer: `defaultValue`.
+  // Missing or empty: `defaultValue`. Undecodable or not a decimal 32-bit integer:
+  // `defaultValue` too, and ReportUnreadable.
   static int GetIntProperty(std::string_view key, int defaultValue);
+  // Logs that the value under `key` cannot be used and keeps a copy of the save file as it is
+  // (the store's KeepCopyAside), before a later save writes over what the player had.
+  static void ReportUnreadable(std::string_view key, std::string_view why);
 
   // Uppercase hex of the UTF-8 bytes, two digits a byte, high nibble first.
   static std::string Encrypt(std::string_view text);
@@ -85,6 +90,7 @@ class DataSaver {
  private:
   static bool Write(std::string_view key, std::string value);
   static std::optional<std::string> Read(std::string_view key);
+  static std::optional<int> ParseInt(std::string_view stored);
 };
 
 }  // namespace Others

@@ -22,6 +22,7 @@ struct FloorAdditionInfo {
 
   // By window index 0..2.
   AdditionType Slot(int window) const { return window == 0 ? left : window == 1 ? mid : right; }
+  bool Has(AdditionType type) const { return left == type || mid == type || right == type; }
 
   // Reads whichever of "left", "mid", "right" are present; returns how many were.
   int ReadSlots(Engine::Assets::FieldReader& fields);

@@ -8,6 +8,11 @@
 namespace Level {
 
 namespace {
+
+// Past this a building is no level anyone plays: start-up grows with the floor count, and a
+// typo of a few digits would otherwise hang the start silently.
+constexpr int kMaxFloors = 500;
+
 void ReadObstacle(Engine::Assets::FieldReader& fields, int floors, AdditionInfo& out) {
   fields.Require("floor", out.floor);
   auto inlined = std::make_shared<FloorAdditionInfo>();
@@ -28,12 +33,41 @@ void ReadObstacle(Engine::Assets::FieldReader& fields, int floors, AdditionInfo&
                              std::to_string(floors) + ")");
   out.info = named ? std::move(shared) : std::move(inlined);
 }
+// Two records on one floor may share it (a helicopter in front, loot at a window), but no
+// window holds two things and no floor two helicopters: the second would stand inside the
+// first, or one of them would never be placed.
+constexpr const char* kWindowNames[] = {"left", "mid", "right"};
+
+void CheckWindowsFree(Engine::Assets::FieldReader& fields, const std::vector<AdditionInfo>& obstacles,
+                      std::size_t index) {
+  const AdditionInfo& record = obstacles[index];
+  for (std::size_t other = 0; other < index; ++other) {
+    if (obstacles[other].floor != record.floor) continue;
+    for (int window = 0; window < 3; ++window) {
+      const AdditionType mine = record.info->Slot(window);
+      const AdditionType theirs = obstacles[other].info->Slot(window);
+      const bool clash = mine != AdditionType::None && theirs != AdditionType::None &&
+                         ((mine == AdditionType::Helicopter) == (theirs == AdditionType::Helicopter));
+      const bool twoHelicopters =
+          mine == AdditionType::Helicopter && obstacles[other].info->Has(AdditionType::Helicopter);
+      if (clash || twoHelicopters)
+        fields.Fail(fields.Path(),
+                    (twoHelicopters ? std::string("a second helicopter")
+                                    : "the " + std::string(kWindowNames[window]) + " window taken twice") +
+                        " on floor " + std::to_string(record.floor) + " (also in the record at obstacles/" +
+                        std::to_string(other) + ")");
+    }
+  }
+}
+
 }  // namespace
 
 void LevelInfo::Read(Engine::Assets::FieldReader& fields,
                      const std::shared_ptr<const Building::BuildingInfo>& defaultBuilding) {
   fields.Require("floors", floors);
-  if (floors < 0) fields.Fail("floors", "a building has 0 floors or more, found " + std::to_string(floors));
+  if (floors < 0 || floors > kMaxFloors)
+    fields.Fail("floors", "a building has 0 to " + std::to_string(kMaxFloors) + " floors, found " +
+                              std::to_string(floors));
   if (!fields.Read("building", building)) {
     if (!defaultBuilding)
       fields.Fail(fields.Path(),
@@ -49,6 +83,7 @@ void LevelInfo::Read(Engine::Assets::FieldReader& fields,
       const Engine::Assets::JsonPath itemPath(listPath, i);
       Engine::Assets::FieldReader item((*list)[i], fields.Context(), itemPath);
       ReadObstacle(item, floors, obstacles[i]);
+      CheckWindowsFree(item, obstacles, i);
     }
     std::stable_sort(obstacles.begin(), obstacles.end(), AdditionInfoComparer{});
   }

@@ -30,8 +30,11 @@ void LevelsManager::Inject(Engine::Di::Container& container) { _settings = conta
 void LevelsManager::Initialize() {
   _savedLevel = Others::DataSaver::GetIntProperty(LevelKey, 1);
   // The game never saves a number below 1; one that is there anyway (a hand-edited or foreign
-  // save) has no place in the sets, so play starts over.
-  if (_savedLevel < 1) _savedLevel = 1;
+  // save) has no place in the sets, so play starts over, with the file kept aside.
+  if (_savedLevel < 1) {
+    Others::DataSaver::ReportUnreadable(LevelKey, "level " + std::to_string(_savedLevel) + " is below 1");
+    _savedLevel = 1;
+  }
   _level = _startLevel >= 1 ? _startLevel : _savedLevel;
   FindSet();
 }
@@ -39,6 +42,13 @@ void LevelsManager::Initialize() {
 int LevelsManager::SetLength(int setIndex) const {
   const auto& set = _settings.sets[static_cast<std::size_t>(setIndex)];
   return set ? static_cast<int>(set->levels.size()) : 0;
+}
+
+int LevelsManager::FirstPassLevel() const {
+  int before = 0;
+  for (int set = 0; set < _setIndex && set < static_cast<int>(_settings.sets.size()); ++set)
+    before += SetLength(set);
+  return before + _levelIndex + 1;
 }
 
 const LevelInfo& LevelsManager::Info() const {

@@ -61,6 +61,9 @@ class LevelsManager {
   // The current level is in a set before skipSets: the tutorial, played on the first pass only.
   bool InTutorial() const { return _setIndex < _settings.skipSets; }
   int LevelIndex() const { return _levelIndex; }
+  // The number the current level has on the first pass through the sets: Level() itself on
+  // the first pass; on a later one, the number of the level it repeats.
+  int FirstPassLevel() const;
   const Settings& GetSettings() const { return _settings; }
 
   // The current level record. Settings without any level (never once loaded) give an empty

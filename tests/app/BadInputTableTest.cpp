@@ -235,6 +235,17 @@ std::vector<Case> Cases() {
        {"--scene", "scenes/game"},
        "levels/tutorial.json: /levels/0/flors: ",
        "unknown field \"flors\", did you mean \"floors\"?"},
+      {"a building of 2147483647 floors",
+       Edit("levels/tutorial.json", "/levels/0/floors", 2147483647),
+       {"--scene", "scenes/game"},
+       "levels/tutorial.json: /levels/0/floors: ",
+       "a building has 0 to 500 floors, found 2147483647"},
+      {"one window taken twice",
+       Edit("levels/tutorial.json", "/levels/0/obstacles",
+            nlohmann::json::parse(R"([{"floor": 2, "left": "Bonus"}, {"floor": 2, "left": "AirConditioner"}])")),
+       {"--scene", "scenes/game"},
+       "levels/tutorial.json: /levels/0/obstacles/1: ",
+       "the left window taken twice on floor 2"},
       {"wrong type in the level list",
        Edit("settings/levels.json", "/skipSets", "one"),
        {"--scene", "scenes/game"},
@@ -286,6 +297,19 @@ std::vector<Case> Cases() {
        {"--script", "@/script.json"},
        "@/script.json: /events/0: not valid JSON",
        "missing closing quote"},
+      {"a font that is not a font",
+       [](const fs::path&, const fs::path& work) { WriteAll(work / "plain.ttf", "just some text\n"); },
+       {"--font", "@/plain.ttf"},
+       "--font @/plain.ttf: ",
+       "not a TrueType font"},
+      // A replay runs the recorded level: one on another would run to another outcome.
+      {"a recording replayed on another level",
+       [](const fs::path&, const fs::path& work) {
+         WriteAll(work / "run.rec", "rappel-input 1\nrun level 3\nrun seed 1\nframe 0.016\n");
+       },
+       {"--replay", "@/run.rec", "--level", "5", "--scene", "scenes/game"},
+       "@/run.rec: recorded on level 3, not on level 5 (--level)",
+       "a replay runs the recorded level"},
       // Recordings are lines of text, not JSON: the place is the line.
       {"a recording with a non-finite delta",
        [](const fs::path&, const fs::path& work) {

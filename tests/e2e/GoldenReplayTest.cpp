@@ -69,7 +69,7 @@ std::vector<ReplayCase> Cases() {
       {"caught-by-officer",
        {{"floors", 7}, {"obstacles", {{{"floor", 4}, {"left", "PoliceLeft"}}}}},
        false,
-       HoldAndSteerTo(-0.9f)},
+       HoldAndSteerTo(-0.5f)},
       {"caught-by-searchlight",
        {{"floors", 7}, {"obstacles", {{{"floor", 3}, {"mid", "Helicopter"}}}}},
        false,

@@ -101,6 +101,43 @@ function outcome(files) {
   return { save: files['save.json'] ?? null, events };
 }
 
+// The files a designer's run (the bot, a replay, a chosen level) keeps, by their names.
+function designerFiles(files) {
+  const own = {};
+  for (const [name, text] of Object.entries(files))
+    if (name.startsWith('designer/')) own[name.slice('designer/'.length)] = text;
+  return own;
+}
+
+// Writes `entries` ({ key: value }) into the file system's store in IndexedDB, as if an
+// earlier visit had left them (the page must be closed or not yet started).
+function putSavedEntries(page, entries) {
+  return page.evaluate(
+    (list) =>
+      new Promise((resolve, reject) => {
+        const open = indexedDB.open('/save');
+        open.onerror = () => reject(open.error);
+        open.onsuccess = () => {
+          const db = open.result;
+          const transaction = db.transaction('FILE_DATA', 'readwrite');
+          for (const [key, value] of list) {
+            if (value.contents !== undefined) value.contents = new TextEncoder().encode(value.contents);
+            value.timestamp = new Date(value.timestamp);
+            transaction.objectStore('FILE_DATA').put(value, key);
+          }
+          transaction.oncomplete = () => {
+            db.close();
+            resolve();
+          };
+          transaction.onerror = () => reject(transaction.error);
+        };
+      }),
+    Object.entries(entries),
+  );
+}
+
+const level12 = '{"LevelKey":"3132"}';
+
 function assertShowsTheGame(stats, what) {
   assert.equal(stats.width, viewport.width, what);
   assert.equal(stats.height, viewport.height, what);
@@ -339,10 +376,11 @@ describe('the browser build', () => {
       await page.waitForFunction(() => Module.rappelStats.endedWith !== null, null, { timeout: 300_000, polling: 200 });
       assert.equal(await page.evaluate(() => Module.rappelStats.endedWith), 0);
       assert.equal(await page.evaluate(() => Module.rappelStats.frames), scriptFrames);
-      // The last save may still be on its way to IndexedDB.
+      // The last save may still be on its way to IndexedDB. A replay is a designer's run: it
+      // keeps its own save, beside the player's.
       let played;
       for (const end = Date.now() + 10_000; Date.now() < end; await page.waitForTimeout(100)) {
-        played = outcome(await savedFiles(page));
+        played = outcome(designerFiles(await savedFiles(page)));
         if (JSON.stringify(played) === JSON.stringify(desktopRun.outcome)) break;
       }
       assert.deepEqual(played, desktopRun.outcome);
@@ -355,12 +393,84 @@ describe('the browser build', () => {
         assert.ok(pattern.every((ms) => Number.isInteger(ms) && ms > 0 && ms <= 100), JSON.stringify(pattern));
       }
 
-      // A new visit starts where the replayed run left off.
+      // A new visit plays the player's own save, which the replay left alone.
       await page.goto(server.url);
       await waitForFrames(page, 1, 120_000);
-      for (const [key, value] of Object.entries(JSON.parse(played.save))) {
-        assert.equal(await page.evaluate((k) => Module.rappelSavedValue(k), key), value, key);
-      }
+      assert.ok(!(await page.evaluate(() => Module.rappelSavedValue('LevelKey'))), 'the player has no level saved');
+      assert.deepEqual(page.errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('a crafted link cannot touch the saved progress: level 12 stays', async () => {
+    server.refuse(false); // an earlier test may have gone offline
+    const context = await browser.newContext({ viewport, hasTouch: true });
+    try {
+      // A player at level 12.
+      const player = await openGame(context, server.url);
+      await waitForFrames(player, 30);
+      await player.close();
+      const writer = await context.newPage();
+      await writer.goto(`${server.url}manifest.webmanifest`); // a page of the game's origin that runs no game
+      await putSavedEntries(writer, {
+        '/save/save.json': { timestamp: Date.now(), mode: 0o100644, contents: level12 },
+      });
+      await writer.close();
+
+      // Options that name files, options no link may give, and a level and bot that would play.
+      const crafted =
+        '?record=/save/save.json&script=/save/save.json&save-dir=/tmp&assets=/save&frames=1&font=/save/save.json' +
+        '&replay=/save/save.json&level=2147483647&bot&seed=x1&lang=../../etc';
+      const page = await openGame(context, server.url + crafted);
+      await waitForFrames(page, 600, 120_000);
+      // The bot plays on its own save; nothing of the player's is read for writing.
+      const files = await savedFiles(page);
+      assert.equal(files['save.json'], level12);
+      assert.ok(files['designer/save.json'], 'the bot keeps its own save');
+      assert.deepEqual(page.errors, []);
+      await page.close();
+
+      const again = await openGame(context, server.url);
+      assert.equal(await again.evaluate(() => Module.rappelSavedValue('LevelKey')), '3132');
+      assert.deepEqual(again.errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('a saved entry of a type the file system cannot make is set aside and the rest loads', async () => {
+    server.refuse(false); // an earlier test may have gone offline
+    const context = await browser.newContext({ viewport, hasTouch: true });
+    try {
+      const first = await openGame(context, server.url);
+      await waitForFrames(first, 30);
+      await first.close();
+      const writer = await context.newPage();
+      await writer.goto(`${server.url}manifest.webmanifest`); // a page of the game's origin that runs no game
+      await putSavedEntries(writer, {
+        '/save/save.json': { timestamp: Date.now(), mode: 0o100644, contents: level12 },
+        '/save/garbage': { timestamp: Date.now(), mode: 0o777777, contents: 'what is this' },
+      });
+      await writer.close();
+
+      const page = await openGame(context, server.url);
+      await waitForFrames(page, 30);
+      assert.equal(await page.evaluate(() => Module.rappelSavedValue('LevelKey')), '3132');
+      const keys = await page.evaluate(
+        () =>
+          new Promise((resolve) => {
+            const open = indexedDB.open('/save');
+            open.onsuccess = () => {
+              const request = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').getAllKeys();
+              request.onsuccess = () => resolve(request.result);
+            };
+          }),
+      );
+      assert.ok(!keys.includes('/save/garbage'), JSON.stringify(keys));
+      assert.ok(keys.some((key) => key.startsWith('/save/garbage.set-aside-')), JSON.stringify(keys));
+      // The game saves its switches at start beside the level it read.
+      assert.equal(JSON.parse((await savedFiles(page))['save.json']).LevelKey, '3132');
       assert.deepEqual(page.errors, []);
     } finally {
       server.refuse(false);

@@ -42,6 +42,11 @@ void Helicopter::ReadFields(Engine::Assets::FieldReader& fields) {
 void Helicopter::Awake() {
   _beamRest.clear();
   for (const Engine::Node* beam : _beams) _beamRest.push_back({beam->LocalPosition(), beam->LocalScale()});
+  // The lights' authored aim, which every sweep starts from: a sweep stopped part-way (the
+  // beam met the robber, the level ended) leaves them turned, and a reused helicopter would
+  // otherwise start its next sweep from there.
+  _lightRest.clear();
+  for (const Engine::Node* light : _spotLight) _lightRest.push_back(light->LocalRotation());
   // The start state of every clone, fresh or reused: nothing lit, nothing to touch.
   DeactivateLight();
 }
@@ -115,7 +120,10 @@ void Helicopter::DeactivateLight() {
   }
   if (_trigger) _trigger->SetActive(false);
   _sequence.Kill();
-  for (Engine::Node* light : _spotLight) light->SetActive(false);
+  for (std::size_t i = 0; i < _spotLight.size(); ++i) {
+    _spotLight[i]->SetActive(false);
+    if (i < _lightRest.size()) _spotLight[i]->SetLocalRotation(_lightRest[i]);
+  }
 }
 
 void Helicopter::Reset() {

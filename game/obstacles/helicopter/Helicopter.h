@@ -96,6 +96,7 @@ class Helicopter : public Pool::PoolObject {
     glm::vec3 scale;
   };
   std::vector<BeamRest> _beamRest;
+  std::vector<glm::quat> _lightRest;  // each light's authored local rotation
   Engine::Node* _trigger = nullptr;
   Engine::Sequence _sequence;
   Engine::RoutineHandle _lightWaiter;

@@ -410,4 +410,54 @@ TEST(SavePathsTest, SaveFileIsInTheFolderAndTheDefaultFolderIsAbsolute) {
   EXPECT_TRUE(Engine::SavePaths::DefaultFolder().is_absolute());
 }
 
+TEST(SavePathsTest, AnUnusableBaseFolderIsPassedOverForTheNormalPerUserFolderAndSaysWhereSavesGo) {
+  const fs::path top = fs::temp_directory_path() / ("rappel-save-paths-" + std::to_string(::getpid()));
+  fs::remove_all(top);
+  fs::create_directories(top / "home");
+  std::ofstream(top / "a-file") << "x";
+  const std::string home = (top / "home").string();
+  const std::string homeFolder = (top / "home/.local/share/Rappel/Rappel").string();
+  struct Case {
+    const char* what;
+    Engine::SavePaths::Environment environment;
+    std::string folder;
+    std::string notice;  // a fragment; empty: no notice at all
+  };
+  const Case cases[] = {
+      {"XDG_DATA_HOME",
+       {(top / "data").string(), home, "/nowhere"},
+       (top / "data/Rappel/Rappel").string(),
+       ""},
+      {"no XDG_DATA_HOME", {"", home, "/nowhere"}, homeFolder, ""},
+      {"XDG_DATA_HOME naming a file",
+       {(top / "a-file").string(), home, ""},
+       homeFolder,
+       "XDG_DATA_HOME (" + (top / "a-file").string() + ") is not a folder: saves go to " + homeFolder},
+      {"XDG_DATA_HOME under a file",
+       {(top / "a-file/data").string(), home, ""},
+       homeFolder,
+       (top / "a-file").string() + " is not a folder"},
+      {"a relative XDG_DATA_HOME",
+       {"data", home, ""},
+       homeFolder,
+       "XDG_DATA_HOME (data) is not an absolute path"},
+      {"no HOME", {"", "", home}, homeFolder, "HOME is not set: saves go to " + homeFolder},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string notice;
+    EXPECT_EQ(Engine::SavePaths::FolderFor(c.environment, notice), fs::path(c.folder));
+    if (c.notice.empty())
+      EXPECT_EQ(notice, "");
+    else
+      EXPECT_NE(notice.find(c.notice), std::string::npos) << notice;
+  }
+  // Nothing usable at all: the working folder, said so.
+  std::string notice;
+  const fs::path folder = Engine::SavePaths::FolderFor({"", "", ""}, notice);
+  EXPECT_EQ(folder, fs::current_path() / "Rappel" / "Rappel");
+  EXPECT_NE(notice.find("saves go to " + folder.string()), std::string::npos) << notice;
+  fs::remove_all(top);
+}
+
 }  // namespace
