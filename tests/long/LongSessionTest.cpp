@@ -78,12 +78,13 @@ TEST(LongSessionTest, TheCarefulBotWinsLevels1To130InOneSessionEachAtItsFirstTry
   std::printf(
       "long session: %ld frames in %.1f s (%.0f frames/s); resident %ld kB at level 1, %ld kB at level %d\n",
       frames, seconds, frames / seconds, residentAtStart, ResidentKilobytes(), levels.Level() - 1);
+  // Read before the session goes: the levels manager is the session's.
+  const int reached = levels.Level();
   std::string finishError;
   session->Finish(finishError);
   session.reset();
   fs::remove_all(saveDir);
 
-  EXPECT_GT(levels.Level(), kLastLevel)
-      << "stopped at level " << levels.Level() << " after " << frames << " frames";
+  EXPECT_GT(reached, kLastLevel) << "stopped at level " << reached << " after " << frames << " frames";
   for (const std::string& loss : losses) ADD_FAILURE() << loss;
 }
