@@ -3,8 +3,6 @@
 // case must end with exit status 2 and a message naming the file and the JSON path: never a
 // crash, a sanitizer report or a hang. The cases run as parallel processes.
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,15 +11,15 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-extern char** environ;
+#include "support/ChildProcess.h"
 
 namespace {
 
@@ -242,7 +240,8 @@ std::vector<Case> Cases() {
        "a building has 0 to 500 floors, found 2147483647"},
       {"one window taken twice",
        Edit("levels/tutorial.json", "/levels/0/obstacles",
-            nlohmann::json::parse(R"([{"floor": 2, "left": "Bonus"}, {"floor": 2, "left": "AirConditioner"}])")),
+            nlohmann::json::parse(
+                R"([{"floor": 2, "left": "Bonus"}, {"floor": 2, "left": "AirConditioner"}])")),
        {"--scene", "scenes/game"},
        "levels/tutorial.json: /levels/0/obstacles/1: ",
        "the left window taken twice on floor 2"},
@@ -356,19 +355,9 @@ TEST(BadInputTableTest, EveryBrokenFileEndsTheRunWithStatus2AndNamesTheFileAndTh
       arguments.push_back("scenes/showcase");
     }
     for (const std::string& argument : cases[i].arguments) arguments.push_back(Substitute(argument, work));
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-
     const fs::path output = work / "stderr.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0) << cases[i].name;
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = ::Test::SpawnWithErrorsTo(arguments, nullptr, output);
+    ASSERT_NE(pid, -1) << cases[i].name;
     running.push_back({pid, work, output});
   }
 
@@ -377,17 +366,12 @@ TEST(BadInputTableTest, EveryBrokenFileEndsTheRunWithStatus2AndNamesTheFileAndTh
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].name);
-    int status = 0;
-    pid_t done = 0;
-    while ((done = waitpid(running[i].pid, &status, WNOHANG)) == 0 &&
-           std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (done == 0) {
-      kill(running[i].pid, SIGKILL);
-      waitpid(running[i].pid, &status, 0);
+    const std::optional<int> ended = ::Test::WaitUntil(running[i].pid, deadline);
+    if (!ended) {
       ADD_FAILURE() << "hung";
       continue;
     }
+    const int status = *ended;
     const std::string output = ReadAll(running[i].output);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0)
                                    << "\n"

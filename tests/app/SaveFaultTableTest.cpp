@@ -5,8 +5,6 @@
 // the folder holds, the player's progress survives, nothing outside the folder is written,
 // the run never hangs and the log says what happened. The cases run as parallel processes.
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,12 +13,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "support/ChildProcess.h"
 
 extern char** environ;
 
@@ -253,23 +253,10 @@ TEST(SaveFaultTableTest, WhatTheSaveFolderHoldsNeverCostsProgressNorWritesOutsid
     cases[i].prepare(work);
     std::vector<std::string> arguments = {RAPPEL_EXECUTABLE, "--headless", "--bot", "--frames", kFramesToWin};
     for (const std::string& argument : cases[i].arguments) arguments.push_back(Substitute(argument, work));
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> environment = Environment(cases[i], work);
-    std::vector<char*> envp;
-    for (std::string& e : environment) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
+    const std::vector<std::string> environment = Environment(cases[i], work);
     const fs::path output = work / "stderr.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0) << cases[i].name;
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = ::Test::SpawnWithErrorsTo(arguments, &environment, output);
+    ASSERT_NE(pid, -1) << cases[i].name;
     running.push_back({pid, work, output});
   }
 
@@ -277,17 +264,12 @@ TEST(SaveFaultTableTest, WhatTheSaveFolderHoldsNeverCostsProgressNorWritesOutsid
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].name);
-    int status = 0;
-    pid_t done = 0;
-    while ((done = waitpid(running[i].pid, &status, WNOHANG)) == 0 &&
-           std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (done == 0) {
-      kill(running[i].pid, SIGKILL);
-      waitpid(running[i].pid, &status, 0);
+    const std::optional<int> ended = ::Test::WaitUntil(running[i].pid, deadline);
+    if (!ended) {
       ADD_FAILURE() << "hung";
       continue;
     }
+    const int status = *ended;
     const std::string log = ReadAll(running[i].output);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0)
                                    << "\n"
