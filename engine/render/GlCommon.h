@@ -4,6 +4,7 @@
 #include "engine/render/GlApi.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include <glm/common.hpp>
@@ -29,8 +30,10 @@ enum MeshUniform {
 inline const char* const kMeshUniforms[] = {"uViewProj", "uLightDirection", "uLightColor",
                                             "uAmbient",  "uEmissive",       "uFog",
                                             "uFogColor", "uCameraPosition", "uLit"};
-enum SkyUniform { kTop, kBottom };
-inline const char* const kSkyUniforms[] = {"uTop", "uBottom"};
+enum SkyUniform { kTop, kBottom, kRects };
+inline const char* const kSkyUniforms[] = {"uTop", "uBottom", "uRects"};
+// Rectangles one sky draw takes: the length of the sky shader's `uRects`.
+inline constexpr std::size_t kSkyRects = 32;
 enum ParticleUniform { kParticleViewProj, kTint };
 inline const char* const kParticleUniforms[] = {"uViewProj", "uTint"};
 enum OverlayUniform { kScreen, kTexture, kCoverage };

@@ -63,9 +63,10 @@ class GlDevice {
   void BeginFrame(const FrameView& view);
   // Opaque items in runs of equal mesh and material: one instanced draw per run.
   void DrawOpaque(std::span<const DrawItem> items, RenderStats& stats);
-  // The sky gradient, after the opaque objects: only where none of them is (depth test
-  // against the far plane), so covered pixels are never shaded twice.
-  void DrawSky();
+  // The sky gradient over `rects` (normalised device rectangles, where occluders leave the
+  // screen), after the opaque objects: only where none of them is (depth test against the
+  // far plane), so covered pixels are never shaded twice.
+  void DrawSky(std::span<const Occlusion::Rect> rects);
   // Items sorted back to front, each with its own blending.
   void DrawTransparent(std::span<const DrawItem> items, RenderStats& stats);
   void DrawParticles(const ParticleSystem& system, const Material& material, RenderStats& stats);

@@ -35,9 +35,9 @@ void GlDevice::BeginFrame(const FrameView& view) {
   glFrontFace(GL_CCW);
 }
 
-void GlDevice::DrawSky() {
+void GlDevice::DrawSky(std::span<const Occlusion::Rect> rects) {
   const RenderEnvironment& env = *_view.environment;
-  // The triangle lies on the far plane; LEQUAL passes only where the depth is still clear.
+  // The rectangles lie on the far plane; LEQUAL passes only where the depth is still clear.
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
   glDepthMask(GL_FALSE);
@@ -45,7 +45,14 @@ void GlDevice::DrawSky() {
   glUniform3fv(_sky.uniforms[kTop], 1, glm::value_ptr(env.skyTopColor));
   glUniform3fv(_sky.uniforms[kBottom], 1, glm::value_ptr(env.skyBottomColor));
   glBindVertexArray(_emptyVao);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  // Two triangles a rectangle, made from gl_VertexID out of the uniform array: as many
+  // draws as the array's fill takes (one, unless the occluders leave a ragged screen).
+  static_assert(sizeof(Occlusion::Rect) == sizeof(glm::vec4));
+  for (std::size_t first = 0; first < rects.size(); first += kSkyRects) {
+    const std::size_t count = std::min(rects.size() - first, kSkyRects);
+    glUniform4fv(_sky.uniforms[kRects], static_cast<GLsizei>(count), &rects[first].min.x);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(count * 6));
+  }
   glEnable(GL_CULL_FACE);
   glDepthMask(GL_TRUE);
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <limits>
 
+#include <glm/matrix.hpp>
 #include <glm/vec4.hpp>
 
 namespace Engine {
@@ -117,6 +118,7 @@ struct Occlusion::Polygon {
 
 void Occlusion::Begin(const glm::mat4& viewProj, const glm::vec3& eye) {
   _viewProj = viewProj;
+  _inverseViewProj = glm::inverse(viewProj);
   _eye = eye;
   _occluders.clear();
 }
@@ -215,6 +217,98 @@ bool Occlusion::Hides(const Bounds& bounds) const {
 bool Occlusion::CoversScreen() const {
   _budget = kCoverBudget;
   return !_occluders.empty() && Covered({glm::vec2(-1.0f), glm::vec2(1.0f)}, 2.0f, 0);
+}
+
+Bounds Occlusion::VisiblePart(const Bounds& box, float minShare) const {
+  if (_occluders.empty()) return box;
+  Rect rect{glm::vec2(1.0f), glm::vec2(-1.0f)};
+  float nearest = 1.0f, farthest = -1.0f;
+  for (int i = 0; i < 8; ++i) {
+    const glm::vec4 clip =
+        _viewProj * glm::vec4((i & 1) ? box.max.x : box.min.x, (i & 2) ? box.max.y : box.min.y,
+                              (i & 4) ? box.max.z : box.min.z, 1.0f);
+    if (clip.w <= kNearW) return box;
+    const glm::vec3 p = glm::vec3(clip) / clip.w;
+    rect.min = glm::min(rect.min, glm::vec2(p));
+    rect.max = glm::max(rect.max, glm::vec2(p));
+    nearest = std::min(nearest, p.z);
+    farthest = std::max(farthest, p.z);
+  }
+  rect.min = glm::max(rect.min, glm::vec2(-1.0f));
+  rect.max = glm::min(rect.max, glm::vec2(1.0f));
+  const auto share = [](const Rect& r) { return (r.max.x - r.min.x) * (r.max.y - r.min.y) / 4.0f; };
+  if (rect.max.x <= rect.min.x || rect.max.y <= rect.min.y || share(rect) < minShare) return box;
+  Uncovered(rect, nearest, _pieces);
+  if (_pieces.empty()) return box;  // hidden whole: Hides' call, not this one's
+  Rect shows = _pieces.front();
+  for (const Rect& piece : _pieces) {
+    shows.min = glm::min(shows.min, piece.min);
+    shows.max = glm::max(shows.max, piece.max);
+  }
+  if (share(rect) - share(shows) < minShare) return box;
+  // Every point of the box lies between its nearest and farthest corner's depth; the points
+  // that project into `shows` there fill the frustum between these eight corners, so the box
+  // they span holds them. Widened a little against rounding in the unprojection.
+  Bounds part{glm::vec3(std::numeric_limits<float>::max()), glm::vec3(std::numeric_limits<float>::lowest())};
+  for (int i = 0; i < 8; ++i) {
+    const glm::vec4 world =
+        _inverseViewProj * glm::vec4((i & 1) ? shows.max.x : shows.min.x, (i & 2) ? shows.max.y : shows.min.y,
+                                     (i & 4) ? farthest : nearest, 1.0f);
+    part.Encapsulate(glm::vec3(world) / world.w);
+  }
+  const glm::vec3 margin = box.Size() * 0.01f;
+  part.min = glm::max(part.min - margin, box.min);
+  part.max = glm::min(part.max + margin, box.max);
+  if (part.max.x < part.min.x || part.max.y < part.min.y || part.max.z < part.min.z) return box;  // rounding
+  return part;
+}
+
+void Occlusion::Uncovered(const Rect& within, float depth, std::vector<Rect>& out) const {
+  out.clear();
+  if (within.max.x <= within.min.x || within.max.y <= within.min.y) return;
+  _cut.clear();
+  _edges.assign({within.min.y, within.max.y});
+  for (const Occluder& o : _occluders) {
+    if (o.depth >= depth) continue;
+    const Rect cut{glm::max(o.rect.min, within.min), glm::min(o.rect.max, within.max)};
+    if (cut.max.x <= cut.min.x || cut.max.y <= cut.min.y) continue;
+    _cut.push_back(cut);
+    _edges.push_back(cut.min.y);
+    _edges.push_back(cut.max.y);
+  }
+  std::sort(_edges.begin(), _edges.end());
+  _edges.erase(std::unique(_edges.begin(), _edges.end()), _edges.end());
+  // Rows between consecutive heights: every occluder spans a row whole or misses it. What
+  // a row leaves between its spans continues a rectangle of the row below when it has the
+  // same sides, so a gap down the screen stays one rectangle.
+  _above.clear();
+  for (std::size_t e = 0; e + 1 < _edges.size(); ++e) {
+    const float y0 = _edges[e], y1 = _edges[e + 1];
+    _spans.clear();
+    for (const Rect& r : _cut)
+      if (r.min.y <= y0 && r.max.y >= y1) _spans.emplace_back(r.min.x, r.max.x);
+    std::sort(_spans.begin(), _spans.end(), [](glm::vec2 a, glm::vec2 b) { return a.x < b.x; });
+    _row.clear();
+    const auto leave = [&](float x0, float x1) {
+      for (std::size_t i : _above)
+        if (out[i].min.x == x0 && out[i].max.x == x1) {
+          out[i].max.y = y1;
+          _row.push_back(i);
+          return;
+        }
+      _row.push_back(out.size());
+      out.push_back({{x0, y0}, {x1, y1}});
+    };
+    float x = within.min.x;
+    for (const glm::vec2 span : _spans) {
+      if (span.x > x) leave(x, span.x);
+      x = std::max(x, span.y);
+    }
+    if (x < within.max.x) leave(x, within.max.x);
+    // Copied, not swapped: a swap would pass the shorter buffer to and fro, and steady
+    // frames would allocate.
+    _above.assign(_row.begin(), _row.end());
+  }
 }
 
 bool Occlusion::Covered(const Rect& rect, float depth, std::size_t first) const {

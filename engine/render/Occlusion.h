@@ -10,6 +10,9 @@
 // screen (the part within the screen) lies inside the union of the rectangles nearer than
 // its nearest point. Conservative: in doubt (an object crossing the camera's plane, leftovers
 // too many to follow) nothing is hidden. Coordinates are normalised device ones.
+//
+// The same rectangles also say where the screen may show past them (Uncovered): the sky is
+// drawn only there, since rasterising it under the building costs as much as showing it.
 #include <cstddef>
 #include <vector>
 
@@ -22,6 +25,13 @@ namespace Engine {
 
 class Occlusion {
  public:
+  // A rectangle of the screen, normalised device units.
+  struct Rect {
+    glm::vec2 min{0.0f};
+    glm::vec2 max{0.0f};
+  };
+  static constexpr Rect kScreen{glm::vec2(-1.0f), glm::vec2(1.0f)};
+
   // Starts a frame seen through `viewProj` from `eye`; forgets the last frame's occluders.
   void Begin(const glm::mat4& viewProj, const glm::vec3& eye);
   // A solid box, axis-aligned in the world.
@@ -33,12 +43,19 @@ class Occlusion {
   bool Hides(const Bounds& bounds) const;
   // Whether the occluders cover every pixel of the screen (nothing farther can show).
   bool CoversScreen() const;
+  // The part of the world-aligned box `box` that may show on screen: a box within it that
+  // holds every point of it no nearer occluder covers. A large background box mostly behind
+  // the building (the skyline, a neighbour tower) is then rasterised only around what shows:
+  // the rest of it would be rejected by depth, after it was paid for. `box` itself when
+  // that saves less than `minShare` of the screen, or in doubt.
+  Bounds VisiblePart(const Bounds& box, float minShare) const;
+  // The parts of `within` that the occluders nearer than `depth` (normalised device depth;
+  // above 1 for all of them) leave showing, as disjoint rectangles in `out` (replaced), in
+  // rows from the bottom: all of `within` without occluders, none when they cover it. Their
+  // union holds every point that may show.
+  void Uncovered(const Rect& within, float depth, std::vector<Rect>& out) const;
 
  private:
-  struct Rect {
-    glm::vec2 min{0.0f};
-    glm::vec2 max{0.0f};
-  };
   struct Occluder {
     Rect rect;
     float depth = 0.0f;  // the deepest its box's faces reach within the rectangle's band
@@ -52,9 +69,17 @@ class Occlusion {
   bool Covered(const Rect& rect, float depth, std::size_t first) const;
 
   glm::mat4 _viewProj{1.0f};
+  glm::mat4 _inverseViewProj{1.0f};
   glm::vec3 _eye{0.0f};
   std::vector<Occluder> _occluders;
   mutable int _budget = 0;  // pieces the current question may still follow
+  // Uncovered's scratch, kept so that steady frames allocate nothing.
+  mutable std::vector<Rect> _cut;           // occluders in play, clipped to the question
+  mutable std::vector<float> _edges;        // their heights, sorted
+  mutable std::vector<glm::vec2> _spans;    // what they cover of one row, left to right
+  mutable std::vector<std::size_t> _above;  // rectangles of the last row, open upward
+  mutable std::vector<std::size_t> _row;
+  mutable std::vector<Rect> _pieces;  // VisiblePart's
 };
 
 }  // namespace Engine

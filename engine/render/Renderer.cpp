@@ -374,10 +374,34 @@ void Renderer::PrepareFrame(const Camera& camera) {
 }
 
 void Renderer::RemoveOccluded() {
-  _stats.skyDrawn = !_occlusion.CoversScreen();
+  // The sky lies beyond everything: every occluder counts against it.
+  _occlusion.Uncovered(Occlusion::kScreen, 2.0f, _skyRects);
+  _stats.skyShare = 0.0f;
+  for (const Occlusion::Rect& rect : _skyRects)
+    _stats.skyShare += (rect.max.x - rect.min.x) * (rect.max.y - rect.min.y) / 4.0f;
+  _stats.skyDrawn = !_skyRects.empty();
   if (_occlusion.OccluderCount() == 0) return;
   const auto hidden = [this](const DrawItem& item) { return _occlusion.Hides(item.bounds); };
   _stats.occluded = static_cast<int>(std::erase_if(_opaque, hidden) + std::erase_if(_transparent, hidden));
+  for (DrawItem& item : _opaque)
+    if (item.mesh && IsSolidBox(*item.mesh, *item.material, item.color, item.model)) ClipToVisible(item);
+}
+
+void Renderer::ClipToVisible(DrawItem& item) {
+  // Worth a question only when it may save this much of the screen (a share of its pixels).
+  constexpr float kMinShare = 0.02f;
+  const Bounds part = _occlusion.VisiblePart(item.bounds, kMinShare);
+  if (part.min == item.bounds.min && part.max == item.bounds.max) return;
+  // The box drawn over the part instead: same faces, lighting and fog where it shows. Its
+  // distances stay the whole box's, which only makes sorting and fog choices cautious.
+  const glm::vec3 size = item.bounds.Size(), partSize = part.Size();
+  glm::vec3 stretch(1.0f);
+  for (int axis = 0; axis < 3; ++axis)
+    if (size[axis] > 0.0f) stretch[axis] = partSize[axis] / size[axis];
+  item.model = glm::translate(glm::mat4(1.0f), part.min) * glm::scale(glm::mat4(1.0f), stretch) *
+               glm::translate(glm::mat4(1.0f), -item.bounds.min) * item.model;
+  item.bounds = part;
+  ++_stats.clipped;
 }
 
 // Batches (runs of one mesh and material, the way DrawOpaque instances them; a line is a
@@ -462,7 +486,7 @@ void Renderer::DrawFrame(const Camera* camera) {
   }
   _device->BeginFrame(view);
   _device->DrawOpaque(_opaque, _stats);
-  if (_stats.skyDrawn) _device->DrawSky();
+  if (_stats.skyDrawn) _device->DrawSky(_skyRects);
   _device->DrawTransparent(_transparent, _stats);
   for (const auto& [distance, system] : _billboards) {
     const Material& material =

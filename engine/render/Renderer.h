@@ -49,7 +49,9 @@ struct RenderStats {
   int visibleTransparent = 0;  // transparent and additive objects, lines included
   int culled = 0;
   int occluded = 0;       // inside the frustum, hidden behind occluders
+  int clipped = 0;        // boxes drawn only over the part of them occluders leave showing
   bool skyDrawn = true;   // false when occluders cover the whole screen
+  float skyShare = 1.0f;  // of the screen the sky is drawn over (where occluders leave it)
   int opaqueBatches = 0;  // one instanced draw each
   int drawCalls = 0;      // GL draws issued (0 headless)
   long triangles = 0;     // triangles those draws asked for
@@ -142,6 +144,8 @@ class Renderer : public SceneSystem {
   const std::vector<DrawItem>& OpaqueItems() const { return _opaque; }
   const std::vector<DrawItem>& TransparentItems() const { return _transparent; }
   const RenderStats& Stats() const { return _stats; }
+  // Where the sky is drawn: the screen the occluders leave (normalised device rectangles).
+  const std::vector<Occlusion::Rect>& SkyRects() const { return _skyRects; }
   // GPU memory held now: geometry, instance and overlay buffers, the off-screen target and
   // the textures uploaded (0 without a context). The window's own buffers are not counted.
   std::size_t HeldGpuBytes() const;
@@ -178,8 +182,10 @@ class Renderer : public SceneSystem {
 
   TextureId AddTexture(int width, int height, std::shared_ptr<const std::vector<std::uint8_t>> pixels,
                        TextureFormat format, bool shared);
-  // Takes out the items hidden behind occluders; decides whether the sky shows.
+  // Takes out the items hidden behind occluders; decides where the sky shows.
   void RemoveOccluded();
+  // Narrows a large opaque box partly behind occluders to the part that may show.
+  void ClipToVisible(DrawItem& item);
   void SortOpaqueFrontToBack();
   void DrawFrame(const Camera* camera);
   void AddParticleItems(const glm::vec3& cameraPosition);
@@ -199,6 +205,7 @@ class Renderer : public SceneSystem {
   std::vector<Camera*> _cameras;
 
   Occlusion _occlusion;
+  std::vector<Occlusion::Rect> _skyRects;
   std::vector<DrawItem> _opaque;
   std::vector<DrawItem> _transparent;
   std::vector<DrawItem> _sorted;  // scratch of SortOpaqueFrontToBack

@@ -85,15 +85,20 @@ void main() {
 }
 )";
 
-// One triangle covering the screen, from gl_VertexID alone. The gradient is linear in the
-// screen's height, so the corners' colours interpolate to it exactly.
+// Rectangles of the screen (min xy, max xy in normalised device units; kSkyRects of them
+// at most, see GlCommon.h), two triangles each, from gl_VertexID alone. The gradient is
+// linear in the screen's height, so the corners' colours interpolate to it exactly.
 const char* kSkyVertex = R"(
 uniform vec3 uTop;
 uniform vec3 uBottom;
+uniform vec4 uRects[32];
 out vec3 vColor;
 out vec4 vUnused;
+const int kCorner[6] = int[6](0, 1, 2, 2, 1, 3);  // bit 0: right side, bit 1: top
 void main() {
-  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  vec4 rect = uRects[gl_VertexID / 6];
+  int corner = kCorner[gl_VertexID % 6];
+  vec2 p = vec2((corner & 1) != 0 ? rect.z : rect.x, (corner & 2) != 0 ? rect.w : rect.y);
   vColor = mix(uBottom, uTop, p.y * 0.5 + 0.5);
   vUnused = vec4(p * p, p * p.yx + p);
   gl_Position = vec4(p, 1.0, 1.0);

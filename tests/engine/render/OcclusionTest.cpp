@@ -1,6 +1,12 @@
 // Occlusion: what lies wholly behind solid boxes on screen is hidden, and nothing that may
-// show is. Seen through a real perspective camera, square-on and from below a tall wall.
+// show is. Seen through a real perspective camera, square-on and from below a tall wall; and
+// what of the screen they leave, for the sky.
 #include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <string>
+#include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -81,4 +87,106 @@ TEST_F(OcclusionTest, WithoutOccludersNothingIsHiddenAndTheSkyShows) {
   // A camera inside a box sees none of its faces whole: it hides nothing.
   occlusion.AddOccluder(Box({-50, -50, -50}, {50, 50, 50}));
   EXPECT_EQ(occlusion.OccluderCount(), 0u);
+}
+
+namespace {
+
+// Seen square-on through an orthographic camera, a box's front face is the rectangle of its
+// x and y on screen: the screen spans -1..1 of the world.
+struct UncoveredCase {
+  const char* what;
+  std::vector<Occlusion::Rect> occluders;  // boxes' x and y; all stand in front of the question
+  std::size_t rects;                       // the rectangles expected
+  float area;                              // of the screen they leave (4 is all of it)
+};
+
+struct UncoveredTest : testing::TestWithParam<UncoveredCase> {
+  Occlusion occlusion;
+  void SetUp() override {
+    const glm::vec3 eye(0, 0, 10);
+    occlusion.Begin(
+        glm::ortho(-1.0f, 1.0f, -1.0f, 1.0f, 0.1f, 100.0f) * glm::lookAt(eye, {0, 0, 0}, {0, 1, 0}), eye);
+    for (const Occlusion::Rect& r : GetParam().occluders)
+      occlusion.AddOccluder(Box({r.min.x, r.min.y, 0}, {r.max.x, r.max.y, 1}));
+  }
+  bool Inside(const Occlusion::Rect& r, glm::vec2 p) const {
+    return p.x > r.min.x && p.x < r.max.x && p.y > r.min.y && p.y < r.max.y;
+  }
+  // Points this close to an occluder's edge may fall either way (its rectangle is widened
+  // by a hair to close seams).
+  bool NearAnEdge(glm::vec2 p) const {
+    for (const Occlusion::Rect& r : GetParam().occluders)
+      for (int axis = 0; axis < 2; ++axis)
+        if (std::abs(p[axis] - r.min[axis]) < 1e-3f || std::abs(p[axis] - r.max[axis]) < 1e-3f) return true;
+    return false;
+  }
+};
+
+}  // namespace
+
+TEST_P(UncoveredTest, LeavesExactlyTheScreenNoOccluderCovers) {
+  const UncoveredCase& c = GetParam();
+  std::vector<Occlusion::Rect> left;
+  occlusion.Uncovered(Occlusion::kScreen, 2.0f, left);
+  EXPECT_EQ(left.size(), c.rects);
+  float area = 0.0f;
+  for (std::size_t i = 0; i < left.size(); ++i) {
+    const Occlusion::Rect& r = left[i];
+    EXPECT_TRUE(r.min.x < r.max.x && r.min.y < r.max.y) << "rectangle " << i << " is empty";
+    EXPECT_TRUE(r.min.x >= -1 && r.min.y >= -1 && r.max.x <= 1 && r.max.y <= 1)
+        << "rectangle " << i << " leaves the screen";
+    area += (r.max.x - r.min.x) * (r.max.y - r.min.y);
+  }
+  EXPECT_NEAR(area, c.area, 1e-3f);
+  // Across a grid of points: each point no occluder covers lies in exactly one rectangle
+  // (none overlap, none is missing), and no covered point lies in any.
+  for (float x = -0.995f; x < 1.0f; x += 0.01f)
+    for (float y = -0.995f; y < 1.0f; y += 0.01f) {
+      const glm::vec2 p(x, y);
+      if (NearAnEdge(p)) continue;
+      bool covered = false;
+      for (const Occlusion::Rect& r : c.occluders) covered |= Inside(r, p);
+      int holding = 0;
+      for (const Occlusion::Rect& r : left) holding += Inside(r, p);
+      ASSERT_EQ(holding, covered ? 0 : 1) << c.what << ": point " << x << ", " << y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Occluders, UncoveredTest,
+    testing::Values(UncoveredCase{"none", {}, 1, 4.0f},
+                    UncoveredCase{"one covering all", {{{-5, -5}, {5, 5}}}, 0, 0.0f},
+                    // Below it, its two sides, above it.
+                    UncoveredCase{"one in the middle", {{{-0.5f, -0.5f}, {0.5f, 0.5f}}}, 4, 3.0f},
+                    // Their union is 0.8 + 0.8 - 0.32 (the overlap, 0.4 x 0.8).
+                    UncoveredCase{"two overlapping",
+                                  {{{-0.6f, -0.5f}, {0.2f, 0.5f}}, {{-0.2f, -0.3f}, {0.6f, 0.7f}}},
+                                  6,
+                                  4.0f - 1.28f},
+                    UncoveredCase{"partly off screen", {{{0.5f, -3}, {3, 3}}}, 1, 3.0f},
+                    // Two side by side leave one gap down the whole screen, not a piece per band.
+                    UncoveredCase{
+                        "a gap between two", {{{-3, -3}, {-0.1f, 3}}, {{0.1f, -3}, {3, 3}}}, 1, 0.4f}),
+    [](const testing::TestParamInfo<UncoveredCase>& info) {
+      std::string name = info.param.what;
+      for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return name;
+    });
+
+TEST_F(OcclusionTest, UncoveredCountsOnlyOccludersNearerThanTheQuestionWithinItsRectangle) {
+  Look({0, 0, -10}, {0, 0, 0});
+  occlusion.AddOccluder(Box({-20, -40, 1}, {20, 40, 2}));  // covers the whole screen
+  std::vector<Occlusion::Rect> left;
+  occlusion.Uncovered(Occlusion::kScreen, 2.0f, left);
+  EXPECT_TRUE(left.empty()) << "the sky is hidden";
+  occlusion.Uncovered(Occlusion::kScreen, -1.0f, left);
+  ASSERT_EQ(left.size(), 1u) << "nothing is nearer than the near plane";
+  const Occlusion::Rect within{{-0.2f, 0.1f}, {0.3f, 0.4f}};
+  occlusion.Uncovered(within, -1.0f, left);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].min, within.min);
+  EXPECT_EQ(left[0].max, within.max);
+  occlusion.Uncovered({{0.5f, 0.5f}, {0.5f, 0.9f}}, 2.0f, left);
+  EXPECT_TRUE(left.empty()) << "an empty question leaves nothing";
 }

@@ -185,6 +185,64 @@ TEST_F(RenderDisplay, TheWindowAndAnOffScreenTargetShowTheSamePicture) {
   EXPECT_LT(shots[0].colours[3].r, 140) << "sky";
 }
 
+// An occluder changes no pixel, only what is rasterised: the sky is drawn where it leaves the
+// screen (without a gap at its edges), and a large box partly behind it only around what
+// shows of it. Counted with the driver's fragment statistics where it has them.
+TEST_F(RenderDisplay, OccludersChangeNoPixelOnlyWhatIsRasterised) {
+  // The wall covers the lower left of the screen; the backdrop far behind it fills the
+  // right, the sky shows above both.
+  MeshRenderer& wall = AddObject("Wall", "box", {-1.5f, -2.0f, 0.0f}, MakeMaterial({0.8f, 0.2f, 0.1f, 1.0f}),
+                                 {5.0f, 6.0f, 1.0f});
+  AddObject("Backdrop", "box", {15.0f, -10.0f, 40.0f}, MakeMaterial({0.1f, 0.6f, 0.2f, 1.0f}),
+            {30.0f, 30.0f, 2.0f});
+  const bool statistics = epoxy_has_gl_extension("GL_ARB_pipeline_statistics_query");
+  GLuint query = 0;
+  if (statistics) glGenQueries(1, &query);
+  struct Shot {
+    std::vector<std::uint8_t> pixels;
+    GLuint64 invocations = 0;
+    RenderStats stats;
+  } shots[2];
+  for (int occluding = 0; occluding < 2; ++occluding) {
+    wall.occluder = occluding == 1;
+    if (statistics) glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, query);
+    DrawFrame();
+    if (statistics) {
+      glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
+      glGetQueryObjectui64v(query, GL_QUERY_RESULT, &shots[occluding].invocations);
+    }
+    shots[occluding].pixels = pixels;
+    shots[occluding].stats = renderer->Stats();
+  }
+  if (statistics) glDeleteQueries(1, &query);
+  const RenderStats& occluded = shots[1].stats;
+  EXPECT_EQ(shots[0].stats.skyShare, 1.0f);
+  EXPECT_EQ(shots[0].stats.clipped, 0);
+  EXPECT_GT(occluded.skyShare, 0.2f);
+  EXPECT_LT(occluded.skyShare, 0.8f);
+  EXPECT_EQ(occluded.clipped, 1) << "the backdrop is drawn only beside the wall";
+  ASSERT_EQ(shots[0].pixels.size(), shots[1].pixels.size());
+  int differing = 0, worst = 0;
+  for (std::size_t i = 0; i < shots[0].pixels.size(); ++i) {
+    const int d = std::abs(int(shots[0].pixels[i]) - int(shots[1].pixels[i]));
+    differing += d > 1;
+    worst = std::max(worst, d);
+  }
+  EXPECT_EQ(differing, 0) << "channels differing by more than 1 (the worst by " << worst << ")";
+  // The picture holds all three: the wall, the backdrop, and the sky's gradient above them
+  // (not the clear colour, the gradient's bottom).
+  EXPECT_GT(PixelAtWorld({-1.0f, -1.0f, -0.5f}).r, 150) << "the wall";
+  EXPECT_GT(PixelAt({size.x - 3.0f, size.y * 0.4f}).g, 100) << "the backdrop";
+  const Rgba sky = PixelAt({size.x * 0.3f, size.y - 3.0f});
+  EXPECT_GT(sky.b - sky.r, 100) << "the sky's top";
+  if (!statistics) GTEST_SKIP() << "the driver counts no fragment invocations; the pixels matched";
+  // Without the occluder every pixel is shaded at least for the sky, plus the wall and the
+  // backdrop; with it, the sky and most of the backdrop are not rasterised behind the wall.
+  const double pixelCount = double(size.x) * size.y;
+  EXPECT_GT(double(shots[0].invocations), 1.5 * pixelCount);
+  EXPECT_LT(double(shots[1].invocations), double(shots[0].invocations) - 0.5 * pixelCount);
+}
+
 // A picture smaller than the window, placed away from its corner (the portrait column of a
 // wide window): copied there, the rest of the window black, the picture itself unchanged.
 TEST_F(RenderDisplay, APictureShownAwayFromTheWindowsCornerHasBlackAroundIt) {
@@ -748,6 +806,11 @@ TEST_F(RenderDisplay, SteadyFramesAllocateNothingInOurCode) {
       {{5, 5}, {0, 0}, 0xFFFFFFFFu}, {{25, 5}, {1, 0}, 0xFFFFFFFFu}, {{25, 15}, {1, 1}, 0xFFFFFFFFu}};
   list.indices = {0, 1, 2};
   list.commands = {{0, 0, 3}};
+  // An occluder and a large box partly behind it: the sky's rectangles and the narrowed box
+  // are worked out every frame too.
+  AddObject("Wall", "box", {-1.5f, 0.0f, 1.0f}, MakeMaterial({0, 1, 0, 1}), {3.0f, 10.0f, 0.5f}).occluder =
+      true;
+  AddObject("Backdrop", "box", {0.0f, 0.0f, 20.0f}, MakeMaterial({0, 0, 1, 1}), {20.0f, 20.0f, 1.0f});
   // Warm up past the particles' first lifetime, so every buffer has reached its size.
   for (int i = 0; i < 90; ++i) {
     renderer->SubmitOverlay(list);
@@ -760,5 +823,7 @@ TEST_F(RenderDisplay, SteadyFramesAllocateNothingInOurCode) {
     loop.Step(1.0f / 60.0f);
   }
   EXPECT_EQ(counter.Count(), 0u);
+  EXPECT_EQ(renderer->Stats().clipped, 1);
+  EXPECT_LT(renderer->Stats().skyShare, 1.0f);
 #endif
 }

@@ -376,5 +376,6 @@ TEST_F(RendererTest, OnlyAnOpaqueUnturnedOccluderBoxHidesWhatLiesBehindIt) {
     EXPECT_EQ(drawn, !c.hides) << c.what;
     EXPECT_EQ(renderer.Stats().occluded, c.hides ? 1 : 0) << c.what;
     EXPECT_EQ(renderer.Stats().skyDrawn, !c.hides) << c.what;
+    EXPECT_EQ(renderer.Stats().skyShare, c.hides ? 0.0f : 1.0f) << c.what;
   }
 }
