@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 
 #include <glm/matrix.hpp>
@@ -24,9 +25,11 @@ constexpr int kCoverBudget = 1024;
 // Half the screen's reach a face is clipped to (normalised device units): a little past
 // the screen's edge, so that its rectangles reach beyond it.
 constexpr float kScreenReach = 1.01f;
-// Rectangles each occluder stands for: more follow a leaning outline more closely, and each
-// costs every question a little.
+// Rectangles each occluder stands for at most: more follow a leaning outline more closely,
+// and each costs every question a little. An outline gets one for each kBandHeight of its
+// height on screen (normalised device units; the screen is 2 tall).
 constexpr int kBands = 4;
+constexpr float kBandHeight = 0.25f;
 
 }  // namespace
 
@@ -90,6 +93,16 @@ struct Occlusion::Polygon {
     return hull;
   }
 
+  // Its area on screen.
+  float Area() const {
+    float twice = 0.0f;
+    for (int i = 0; i < count; ++i) {
+      const glm::vec3 a = points[i], b = points[(i + 1) % count];
+      twice += a.x * b.y - b.x * a.y;
+    }
+    return std::abs(twice) * 0.5f;
+  }
+
   // The polygon's extent across the line at height `y`: (left, right). False when the
   // line misses it.
   bool SpanAt(float y, glm::vec2& span) const {
@@ -127,22 +140,34 @@ void Occlusion::AddOccluder(const Bounds& box) {
   // The faces toward the camera, on each axis along which the camera stands outside the
   // box; inside all three slabs the camera is inside the box, and it hides nothing.
   std::array<Polygon, 3> faces;
-  int faceCount = 0;
+  int faceCount = 0, widest = 0;
+  float widestArea = -1.0f;
   Polygon outline;
   for (int axis = 0; axis < 3; ++axis) {
     const bool below = _eye[axis]<box.min[axis], above = _eye[axis]> box.max[axis];
     if (!below && !above) continue;
-    Polygon& face = faces[faceCount++];
+    Polygon& face = faces[faceCount];
     face = Face(box, axis, below ? box.min[axis] : box.max[axis]);
+    if (face.Area() > widestArea) {
+      widestArea = face.Area();
+      widest = faceCount;
+    }
+    ++faceCount;
     for (int i = 0; i < face.count; ++i) outline.Add(face.points[i]);
   }
-  if (outline.count < 3) return;
+  if (outline.count < 3 || outline.overflowed) return;
   // Only what lies on screen matters: a tall box seen from below or above leans (its
   // upright edges meet far away), so its outline on screen is what rectangles must fit in.
-  const bool overflowed = outline.overflowed;
-  outline = outline.Hull();
+  AddBands(outline.Hull(), std::span(faces.data(), faceCount));
+  // Its widest face once more, at that face's own depth: a facade's skin stands flush
+  // against the wall behind it, and its sides reach as deep as the wall's face, so only its
+  // front is sure to be nearer.
+  if (faceCount > 1) AddBands(faces[widest], std::span(&faces[widest], 1));
+}
+
+void Occlusion::AddBands(Polygon outline, std::span<const Polygon> faces) {
   outline.ClipTo(kScreenReach);
-  if (overflowed || outline.overflowed || outline.count < 3) return;
+  if (outline.overflowed || outline.count < 3) return;
   float low = outline.points[0].y, high = low;
   for (int i = 1; i < outline.count; ++i) {
     low = std::min(low, outline.points[i].y);
@@ -151,10 +176,12 @@ void Occlusion::AddOccluder(const Bounds& box) {
   // Bands of the outline's height, each with the widest rectangle sure to lie inside it (a
   // convex shape's left edge is furthest right, and its right edge furthest left, at one end
   // of any band), at the deepest the faces reach within the band: a tall tower's far top
-  // is much deeper than its part beside the building.
-  for (int band = 0; band < kBands; ++band) {
-    const float y0 = low + (high - low) * float(band) / kBands;
-    const float y1 = low + (high - low) * float(band + 1) / kBands;
+  // is much deeper than its part beside the building. A short outline leans too little to
+  // need more than one.
+  const int bands = std::clamp(static_cast<int>((high - low) / kBandHeight) + 1, 1, kBands);
+  for (int band = 0; band < bands; ++band) {
+    const float y0 = low + (high - low) * float(band) / float(bands);
+    const float y1 = low + (high - low) * float(band + 1) / float(bands);
     // Measured a hair inside the band: at a corner's exact height rounding may leave a
     // point. The rectangles' widening (kSeam) closes the hair between bands.
     glm::vec2 span0, span1;
@@ -162,7 +189,7 @@ void Occlusion::AddOccluder(const Bounds& box) {
     const Rect rect{{std::max(span0.x, span1.x), y0}, {std::min(span0.y, span1.y), y1}};
     if (rect.max.x - rect.min.x <= kSeam || rect.max.y - rect.min.y <= kSeam) continue;
     float depth = -1.0f;
-    for (int f = 0; f < faceCount; ++f) depth = std::max(depth, faces[f].DeepestBetween(y0, y1));
+    for (const Polygon& face : faces) depth = std::max(depth, face.DeepestBetween(y0, y1));
     _occluders.push_back({{rect.min - kSeam, rect.max + kSeam}, depth});
   }
 }
@@ -219,48 +246,114 @@ bool Occlusion::CoversScreen() const {
   return !_occluders.empty() && Covered({glm::vec2(-1.0f), glm::vec2(1.0f)}, 2.0f, 0);
 }
 
-Bounds Occlusion::VisiblePart(const Bounds& box, float minShare) const {
-  if (_occluders.empty()) return box;
-  Rect rect{glm::vec2(1.0f), glm::vec2(-1.0f)};
-  float nearest = 1.0f, farthest = -1.0f;
+namespace {
+
+// Share of the screen a rectangle covers (normalised device units: the screen is 2 x 2).
+float Share(glm::vec2 min, glm::vec2 max) {
+  const glm::vec2 size =
+      glm::max(glm::min(max, glm::vec2(1.0f)) - glm::max(min, glm::vec2(-1.0f)), glm::vec2(0.0f));
+  return size.x * size.y / 4.0f;
+}
+
+}  // namespace
+
+bool Occlusion::ScreenRect(const Bounds& box, Rect& rect, float& nearest, float& farthest) const {
+  rect = {glm::vec2(std::numeric_limits<float>::max()), glm::vec2(std::numeric_limits<float>::lowest())};
+  nearest = std::numeric_limits<float>::max();
+  farthest = std::numeric_limits<float>::lowest();
   for (int i = 0; i < 8; ++i) {
     const glm::vec4 clip =
         _viewProj * glm::vec4((i & 1) ? box.max.x : box.min.x, (i & 2) ? box.max.y : box.min.y,
                               (i & 4) ? box.max.z : box.min.z, 1.0f);
-    if (clip.w <= kNearW) return box;
+    if (clip.w <= kNearW) return false;
     const glm::vec3 p = glm::vec3(clip) / clip.w;
     rect.min = glm::min(rect.min, glm::vec2(p));
     rect.max = glm::max(rect.max, glm::vec2(p));
     nearest = std::min(nearest, p.z);
     farthest = std::max(farthest, p.z);
   }
-  rect.min = glm::max(rect.min, glm::vec2(-1.0f));
-  rect.max = glm::min(rect.max, glm::vec2(1.0f));
-  const auto share = [](const Rect& r) { return (r.max.x - r.min.x) * (r.max.y - r.min.y) / 4.0f; };
-  if (rect.max.x <= rect.min.x || rect.max.y <= rect.min.y || share(rect) < minShare) return box;
-  Uncovered(rect, nearest, _pieces);
-  if (_pieces.empty()) return box;  // hidden whole: Hides' call, not this one's
-  Rect shows = _pieces.front();
-  for (const Rect& piece : _pieces) {
-    shows.min = glm::min(shows.min, piece.min);
-    shows.max = glm::max(shows.max, piece.max);
+  return true;
+}
+
+void Occlusion::VisibleParts(const Bounds& box, float minShare, std::vector<Bounds>& parts) const {
+  parts.clear();
+  if (_occluders.empty()) return;
+  Rect rect;
+  float nearest = 0.0f, farthest = 0.0f;
+  if (!ScreenRect(box, rect, nearest, farthest)) return;
+  const float whole = Share(rect.min, rect.max);
+  if (whole < minShare) return;
+  Uncovered({glm::max(rect.min, glm::vec2(-1.0f)), glm::min(rect.max, glm::vec2(1.0f))}, nearest, _pieces);
+  if (_pieces.empty()) return;  // hidden whole: Hides' call, not this one's
+  if (_pieces.size() > kMaxParts) {
+    Rect all = _pieces.front();
+    for (const Rect& piece : _pieces) {
+      all.min = glm::min(all.min, piece.min);
+      all.max = glm::max(all.max, piece.max);
+    }
+    _pieces.assign(1, all);
   }
-  if (share(rect) - share(shows) < minShare) return box;
-  // Every point of the box lies between its nearest and farthest corner's depth; the points
-  // that project into `shows` there fill the frustum between these eight corners, so the box
-  // they span holds them. Widened a little against rounding in the unprojection.
-  Bounds part{glm::vec3(std::numeric_limits<float>::max()), glm::vec3(std::numeric_limits<float>::lowest())};
-  for (int i = 0; i < 8; ++i) {
-    const glm::vec4 world =
-        _inverseViewProj * glm::vec4((i & 1) ? shows.max.x : shows.min.x, (i & 2) ? shows.max.y : shows.min.y,
-                                     (i & 4) ? farthest : nearest, 1.0f);
-    part.Encapsulate(glm::vec3(world) / world.w);
-  }
+  // What shows of the box lies on its faces toward the camera: the part for a piece spans
+  // where the rays through the piece's corners meet those faces. Widened a little against
+  // rounding, and so that a part on one face still has a thickness to be lit by.
   const glm::vec3 margin = box.Size() * 0.01f;
-  part.min = glm::max(part.min - margin, box.min);
-  part.max = glm::min(part.max + margin, box.max);
-  if (part.max.x < part.min.x || part.max.y < part.min.y || part.max.z < part.min.z) return box;  // rounding
-  return part;
+  float drawn = 0.0f;
+  for (const Rect& piece : _pieces) {
+    Bounds part;
+    if (!OnFacesToward(box, piece, part)) continue;  // the piece misses the box's outline
+    part.min = glm::max(part.min - margin, box.min);
+    part.max = glm::min(part.max + margin, box.max);
+    Rect shown;
+    float partNearest = 0.0f, partFarthest = 0.0f;
+    if (!ScreenRect(part, shown, partNearest, partFarthest)) {
+      parts.clear();  // a part across the camera's plane: in doubt
+      return;
+    }
+    drawn += Share(shown.min, shown.max);
+    parts.push_back(part);
+  }
+  if (parts.empty()) return;  // rounding: draw it whole
+  if (whole - drawn < minShare) parts.clear();
+}
+
+bool Occlusion::OnFacesToward(const Bounds& box, const Rect& piece, Bounds& part) const {
+  std::array<glm::vec3, 4> rays;  // from the eye through the piece's corners
+  for (int i = 0; i < 4; ++i) {
+    const glm::vec4 far = _inverseViewProj * glm::vec4((i & 1) ? piece.max.x : piece.min.x,
+                                                       (i & 2) ? piece.max.y : piece.min.y, 1.0f, 1.0f);
+    rays[i] = glm::vec3(far) / far.w - _eye;
+  }
+  bool any = false;
+  part = {glm::vec3(std::numeric_limits<float>::max()), glm::vec3(std::numeric_limits<float>::lowest())};
+  for (int axis = 0; axis < 3; ++axis) {
+    const bool below = _eye[axis]<box.min[axis], above = _eye[axis]> box.max[axis];
+    if (!below && !above) continue;
+    const float plane = below ? box.min[axis] : box.max[axis];
+    // Where the rays meet the face's plane; a ray that does not (it runs along the plane or
+    // away from it) leaves the whole face in play.
+    Bounds hit{glm::vec3(std::numeric_limits<float>::max()), glm::vec3(std::numeric_limits<float>::lowest())};
+    bool bounded = true;
+    for (const glm::vec3& ray : rays) {
+      const float t = (plane - _eye[axis]) / ray[axis];
+      if (!(t > 0.0f) || !std::isfinite(t)) {
+        bounded = false;
+        break;
+      }
+      hit.Encapsulate(_eye + ray * t);
+    }
+    Bounds face = box;
+    face.min[axis] = face.max[axis] = plane;
+    if (bounded) {
+      face.min = glm::max(face.min, hit.min);
+      face.max = glm::min(face.max, hit.max);
+      face.min[axis] = face.max[axis] = plane;
+      if (face.max.x < face.min.x || face.max.y < face.min.y || face.max.z < face.min.z) continue;
+    }
+    part.Encapsulate(face.min);
+    part.Encapsulate(face.max);
+    any = true;
+  }
+  return any;
 }
 
 void Occlusion::Uncovered(const Rect& within, float depth, std::vector<Rect>& out) const {

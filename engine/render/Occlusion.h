@@ -14,6 +14,7 @@
 // The same rectangles also say where the screen may show past them (Uncovered): the sky is
 // drawn only there, since rasterising it under the building costs as much as showing it.
 #include <cstddef>
+#include <span>
 #include <vector>
 
 #include <glm/mat4x4.hpp>
@@ -43,12 +44,15 @@ class Occlusion {
   bool Hides(const Bounds& bounds) const;
   // Whether the occluders cover every pixel of the screen (nothing farther can show).
   bool CoversScreen() const;
-  // The part of the world-aligned box `box` that may show on screen: a box within it that
-  // holds every point of it no nearer occluder covers. A large background box mostly behind
-  // the building (the skyline, a neighbour tower) is then rasterised only around what shows:
-  // the rest of it would be rejected by depth, after it was paid for. `box` itself when
-  // that saves less than `minShare` of the screen, or in doubt.
-  Bounds VisiblePart(const Bounds& box, float minShare) const;
+  // The parts of the world-aligned box `box` that may show on screen: boxes within it that
+  // together hold every point of it no nearer occluder covers, one for each piece of the
+  // screen it may show in (one around them all past kMaxParts). A large background box
+  // mostly behind the building (the skyline, a neighbour tower), or a wall behind a facade
+  // seen only through its windows, is then rasterised only around what shows: the rest of
+  // it would be rejected by depth, after it was paid for. `parts` (replaced) stays empty
+  // when that saves less than `minShare` of the screen, or in doubt: the box is drawn whole.
+  void VisibleParts(const Bounds& box, float minShare, std::vector<Bounds>& parts) const;
+  static constexpr std::size_t kMaxParts = 12;
   // The parts of `within` that the occluders nearer than `depth` (normalised device depth;
   // above 1 for all of them) leave showing, as disjoint rectangles in `out` (replaced), in
   // rows from the bottom: all of `within` without occluders, none when they cover it. Their
@@ -64,6 +68,14 @@ class Occlusion {
   struct Polygon;  // points on screen with their depth
   // The face of `box` on `plane` across `axis`, cut at the camera's plane, on screen.
   Polygon Face(const Bounds& box, int axis, float plane) const;
+  // The rectangle around `box` on screen (not clipped to it), with the normalised device
+  // depths of its nearest and farthest corner. False when it reaches behind the camera.
+  bool ScreenRect(const Bounds& box, Rect& rect, float& nearest, float& farthest) const;
+  // The box around what of `box`'s faces toward the camera projects into `piece` (screen);
+  // false when nothing does.
+  bool OnFacesToward(const Bounds& box, const Rect& piece, Bounds& part) const;
+  // Rectangles inside `outline` (convex, on screen), each at the deepest `faces` reach there.
+  void AddBands(Polygon outline, std::span<const Polygon> faces);
   // Whether `rect` lies within the union of the occluders nearer than `depth`, from the
   // `first` on (each occluder is taken out of what is left of the rectangle in turn).
   bool Covered(const Rect& rect, float depth, std::size_t first) const;
@@ -79,7 +91,7 @@ class Occlusion {
   mutable std::vector<glm::vec2> _spans;    // what they cover of one row, left to right
   mutable std::vector<std::size_t> _above;  // rectangles of the last row, open upward
   mutable std::vector<std::size_t> _row;
-  mutable std::vector<Rect> _pieces;  // VisiblePart's
+  mutable std::vector<Rect> _pieces;  // VisibleParts'
 };
 
 }  // namespace Engine

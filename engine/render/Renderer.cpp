@@ -383,24 +383,36 @@ void Renderer::RemoveOccluded() {
   if (_occlusion.OccluderCount() == 0) return;
   const auto hidden = [this](const DrawItem& item) { return _occlusion.Hides(item.bounds); };
   _stats.occluded = static_cast<int>(std::erase_if(_opaque, hidden) + std::erase_if(_transparent, hidden));
-  for (DrawItem& item : _opaque)
-    if (item.mesh && IsSolidBox(*item.mesh, *item.material, item.color, item.model)) ClipToVisible(item);
+  for (std::size_t i = 0, count = _opaque.size(); i < count; ++i)
+    if (_opaque[i].mesh &&
+        IsSolidBox(*_opaque[i].mesh, *_opaque[i].material, _opaque[i].color, _opaque[i].model))
+      ClipToVisible(i);
 }
 
-void Renderer::ClipToVisible(DrawItem& item) {
+void Renderer::ClipToVisible(std::size_t index) {
   // Worth a question only when it may save this much of the screen (a share of its pixels).
   constexpr float kMinShare = 0.02f;
-  const Bounds part = _occlusion.VisiblePart(item.bounds, kMinShare);
-  if (part.min == item.bounds.min && part.max == item.bounds.max) return;
-  // The box drawn over the part instead: same faces, lighting and fog where it shows. Its
-  // distances stay the whole box's, which only makes sorting and fog choices cautious.
-  const glm::vec3 size = item.bounds.Size(), partSize = part.Size();
-  glm::vec3 stretch(1.0f);
-  for (int axis = 0; axis < 3; ++axis)
-    if (size[axis] > 0.0f) stretch[axis] = partSize[axis] / size[axis];
-  item.model = glm::translate(glm::mat4(1.0f), part.min) * glm::scale(glm::mat4(1.0f), stretch) *
-               glm::translate(glm::mat4(1.0f), -item.bounds.min) * item.model;
-  item.bounds = part;
+  _occlusion.VisibleParts(_opaque[index].bounds, kMinShare, _parts);
+  if (_parts.empty()) return;
+  // The box drawn over each part instead: the same faces, lighting and fog where it shows,
+  // in the same batch. Its distances stay the whole box's, which only makes sorting and fog
+  // choices cautious.
+  const DrawItem whole = _opaque[index];
+  const glm::vec3 size = whole.bounds.Size();
+  for (std::size_t p = 0; p < _parts.size(); ++p) {
+    const Bounds& part = _parts[p];
+    glm::vec3 stretch(1.0f);
+    for (int axis = 0; axis < 3; ++axis)
+      if (size[axis] > 0.0f) stretch[axis] = part.Size()[axis] / size[axis];
+    DrawItem item = whole;
+    item.model = glm::translate(glm::mat4(1.0f), part.min) * glm::scale(glm::mat4(1.0f), stretch) *
+                 glm::translate(glm::mat4(1.0f), -whole.bounds.min) * whole.model;
+    item.bounds = part;
+    if (p == 0)
+      _opaque[index] = item;
+    else
+      _opaque.push_back(item);
+  }
   ++_stats.clipped;
 }
 

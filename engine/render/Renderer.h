@@ -184,8 +184,8 @@ class Renderer : public SceneSystem {
                        TextureFormat format, bool shared);
   // Takes out the items hidden behind occluders; decides where the sky shows.
   void RemoveOccluded();
-  // Narrows a large opaque box partly behind occluders to the part that may show.
-  void ClipToVisible(DrawItem& item);
+  // Narrows a large opaque box partly behind occluders to the parts that may show.
+  void ClipToVisible(std::size_t opaqueIndex);
   void SortOpaqueFrontToBack();
   void DrawFrame(const Camera* camera);
   void AddParticleItems(const glm::vec3& cameraPosition);
@@ -206,6 +206,7 @@ class Renderer : public SceneSystem {
 
   Occlusion _occlusion;
   std::vector<Occlusion::Rect> _skyRects;
+  std::vector<Bounds> _parts;  // scratch of ClipToVisible
   std::vector<DrawItem> _opaque;
   std::vector<DrawItem> _transparent;
   std::vector<DrawItem> _sorted;  // scratch of SortOpaqueFrontToBack

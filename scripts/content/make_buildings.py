@@ -91,16 +91,18 @@ class Style:
 
 def skin_pieces(style, y0=0.0, y1=3.0):
     """The facade skin around the three window holes: spandrels above and below, piers
-    between; the holes themselves stay open to the reveal."""
+    between; the holes themselves stay open to the reveal. Occluders: with the closed panes
+    they hide the wall behind them, which then shows only through open windows."""
     hw = style.hole_w / 2
     yb, yt = style.hole_bottom, style.hole_top
     parts = [
-        span_box("Spandrel Low", style.skin, -HALF_WIDTH, HALF_WIDTH, y0, yb, 0, SKIN_DEPTH),
-        span_box("Spandrel High", style.skin, -HALF_WIDTH, HALF_WIDTH, yt, y1, 0, SKIN_DEPTH),
+        span_box("Spandrel Low", style.skin, -HALF_WIDTH, HALF_WIDTH, y0, yb, 0, SKIN_DEPTH, occluder=True),
+        span_box("Spandrel High", style.skin, -HALF_WIDTH, HALF_WIDTH, yt, y1, 0, SKIN_DEPTH, occluder=True),
     ]
     edges = [-HALF_WIDTH] + [e for x in WINDOW_X for e in (x - hw, x + hw)] + [HALF_WIDTH]
     for i in range(0, len(edges), 2):
-        parts.append(span_box("Pier %d" % (i // 2), style.skin, edges[i], edges[i + 1], yb, yt, 0, SKIN_DEPTH))
+        parts.append(span_box("Pier %d" % (i // 2), style.skin, edges[i], edges[i + 1], yb, yt, 0, SKIN_DEPTH,
+                              occluder=True))
     return parts
 
 
@@ -154,7 +156,7 @@ def floor_prefab(style, extra, windows):
 
 def pane(material_name, w, h, z=0.1):
     # Sits in the hole just behind the facade (window node is at z = -0.05).
-    return box("Pane", material_name, (0, 0, z), (w, h, 0.04))
+    return box("Pane", material_name, (0, 0, z), (w, h, 0.04), occluder=True)
 
 
 def brick_floor(style):

@@ -190,3 +190,46 @@ TEST_F(OcclusionTest, UncoveredCountsOnlyOccludersNearerThanTheQuestionWithinIts
   occlusion.Uncovered({{0.5f, 0.5f}, {0.5f, 0.9f}}, 2.0f, left);
   EXPECT_TRUE(left.empty()) << "an empty question leaves nothing";
 }
+
+// A floor's wall behind the facade's skin, flush against it, seen through the skin's one
+// window: what is drawn of it covers every point of it seen through the window, and little
+// more; behind a closed pane, slivers.
+TEST_F(OcclusionTest, AWallBehindASkinIsDrawnOnlyWhereItsWindowShowsIt) {
+  // Looking straight at the facade, off its middle: its horizontal edges stay level on screen.
+  const glm::vec3 eye(0.5f, 0.3f, -10);
+  Look(eye, {0.5f, 0.3f, 0});
+  const Bounds skin[] = {Box({-3, -1.5f, 0}, {-0.5f, 1.5f, 1}), Box({0.5f, -1.5f, 0}, {3, 1.5f, 1}),
+                         Box({-0.5f, -1.5f, 0}, {0.5f, -0.5f, 1}), Box({-0.5f, 0.5f, 0}, {0.5f, 1.5f, 1})};
+  for (const Bounds& piece : skin) occlusion.AddOccluder(piece);
+  const Bounds wall = Box({-3, -1.5f, 1}, {3, 1.5f, 2});
+  EXPECT_FALSE(occlusion.Hides(wall));
+  std::vector<Bounds> parts;
+  occlusion.VisibleParts(wall, 0.02f, parts);
+  ASSERT_FALSE(parts.empty());
+  for (const Bounds& part : parts) {
+    EXPECT_TRUE(wall.Contains(part.min) && wall.Contains(part.max));
+    EXPECT_LT(part.Size().x, 1.5f);
+    EXPECT_LT(part.Size().y, 1.5f);
+  }
+  // Points of the wall's face seen through the window: the ray from the eye to each passes
+  // the skin's front (z = 0) inside it.
+  int seen = 0;
+  for (float x = -1.0f; x <= 1.0f; x += 0.02f)
+    for (float y = -1.0f; y <= 1.0f; y += 0.02f) {
+      const glm::vec3 point(x, y, 1);
+      const glm::vec3 atFront = eye + (point - eye) * (10.0f / 11.0f);
+      if (std::abs(atFront.x) >= 0.49f || std::abs(atFront.y) >= 0.49f) continue;
+      ++seen;
+      bool drawn = false;
+      for (const Bounds& part : parts) drawn |= part.Contains(point);
+      ASSERT_TRUE(drawn) << "the wall's point " << x << ", " << y << " shows through the window";
+    }
+  EXPECT_GT(seen, 100);
+  // A pane closing the window, a little behind the skin's front: what shows of the wall are
+  // the thin gaps between the pane and the skin's front on screen (the reveal covers them,
+  // which occluders cannot tell), so only slivers of it are drawn.
+  occlusion.AddOccluder(Box({-0.5f, -0.5f, 0.03f}, {0.5f, 0.5f, 0.07f}));
+  occlusion.VisibleParts(wall, 0.02f, parts);
+  ASSERT_FALSE(parts.empty());
+  for (const Bounds& part : parts) EXPECT_LT(std::min(part.Size().x, part.Size().y), 0.15f);
+}
