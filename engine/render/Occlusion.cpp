@@ -191,6 +191,7 @@ void Occlusion::AddBands(Polygon outline, std::span<const Polygon> faces) {
     float depth = -1.0f;
     for (const Polygon& face : faces) depth = std::max(depth, face.DeepestBetween(y0, y1));
     _occluders.push_back({{rect.min - kSeam, rect.max + kSeam}, depth});
+    _sorted = false;
   }
 }
 
@@ -238,11 +239,13 @@ bool Occlusion::Hides(const Bounds& bounds) const {
   rect.max = glm::min(rect.max, glm::vec2(1.0f));
   if (rect.max.x <= rect.min.x || rect.max.y <= rect.min.y) return false;  // the frustum's call
   _budget = kCoverBudget;
+  SortByDepth();
   return Covered(rect, nearest, 0);
 }
 
 bool Occlusion::CoversScreen() const {
   _budget = kCoverBudget;
+  SortByDepth();
   return !_occluders.empty() && Covered({glm::vec2(-1.0f), glm::vec2(1.0f)}, 2.0f, 0);
 }
 
@@ -361,8 +364,9 @@ void Occlusion::Uncovered(const Rect& within, float depth, std::vector<Rect>& ou
   if (within.max.x <= within.min.x || within.max.y <= within.min.y) return;
   _cut.clear();
   _edges.assign({within.min.y, within.max.y});
+  SortByDepth();
   for (const Occluder& o : _occluders) {
-    if (o.depth >= depth) continue;
+    if (o.depth >= depth) break;  // the rest are deeper still
     const Rect cut{glm::max(o.rect.min, within.min), glm::min(o.rect.max, within.max)};
     if (cut.max.x <= cut.min.x || cut.max.y <= cut.min.y) continue;
     _cut.push_back(cut);
@@ -371,15 +375,21 @@ void Occlusion::Uncovered(const Rect& within, float depth, std::vector<Rect>& ou
   }
   std::sort(_edges.begin(), _edges.end());
   _edges.erase(std::unique(_edges.begin(), _edges.end()), _edges.end());
+  std::sort(_cut.begin(), _cut.end(), [](const Rect& a, const Rect& b) { return a.min.y < b.min.y; });
   // Rows between consecutive heights: every occluder spans a row whole or misses it. What
   // a row leaves between its spans continues a rectangle of the row below when it has the
   // same sides, so a gap down the screen stays one rectangle.
+  // Walked upward with the occluders that span the current row: those begun below it and
+  // not yet ended.
   _above.clear();
+  _active.clear();
+  std::size_t next = 0;
   for (std::size_t e = 0; e + 1 < _edges.size(); ++e) {
     const float y0 = _edges[e], y1 = _edges[e + 1];
+    while (next < _cut.size() && _cut[next].min.y <= y0) _active.push_back(_cut[next++]);
+    std::erase_if(_active, [y1](const Rect& r) { return r.max.y < y1; });
     _spans.clear();
-    for (const Rect& r : _cut)
-      if (r.min.y <= y0 && r.max.y >= y1) _spans.emplace_back(r.min.x, r.max.x);
+    for (const Rect& r : _active) _spans.emplace_back(r.min.x, r.max.x);
     std::sort(_spans.begin(), _spans.end(), [](glm::vec2 a, glm::vec2 b) { return a.x < b.x; });
     _row.clear();
     const auto leave = [&](float x0, float x1) {
@@ -404,11 +414,18 @@ void Occlusion::Uncovered(const Rect& within, float depth, std::vector<Rect>& ou
   }
 }
 
+void Occlusion::SortByDepth() const {
+  if (_sorted) return;
+  std::sort(_occluders.begin(), _occluders.end(),
+            [](const Occluder& a, const Occluder& b) { return a.depth < b.depth; });
+  _sorted = true;
+}
+
 bool Occlusion::Covered(const Rect& rect, float depth, std::size_t first) const {
   if (--_budget < 0) return false;  // too many pieces to follow: say it shows
   for (std::size_t i = first; i < _occluders.size(); ++i) {
     const Occluder& o = _occluders[i];
-    if (o.depth >= depth) continue;
+    if (o.depth >= depth) return false;  // the rest are deeper still
     const Rect& r = o.rect;
     if (r.min.x >= rect.max.x || r.max.x <= rect.min.x || r.min.y >= rect.max.y || r.max.y <= rect.min.y)
       continue;  // apart

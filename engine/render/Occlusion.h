@@ -74,6 +74,7 @@ class Occlusion {
   // The box around what of `box`'s faces toward the camera projects into `piece` (screen);
   // false when nothing does.
   bool OnFacesToward(const Bounds& box, const Rect& piece, Bounds& part) const;
+  void SortByDepth() const;
   // Rectangles inside `outline` (convex, on screen), each at the deepest `faces` reach there.
   void AddBands(Polygon outline, std::span<const Polygon> faces);
   // Whether `rect` lies within the union of the occluders nearer than `depth`, from the
@@ -83,10 +84,14 @@ class Occlusion {
   glm::mat4 _viewProj{1.0f};
   glm::mat4 _inverseViewProj{1.0f};
   glm::vec3 _eye{0.0f};
-  std::vector<Occluder> _occluders;
+  // Nearest first once a question is asked (each question then stops at the first occluder
+  // not nearer than what it asks about).
+  mutable std::vector<Occluder> _occluders;
+  mutable bool _sorted = true;
   mutable int _budget = 0;  // pieces the current question may still follow
   // Uncovered's scratch, kept so that steady frames allocate nothing.
   mutable std::vector<Rect> _cut;           // occluders in play, clipped to the question
+  mutable std::vector<Rect> _active;        // those spanning the current row
   mutable std::vector<float> _edges;        // their heights, sorted
   mutable std::vector<glm::vec2> _spans;    // what they cover of one row, left to right
   mutable std::vector<std::size_t> _above;  // rectangles of the last row, open upward
