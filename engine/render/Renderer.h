@@ -48,11 +48,13 @@ struct RenderStats {
   int visibleOpaque = 0;
   int visibleTransparent = 0;  // transparent and additive objects, lines included
   int culled = 0;
-  int occluded = 0;       // inside the frustum, hidden behind occluders
-  bool skyDrawn = true;   // false when occluders cover the whole screen
-  int opaqueBatches = 0;  // one instanced draw each
-  int drawCalls = 0;      // GL draws issued (0 headless)
-  long triangles = 0;     // triangles those draws asked for
+  int occluded = 0;            // inside the frustum, hidden behind occluders
+  bool skyDrawn = true;        // false when occluders cover the whole screen
+  int opaqueBatches = 0;       // one instanced draw each
+  int transparentBatches = 0;  // neighbours back to front of one mesh and key: a draw each
+  int particleBatches = 0;     // billboard systems sharing a draw (one material's look)
+  int drawCalls = 0;           // GL draws issued (0 headless)
+  long triangles = 0;          // triangles those draws asked for
 };
 
 // One object to draw this frame, in world space.
@@ -181,10 +183,26 @@ class Renderer : public SceneSystem {
   // Takes out the items hidden behind occluders; decides whether the sky shows.
   void RemoveOccluded();
   void SortOpaqueFrontToBack();
+  void BatchTransparent();
+  // The run of items from `start` that share one draw (a mesh and key), all given the level
+  // of detail the largest of them needs; returns the end of the run.
+  static std::size_t TakeBatchDetail(std::vector<DrawItem>& items, std::size_t start);
+  void BatchBillboards();
   void DrawFrame(const Camera* camera);
-  void AddParticleItems(const glm::vec3& cameraPosition);
+  void AddParticleItems(const glm::vec3& cameraPosition, float focalPixels, float nearClip);
 
-  std::vector<std::pair<float, const ParticleSystem*>> _billboards;  // back to front
+  struct Billboard {
+    float distance;  // of its node from the camera
+    const ParticleSystem* system;
+    const Material* material;
+  };
+  struct BillboardRun {
+    const Material* material;
+    std::size_t first, end;  // in _billboardSystems
+  };
+  std::vector<Billboard> _billboards;                    // back to front once sorted
+  std::vector<const ParticleSystem*> _billboardSystems;  // the same order, for the device
+  std::vector<BillboardRun> _billboardRuns;
 
   Scene& _scene;
   std::unique_ptr<detail::GlDevice> _device;
