@@ -248,8 +248,15 @@ TEST_F(RendererTest, TransparentNeighboursOfOneMeshAndKeyShareADraw) {
     ASSERT_EQ(items.size(), c.items.size()) << c.what;
     for (std::size_t i = 1; i < items.size(); ++i) {
       EXPECT_GT(items[i - 1].distance, items[i].distance) << c.what << ": back to front";
-      if (items[i].key == items[i - 1].key)
+      if (items[i].key == items[i - 1].key) {
         EXPECT_EQ(items[i].mesh, items[i - 1].mesh) << c.what << ": one level for the run";
+      }
+    }
+    // The nearest (and largest) decides its run's level, though drawn last in it.
+    const DrawItem& nearest = items.back();
+    EXPECT_EQ(nearest.mesh, &Mesh::Primitive("cylinder")->ForPixelsPerUnit(nearest.pixelsPerUnit)) << c.what;
+    if (c.batches == 1) {
+      EXPECT_EQ(items.front().mesh, nearest.mesh) << c.what;
     }
   }
 }
