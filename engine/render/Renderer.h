@@ -5,7 +5,10 @@
 // then on each frame draws straight into the window when it is the target's size (else into
 // an off-screen target copied to the window): opaque objects and lines front to back,
 // batched by material and mesh (instanced), the sky gradient where they left the background,
-// transparent and additive objects back to front, particles, then the submitted overlays.
+// transparent and additive objects back to front (neighbours of one material and mesh
+// instanced together), billboard particles (neighbours of one look in one draw), then the
+// submitted overlays. Curved meshes are drawn at the level of detail their size on screen
+// needs, one level for each batch.
 #include <cstdint>
 #include <filesystem>
 #include <limits>
@@ -66,9 +69,9 @@ struct DrawItem {
   glm::vec4 color{1.0f};
   float distance = 0.0f;  // from the camera, for sorting transparent items
   float farthest = 0.0f;  // from the camera to the farthest corner of its bounds
-  std::uint64_t key = 0;  // material then mesh, for batching opaque items
-  // The most one unit of the mesh's own space spans on screen, for its level of detail;
-  // unknown (full detail) unless worked out.
+  std::uint64_t key = 0;  // material then mesh, for batching
+  // The most pixels one unit of the mesh's own space (along its curved axes) spans on
+  // screen, for its level of detail; unknown (full detail) unless worked out.
   float pixelsPerUnit = std::numeric_limits<float>::infinity();
   Bounds bounds;  // world space
 };
