@@ -122,8 +122,9 @@ namespace {
 // How far (local units) a primitive's point `p` lies from the true surface it stands for.
 using SurfaceGap = float (*)(const glm::vec3& p);
 
-// Circles of radius 0.5 about Y, as the cylinder's side and caps have them: the gap is
-// measured across Y (at the point's own height), which is the silhouette a faceted side shows.
+// The cylinder: a circle of radius 0.5 about Y at every height, capped at y = -0.5 and 0.5.
+// Off its side the gap is measured across Y, at the point's own height: what a faceted side
+// shows of itself in its outline.
 float CylinderGap(const glm::vec3& p) {
   const float across = 0.5f - glm::length(glm::vec2(p.x, p.z));
   return std::min(std::abs(across), 0.5f - std::abs(p.y));
@@ -146,7 +147,7 @@ float CapsuleGap(const glm::vec3& p) {
 
 constexpr float kRoundedBoxRadius = 0.15f;
 
-// The unit box with its edges rounded by kRoundedBoxRadius (the primitive's radius).
+// The unit box with its edges and corners rounded by kRoundedBoxRadius.
 float RoundedBoxGap(const glm::vec3& p) {
   const glm::vec3 q = glm::abs(p) - glm::vec3(0.5f - kRoundedBoxRadius);
   const float distance = glm::length(glm::max(q, glm::vec3(0.0f))) +
