@@ -243,12 +243,6 @@ bool Occlusion::Hides(const Bounds& bounds) const {
   return Covered(rect, nearest, 0);
 }
 
-bool Occlusion::CoversScreen() const {
-  _budget = kCoverBudget;
-  SortByDepth();
-  return !_occluders.empty() && Covered({glm::vec2(-1.0f), glm::vec2(1.0f)}, 2.0f, 0);
-}
-
 namespace {
 
 // Share of the screen a rectangle covers (normalised device units: the screen is 2 x 2).

@@ -6,10 +6,11 @@
 //
 // Occluders are world-aligned solid boxes (MeshRenderer::occluder). Each stands on screen for
 // a few rectangles (bands of its outline) it is sure to cover, each at the deepest its faces
-// toward the camera reach there. An object is hidden when the rectangle of its bounds on
-// screen (the part within the screen) lies inside the union of the rectangles nearer than
-// its nearest point. Conservative: in doubt (an object crossing the camera's plane, leftovers
-// too many to follow) nothing is hidden. Coordinates are normalised device ones.
+// toward the camera reach there, and for those of its widest face at that face's own depth
+// (a facade's skin is nearer than the wall it stands flush against only by its front). An object is hidden
+// when the rectangle of its bounds on screen (the part within the screen) lies inside the union of the
+// rectangles nearer than its nearest point. Conservative: in doubt (an object crossing the camera's plane,
+// leftovers too many to follow) nothing is hidden. Coordinates are normalised device ones.
 //
 // The same rectangles also say where the screen may show past them (Uncovered): the sky is
 // drawn only there, since rasterising it under the building costs as much as showing it.
@@ -42,8 +43,6 @@ class Occlusion {
 
   // Whether everything within `bounds` (world space) lies behind occluders.
   bool Hides(const Bounds& bounds) const;
-  // Whether the occluders cover every pixel of the screen (nothing farther can show).
-  bool CoversScreen() const;
   // The parts of the world-aligned box `box` that may show on screen: boxes within it that
   // together hold every point of it no nearer occluder covers, one for each piece of the
   // screen it may show in (one around them all past kMaxParts). A large background box

@@ -25,6 +25,12 @@ struct OcclusionTest : testing::Test {
     const glm::mat4 projection = glm::perspective(glm::radians(60.0f), 9.0f / 16.0f, 0.3f, 500.0f);
     occlusion.Begin(projection * glm::lookAt(eye, target, {0, 1, 0}), eye);
   }
+  // Whether the occluders leave no part of the screen to the sky.
+  bool CoverTheScreen() const {
+    std::vector<Occlusion::Rect> left;
+    occlusion.Uncovered(Occlusion::kScreen, 2.0f, left);
+    return left.empty();
+  }
 };
 
 }  // namespace
@@ -44,7 +50,7 @@ TEST_F(OcclusionTest, AWallHidesWhatLiesWhollyBehindItAndNothingElse) {
       {"crossing the camera's plane", Box({-1, -1, -20}, {1, 1, 40}), false},
   };
   for (const Case& c : cases) EXPECT_EQ(occlusion.Hides(c.bounds), c.hidden) << c.what;
-  EXPECT_TRUE(occlusion.CoversScreen());
+  EXPECT_TRUE(CoverTheScreen());
 }
 
 TEST_F(OcclusionTest, BoxesSideBySideHideTogetherWhatNoneHidesAlone) {
@@ -52,10 +58,10 @@ TEST_F(OcclusionTest, BoxesSideBySideHideTogetherWhatNoneHidesAlone) {
   const Bounds behind = Box({-4, -2, 20}, {4, 2, 21});
   occlusion.AddOccluder(Box({-30, -40, 1}, {0, 40, 2}));
   EXPECT_FALSE(occlusion.Hides(behind));
-  EXPECT_FALSE(occlusion.CoversScreen());
+  EXPECT_FALSE(CoverTheScreen());
   occlusion.AddOccluder(Box({0, -40, 1}, {30, 40, 2}));
   EXPECT_TRUE(occlusion.Hides(behind));
-  EXPECT_TRUE(occlusion.CoversScreen());
+  EXPECT_TRUE(CoverTheScreen());
 }
 
 TEST_F(OcclusionTest, AGapBetweenBoxesLetsWhatIsBehindItShow) {
@@ -64,7 +70,7 @@ TEST_F(OcclusionTest, AGapBetweenBoxesLetsWhatIsBehindItShow) {
   occlusion.AddOccluder(Box({0.1f, -40, 1}, {30, 40, 2}));
   EXPECT_FALSE(occlusion.Hides(Box({-4, -2, 20}, {4, 2, 21})));
   EXPECT_TRUE(occlusion.Hides(Box({2, -2, 20}, {4, 2, 21})));  // wholly behind one of them
-  EXPECT_FALSE(occlusion.CoversScreen());
+  EXPECT_FALSE(CoverTheScreen());
 }
 
 // A tower's side seen from below leans on screen: the rectangle it stands for must still
@@ -83,7 +89,7 @@ TEST_F(OcclusionTest, ATallSideSeenFromBelowFillsTheGapBesideTheFront) {
 TEST_F(OcclusionTest, WithoutOccludersNothingIsHiddenAndTheSkyShows) {
   Look({0, 0, -10}, {0, 0, 0});
   EXPECT_FALSE(occlusion.Hides(Box({-1, -1, 30}, {1, 1, 31})));
-  EXPECT_FALSE(occlusion.CoversScreen());
+  EXPECT_FALSE(CoverTheScreen());
   // A camera inside a box sees none of its faces whole: it hides nothing.
   occlusion.AddOccluder(Box({-50, -50, -50}, {50, 50, 50}));
   EXPECT_EQ(occlusion.OccluderCount(), 0u);
