@@ -144,6 +144,21 @@ void Renderer::DetachContext() {
 
 bool Renderer::DrawsToWindow() const { return _device && _device->DrawsToWindow(); }
 
+int Renderer::ProgramsMade() const { return _device ? _device->ProgramsMade() : 0; }
+
+// The lists as DrawFrame hands them to the device, the overlays' textures by id as it binds them.
+void Renderer::WarmUp() {
+  _warmUpPending = false;
+  std::vector<const Material*> particles;
+  for (const auto& [distance, system] : _billboards)
+    particles.push_back(system->GetSharedMaterial() ? system->GetSharedMaterial().get()
+                                                    : &DefaultParticleMaterial());
+  std::vector<detail::OverlayTexture> textures{{_device->WhiteTexture(), TextureFormat::Rgba8}};
+  for (const Texture& texture : _textures) textures.push_back({texture.glName, texture.format});
+  _lastWarmUp =
+      _device->WarmUp(Environment(), _opaque, _stats.skyDrawn, _transparent, particles, _overlays, textures);
+}
+
 void Renderer::SetTargetSize(glm::ivec2 size, glm::ivec2 origin) {
   _targetSize = glm::max(size, glm::ivec2(1));
   _targetOrigin = glm::max(origin, glm::ivec2(0));
@@ -284,6 +299,7 @@ void Renderer::RunStage(FrameStage stage) {
       _billboards.clear();
       _stats = {};
     }
+    if (_warmUpPending) WarmUp();
     DrawFrame(camera);
   }
   _overlays.clear();
