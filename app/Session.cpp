@@ -443,7 +443,15 @@ bool Session::Step() {
   // On screen once drawn (the same moment the floor programs time): holding the frame rate
   // afterwards is no part of start-up.
   if (_frames == 0) {
-    if (window) window->FinishFrame();
+    if (window) {
+      window->FinishFrame();
+      const Engine::WarmUpStats& warmUp = _renderer->LastWarmUp();
+      if (warmUp.draws || warmUp.helpersFailed)
+        Engine::Log::Debug("start-up: first frame warmed up: " + std::to_string(warmUp.draws) +
+                           " kinds of draw made on helper contexts, " + std::to_string(warmUp.programsBuilt) +
+                           " programs built there, " + std::to_string(warmUp.helpersFailed) +
+                           " helpers that could not start");
+    }
     _startup.FirstFramePresented();
   }
   if (window) _platform.PaceFrame();
