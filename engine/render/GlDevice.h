@@ -86,37 +86,37 @@ class GlDevice {
   std::uint32_t WhiteTexture() const { return _white; }
 
   // Builds the programs a frame of these lists uses and makes each kind of draw it asks for
-  // once (a program with the state its pass sets around it), all at the same time, each on a
-  // helper context of its own sharing this one's objects. A driver that compiles its code for
-  // a program and a state at the first draw (Mesa's llvmpipe: 15-40 ms each, one after
-  // another on the drawing thread) then does it on several cores at once and keeps the
-  // results in its shader cache, where the frame's own draws find them. Each program is built
-  // once, by one helper, and is this device's from then on. Helpers draw into a one-pixel
-  // viewport of triangles of no area, and are gone on return (this context current again). A
-  // helper that cannot start, or a program that does not build there, is left to the frame,
-  // which builds (and reports) it as it always did. When every program came from the cache
+  // once (a program with the state its pass sets around it), all at the same time on up to
+  // `maxHelpers` helper contexts sharing this one's objects (fewer than two: nothing). A driver that compiles
+  // its code for a program and a state at the first draw (Mesa's llvmpipe: 15-40 ms each, one after another
+  // on the drawing thread) then does it on several cores at once and keeps the results in its shader cache,
+  // where the frame's own draws find them. Each program is built once, by one helper, and is this device's
+  // from then on. Helpers draw into a one-pixel viewport of triangles of no area, and are gone on return
+  // (this context current again). A helper that cannot start, or a program that does not build there, is left
+  // to the frame, which builds (and reports) it as it always did. When every program came from the cache
   // folder the driver has seen them all before, and kept its own code for them too: nothing
   // is warmed then, and nothing either where contexts cannot be shared between threads (the
   // browser).
   WarmUpStats WarmUp(const RenderEnvironment& environment, std::span<const DrawItem> opaque, bool sky,
                      std::span<const DrawItem> transparent, std::span<const Material* const> particles,
-                     std::span<const DrawList2D* const> overlays, std::span<const OverlayTexture> textures);
+                     std::span<const DrawList2D* const> overlays, std::span<const OverlayTexture> textures,
+                     int maxHelpers);
   // Programs this device has linked or loaded: each at most once, on whichever thread.
   int ProgramsMade() const { return _programsMade.load(); }
   int ProgramsLinked() const { return _programsLinked.load(); }
 
  private:
-  // One kind of draw, as the driver's code for it is chosen: the program, the uniforms a
-  // shader branches on, the blending, depth and culling of its pass, the texture it samples.
+  // One kind of draw, as the driver's code for it is chosen: the program, the blending, depth
+  // and culling of its pass, the texture it samples. (No uniform decides a branch in our
+  // shaders: Mesa would compile a program again for each value of one.)
   struct WarmUpDraw {
     enum class Pass : std::uint8_t { Mesh, Sky, Particles, Overlay };
     Pass pass = Pass::Mesh;
     MeshShading shading;                  // Mesh
-    bool lit = true;                      // Mesh
     BlendMode blend = BlendMode::Opaque;  // Mesh, Particles
     OverlayTexture texture;               // Overlay
     bool operator==(const WarmUpDraw& o) const {
-      return pass == o.pass && shading.Index() == o.shading.Index() && lit == o.lit && blend == o.blend &&
+      return pass == o.pass && shading.Index() == o.shading.Index() && blend == o.blend &&
              texture.glName == o.texture.glName && texture.format == o.texture.format;
     }
   };

@@ -95,23 +95,20 @@ std::vector<GlDevice::WarmUpDraw> GlDevice::PlanWarmUp(std::span<const DrawItem>
              opaque[end].key == opaque[start].key)
         farthest = std::max(farthest, opaque[end++].farthest);
     const Material& material = *opaque[start].material;
-    AddOnce(draws,
-            {WarmUpDraw::Pass::Mesh, ShadingFor(material, farthest), material.lit, BlendMode::Opaque, {}});
+    AddOnce(draws, {WarmUpDraw::Pass::Mesh, ShadingFor(material, farthest), BlendMode::Opaque, {}});
     start = end;
   }
-  if (sky) AddOnce(draws, {WarmUpDraw::Pass::Sky, {}, true, BlendMode::Opaque, {}});
+  if (sky) AddOnce(draws, {WarmUpDraw::Pass::Sky, {}, BlendMode::Opaque, {}});
   for (const DrawItem& item : transparent) {
     const Material& material = *item.material;
     AddOnce(draws, {WarmUpDraw::Pass::Mesh,
                     ShadingFor(material, item.farthest),
-                    material.lit,
                     material.mode == BlendMode::Additive ? BlendMode::Additive : BlendMode::Transparent,
                     {}});
   }
   for (const Material* material : particles)
     AddOnce(draws, {WarmUpDraw::Pass::Particles,
                     {},
-                    true,
                     material->mode == BlendMode::Additive ? BlendMode::Additive : BlendMode::Transparent,
                     {}});
   for (const DrawList2D* list : overlays)
@@ -119,7 +116,7 @@ std::vector<GlDevice::WarmUpDraw> GlDevice::PlanWarmUp(std::span<const DrawItem>
       const OverlayTexture texture = command.texture < textures.size() && textures[command.texture].glName
                                          ? textures[command.texture]
                                          : OverlayTexture{_white, TextureFormat::Rgba8};
-      AddOnce(draws, {WarmUpDraw::Pass::Overlay, {}, true, BlendMode::Transparent, texture});
+      AddOnce(draws, {WarmUpDraw::Pass::Overlay, {}, BlendMode::Transparent, texture});
     }
   return draws;
 }
@@ -200,7 +197,6 @@ void GlDevice::MakeWarmUpDraw(const WarmUpDraw& draw, bool offScreen) {
   glUseProgram(program.id);
   switch (draw.pass) {
     case WarmUpDraw::Pass::Mesh:
-      glUniform1i(program.uniforms[kLit], draw.lit);
       glBindVertexArray(scratch.MeshVao());
       SetUpMeshLayout(scratch.Zeros(), scratch.Zeros());
       glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, scratch.Indices());
@@ -245,7 +241,7 @@ WarmUpStats GlDevice::WarmUp(const RenderEnvironment& environment, std::span<con
                              std::span<const DrawItem> transparent,
                              std::span<const Material* const> particles,
                              std::span<const DrawList2D* const> overlays,
-                             std::span<const OverlayTexture> textures) {
+                             std::span<const OverlayTexture> textures, int maxHelpers) {
   _view.environment = &environment;
   const std::vector<WarmUpDraw> draws = PlanWarmUp(opaque, sky, transparent, particles, overlays, textures);
   SDL_Window* window = SDL_GL_GetCurrentWindow();
@@ -269,25 +265,25 @@ WarmUpStats GlDevice::WarmUp(const RenderEnvironment& environment, std::span<con
     builds[i] = first && !BuildWarmUpProgram(draw, error, false);
   }
   if (_programsLinked == 0) return {};  // all seen before: the driver's cache is warm
-  const std::vector<SDL_GLContext> contexts = MakeHelperContexts(window, current, draws.size());
+  const std::size_t helperCount = std::min(draws.size(), static_cast<std::size_t>(std::max(maxHelpers, 0)));
+  if (helperCount < 2) return {};  // one helper would only take the frame's turn
+  const std::vector<SDL_GLContext> contexts = MakeHelperContexts(window, current, helperCount);
 
+  // Helper h takes draws h, h + helperCount, ...
   std::latch built(std::count(builds.begin(), builds.end(), true));
-  struct Outcome {
-    bool started = false, built = false, drawn = false;
-  };
-  std::vector<Outcome> outcomes(draws.size());
+  std::vector<bool> started(helperCount, false), madeHere(draws.size(), false), drawn(draws.size(), false);
   std::vector<std::thread> helpers;
-  for (std::size_t i = 0; i < draws.size(); ++i) {
-    helpers.emplace_back([&, i] {
-      Outcome& outcome = outcomes[i];
+  for (std::size_t h = 0; h < helperCount; ++h) {
+    helpers.emplace_back([&, h] {
       bool offScreen = !DrawsToWindow();
-      outcome.started = i < contexts.size() && MakeHelperCurrent(window, contexts[i], offScreen);
-      if (builds[i]) {
-        if (outcome.started) {
+      started[h] = h < contexts.size() && MakeHelperCurrent(window, contexts[h], offScreen);
+      for (std::size_t i = h; i < draws.size(); i += helperCount) {
+        if (!builds[i]) continue;
+        if (started[h]) {
           Program& program = ProgramOf(draws[i]);
           std::string error;  // the frame builds it again and reports it
-          outcome.built = BuildWarmUpProgram(draws[i], error, true);
-          if (!outcome.built) {
+          madeHere[i] = BuildWarmUpProgram(draws[i], error, true);
+          if (!madeHere[i]) {
             if (program.id) glDeleteProgram(program.id);
             program.id = 0;
           }
@@ -296,11 +292,13 @@ WarmUpStats GlDevice::WarmUp(const RenderEnvironment& environment, std::span<con
         built.count_down();
       }
       built.wait();
-      if (outcome.started && ProgramOf(draws[i]).id) {
-        MakeWarmUpDraw(draws[i], offScreen);
-        outcome.drawn = true;
-      }
-      if (outcome.started) SDL_GL_MakeCurrent(nullptr, nullptr);
+      if (!started[h]) return;
+      for (std::size_t i = h; i < draws.size(); i += helperCount)
+        if (ProgramOf(draws[i]).id) {
+          MakeWarmUpDraw(draws[i], offScreen);
+          drawn[i] = true;
+        }
+      SDL_GL_MakeCurrent(nullptr, nullptr);
     });
   }
   for (std::thread& helper : helpers) helper.join();
@@ -308,11 +306,12 @@ WarmUpStats GlDevice::WarmUp(const RenderEnvironment& environment, std::span<con
   SDL_GL_MakeCurrent(window, current);
 
   WarmUpStats stats;
-  for (const Outcome& outcome : outcomes) {
-    stats.draws += outcome.drawn;
-    stats.programsBuilt += outcome.built;
-    stats.helpersFailed += !outcome.started;
+  stats.helpers = static_cast<int>(helperCount);
+  for (std::size_t i = 0; i < draws.size(); ++i) {
+    stats.draws += drawn[i];
+    stats.programsBuilt += madeHere[i];
   }
+  stats.helpersFailed = static_cast<int>(std::count(started.begin(), started.end(), false));
   return stats;
 }
 

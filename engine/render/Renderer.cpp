@@ -146,6 +146,11 @@ bool Renderer::DrawsToWindow() const { return _device && _device->DrawsToWindow(
 
 int Renderer::ProgramsMade() const { return _device ? _device->ProgramsMade() : 0; }
 
+void Renderer::WarmUpNextFrame(int maxHelpers) {
+  _warmUpPending = true;
+  _warmUpHelpers = maxHelpers > 0 ? maxHelpers : detail::UsableCpus() - 1;
+}
+
 // The lists as DrawFrame hands them to the device, the overlays' textures by id as it binds them.
 void Renderer::WarmUp() {
   _warmUpPending = false;
@@ -155,8 +160,8 @@ void Renderer::WarmUp() {
                                                     : &DefaultParticleMaterial());
   std::vector<detail::OverlayTexture> textures{{_device->WhiteTexture(), TextureFormat::Rgba8}};
   for (const Texture& texture : _textures) textures.push_back({texture.glName, texture.format});
-  _lastWarmUp =
-      _device->WarmUp(Environment(), _opaque, _stats.skyDrawn, _transparent, particles, _overlays, textures);
+  _lastWarmUp = _device->WarmUp(Environment(), _opaque, _stats.skyDrawn, _transparent, particles, _overlays,
+                                textures, _warmUpHelpers);
 }
 
 void Renderer::SetTargetSize(glm::ivec2 size, glm::ivec2 origin) {

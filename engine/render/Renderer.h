@@ -58,7 +58,8 @@ struct RenderStats {
 // What warming up before a frame did (Renderer::WarmUpNextFrame); machine independent where
 // helper contexts can be made.
 struct WarmUpStats {
-  int draws = 0;          // kinds of draw made once on helper contexts
+  int helpers = 0;        // helper contexts asked for
+  int draws = 0;          // kinds of draw made once on them
   int programsBuilt = 0;  // programs those helpers built (each once)
   int helpersFailed = 0;  // helpers that could not make a context current
 };
@@ -98,8 +99,9 @@ class Renderer : public SceneSystem {
   // Before the next frame draws, its programs are built and its kinds of draw made once on
   // helper contexts side by side (GlDevice::WarmUp), so a first frame on a driver that
   // compiles at the first draw waits for the slowest of them instead of all in a row. The
-  // same picture either way.
-  void WarmUpNextFrame() { _warmUpPending = true; }
+  // same picture either way. Helpers: at most `maxHelpers`, by default one fewer than the
+  // CPUs the process may use (two CPUs: none, the frame compiles as fast on its own).
+  void WarmUpNextFrame(int maxHelpers = 0);
   const WarmUpStats& LastWarmUp() const { return _lastWarmUp; }
   // Programs the attached context's device has linked or loaded (0 headless).
   int ProgramsMade() const;
@@ -210,6 +212,7 @@ class Renderer : public SceneSystem {
   glm::ivec2 _targetOrigin{0};
   bool _drivesCameras = false;  // a target size was given
   bool _warmUpPending = false;
+  int _warmUpHelpers = 0;
   WarmUpStats _lastWarmUp;
 
   RegisteredList<MeshRenderer> _meshRenderers;

@@ -377,7 +377,8 @@ TEST_F(RenderDisplay, AWarmedUpFirstFrameIsTheSameFrameWithEachProgramBuiltOnce)
     renderer->DetachContext();
     renderer->SetProgramCacheFolder(cache);
     EXPECT_TRUE(renderer->AttachContext(s_window->DrawableSize()));
-    if (warmUp) renderer->WarmUpNextFrame();
+    // Four helpers whatever the machine: the default takes none on two CPUs.
+    if (warmUp) renderer->WarmUpNextFrame(4);
     renderer->SubmitOverlay(list);
     DrawFrame();
     return pixels;
@@ -410,7 +411,7 @@ TEST_F(RenderDisplay, AWarmedUpFirstFrameIsTheSameFrameWithEachProgramBuiltOnce)
     } else {
       EXPECT_EQ(warmUp.draws, 0);
       EXPECT_EQ(warmUp.programsBuilt, 0);
-      EXPECT_EQ(warmUp.helpersFailed, 7);
+      EXPECT_EQ(warmUp.helpersFailed, 4);
     }
   }
 
