@@ -270,7 +270,7 @@ std::unique_ptr<Session> Session::Open(const Options& asked, int& status, std::s
   }
   // A first launch compiles the driver's code for every program and state of the first
   // frame: side by side on helper contexts, instead of one after another in the frame.
-  renderer.WarmUpNextFrame();
+  if (session->_platform.window) renderer.WarmUpNextFrame();
   session->DescribeRecording(seed);
   session->_startup.EndPhase("build");
   return session;

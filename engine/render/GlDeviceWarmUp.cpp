@@ -144,7 +144,7 @@ bool GlDevice::BuildWarmUpProgram(const WarmUpDraw& draw, std::string& error, bo
 
 WarmUpStats GlDevice::WarmUp(const RenderEnvironment&, std::span<const DrawItem>, bool,
                              std::span<const DrawItem>, std::span<const Material* const>,
-                             std::span<const DrawList2D* const>, std::span<const OverlayTexture>) {
+                             std::span<const DrawList2D* const>, std::span<const OverlayTexture>, int) {
   return {};  // WebGL contexts belong to the page's one thread
 }
 
