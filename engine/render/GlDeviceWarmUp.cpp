@@ -77,7 +77,7 @@ class WarmUpScratch {
 
 }  // namespace
 
-// The same choices the passes make (DrawOpaque's runs, DrawOverlay's fallback to white).
+// The same choices the passes make (their runs, DrawOverlay's fallback to white).
 std::vector<GlDevice::WarmUpDraw> GlDevice::PlanWarmUp(std::span<const DrawItem> opaque, bool sky,
                                                        std::span<const DrawItem> transparent,
                                                        std::span<const Material* const> particles,
@@ -87,25 +87,27 @@ std::vector<GlDevice::WarmUpDraw> GlDevice::PlanWarmUp(std::span<const DrawItem>
   const auto AddOnce = [](std::vector<WarmUpDraw>& kinds, const WarmUpDraw& kind) {
     if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) kinds.push_back(kind);
   };
-  for (std::size_t start = 0; start < opaque.size();) {
-    std::size_t end = start + 1;
-    float farthest = opaque[start].farthest;
-    if (opaque[start].mesh)
-      while (end < opaque.size() && opaque[end].mesh == opaque[start].mesh &&
-             opaque[end].key == opaque[start].key)
-        farthest = std::max(farthest, opaque[end++].farthest);
-    const Material& material = *opaque[start].material;
-    AddOnce(draws, {WarmUpDraw::Pass::Mesh, ShadingFor(material, farthest), BlendMode::Opaque, {}});
-    start = end;
-  }
+  // Runs of one mesh and key share a draw, fogged for their farthest item (DrawOpaque,
+  // DrawTransparent).
+  const auto addRuns = [&](std::span<const DrawItem> items, bool blended) {
+    for (std::size_t start = 0; start < items.size();) {
+      std::size_t end = start + 1;
+      float farthest = items[start].farthest;
+      if (items[start].mesh)
+        while (end < items.size() && items[end].mesh == items[start].mesh &&
+               items[end].key == items[start].key)
+          farthest = std::max(farthest, items[end++].farthest);
+      const Material& material = *items[start].material;
+      const BlendMode blend = !blended                               ? BlendMode::Opaque
+                              : material.mode == BlendMode::Additive ? BlendMode::Additive
+                                                                     : BlendMode::Transparent;
+      AddOnce(draws, {WarmUpDraw::Pass::Mesh, ShadingFor(material, farthest), blend, {}});
+      start = end;
+    }
+  };
+  addRuns(opaque, false);
   if (sky) AddOnce(draws, {WarmUpDraw::Pass::Sky, {}, BlendMode::Opaque, {}});
-  for (const DrawItem& item : transparent) {
-    const Material& material = *item.material;
-    AddOnce(draws, {WarmUpDraw::Pass::Mesh,
-                    ShadingFor(material, item.farthest),
-                    material.mode == BlendMode::Additive ? BlendMode::Additive : BlendMode::Transparent,
-                    {}});
-  }
+  addRuns(transparent, true);
   for (const Material* material : particles)
     AddOnce(draws, {WarmUpDraw::Pass::Particles,
                     {},
