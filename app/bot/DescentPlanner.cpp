@@ -235,6 +235,13 @@ struct DescentPlanner::Run {
 void DescentPlanner::Advance(const FacadeWorld& world, const Plan& plan, float margin, int steps, float firm,
                              Run& run, PlanOutcome& outcome) {
   const Moves& moves = world.moves;
+  // Read once: the stores into the run below could otherwise be the world's, for the compiler.
+  const float boostStep = moves.boostSpeed * kStep;
+  const float downStep = moves.downSpeed * kStep;
+  const float widthStep = moves.widthSpeed * kStep;
+  const float finishY = world.finishY;
+  const float startY = world.robber.y;
+  const int lastStep = static_cast<int>(_stepStart.size()) - 2;
   for (; run.step < steps; ++run.step) {
     const int k = run.step;
     const float t = static_cast<float>(k) * kStep;
@@ -242,19 +249,19 @@ void DescentPlanner::Advance(const FacadeWorld& world, const Plan& plan, float m
     if (run.pickLeft > 0.0f) {
       run.pickLeft -= kStep;
     } else if (run.boostLeft > 0.0f) {
-      const float drop = std::min(run.boostLeft, moves.boostSpeed * kStep);
+      const float drop = std::min(run.boostLeft, boostStep);
       feet.y -= drop;
       run.boostLeft -= drop;
       if (run.boostLeft <= 0.0f) run.landed = t + kStep;
     } else if (plan.Holds(t)) {
-      feet.y -= moves.downSpeed * kStep;
-      feet.x = MoveTowards(feet.x, plan.targetX, moves.widthSpeed * kStep);
+      feet.y -= downStep;
+      feet.x = MoveTowards(feet.x, plan.targetX, widthStep);
     }
     if (!run.firmPassed && t + kStep >= firm) {
       run.firmPassed = true;
-      outcome.descent = world.robber.y - feet.y;
+      outcome.descent = startY - feet.y;
     }
-    if (feet.y <= world.finishY) {
+    if (feet.y <= finishY) {
       outcome.finishes = true;
       run.finishTime = t + kStep;
       ++run.step;
@@ -263,7 +270,7 @@ void DescentPlanner::Advance(const FacadeWorld& world, const Plan& plan, float m
     const FacadeBox body = world.BodyAt(feet);
     // What is met is checked at the step's end (the beams where they are then); past the look
     // ahead's last step, where they are at that step.
-    const int at = std::min(k + 1, static_cast<int>(_stepStart.size()) - 2);
+    const int at = std::min(k + 1, lastStep);
     const StepReach& reach = ReachAt(world, at, body, margin);
     // A boost drops through everything but officers to kick and the finish.
     if (run.boostLeft <= 0.0f && (reach.hazards > 0 || reach.segments > 0) &&
