@@ -154,7 +154,7 @@ const DescentPlanner::StepReach& DescentPlanner::FillReach(const FacadeWorld& wo
   const int slot = step * kReachWays + next;
   next = next % (kReachWays - 1) + 1;
   StepReach& reach = _reach[slot];
-  reach = StepReach{true, slot, body.min.y, body.max.y, margin};
+  reach = StepReach{slot, body.min.y, body.max.y, margin};
   int* hazards = _reachHazards.Row(slot);
   for (std::size_t i = 0; i < _hazards.size(); ++i)
     if (_hazards[i].box.OverlapsInHeight(body, margin)) hazards[reach.hazards++] = static_cast<int>(i);
@@ -242,6 +242,7 @@ void DescentPlanner::Advance(const FacadeWorld& world, const Plan& plan, float m
   const float finishY = world.finishY;
   const float startY = world.robber.y;
   const int lastStep = static_cast<int>(_stepStart.size()) - 2;
+  int way = 0;
   for (; run.step < steps; ++run.step) {
     const int k = run.step;
     const float t = static_cast<float>(k) * kStep;
@@ -271,7 +272,7 @@ void DescentPlanner::Advance(const FacadeWorld& world, const Plan& plan, float m
     // What is met is checked at the step's end (the beams where they are then); past the look
     // ahead's last step, where they are at that step.
     const int at = std::min(k + 1, lastStep);
-    const StepReach& reach = ReachAt(world, at, body, margin);
+    const StepReach& reach = ReachAt(world, at, body, margin, way);
     // A boost drops through everything but officers to kick and the finish.
     if (run.boostLeft <= 0.0f && (reach.hazards > 0 || reach.segments > 0) &&
         HitsHazard(body, reach, margin, outcome.failedOn)) {

@@ -7,6 +7,7 @@
 // A plan: hold for `holdFirst` seconds, let go for `wait` seconds, then hold until the end;
 // while held the robber drops at the authored speed and steers towards `targetX`. No `wait`
 // means holding throughout.
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -73,9 +74,9 @@ class DescentPlanner {
   // and margins asked (plans that picked loot or were boosted drop on heights of their own);
   // anything else is filled anew.
   struct StepReach {
-    bool filled = false;
     int slot = 0;  // its row in each of the _reach tables
-    float bodyMinY = 0.0f;
+    // The heights it was filled for; an empty way's match no body (NaN equals nothing).
+    float bodyMinY = std::numeric_limits<float>::quiet_NaN();
     float bodyMaxY = 0.0f;
     float margin = 0.0f;
     // How much of its row in each table is in use.
@@ -96,14 +97,23 @@ class DescentPlanner {
     }
   };
   static constexpr int kReachWays = 4;  // heights kept per step
-  const StepReach& ReachAt(const FacadeWorld& world, int step, const FacadeBox& body, float margin) {
-    for (int way = 0; way < kReachWays; ++way) {
-      const StepReach& reach = _reach[step * kReachWays + way];
-      if (reach.filled && reach.bodyMinY == body.min.y && reach.bodyMaxY == body.max.y &&
-          reach.margin == margin)
-        return reach;
-    }
-    return FillReach(world, step, body, margin);
+  // `way` is where the plan's last step found its heights, tried first (a plan keeps to the
+  // heights it drops on); it is set to where this step's are.
+  const StepReach& ReachAt(const FacadeWorld& world, int step, const FacadeBox& body, float margin,
+                           int& way) {
+    const StepReach* ways = &_reach[static_cast<std::size_t>(step) * kReachWays];
+    if (Matches(ways[way], body, margin)) return ways[way];
+    for (int other = 0; other < kReachWays; ++other)
+      if (other != way && Matches(ways[other], body, margin)) {
+        way = other;
+        return ways[other];
+      }
+    const StepReach& filled = FillReach(world, step, body, margin);
+    way = filled.slot - step * kReachWays;
+    return filled;
+  }
+  static bool Matches(const StepReach& reach, const FacadeBox& body, float margin) {
+    return reach.bodyMinY == body.min.y && reach.bodyMaxY == body.max.y && reach.margin == margin;
   }
   const StepReach& FillReach(const FacadeWorld& world, int step, const FacadeBox& body, float margin);
   bool HitsHazard(const FacadeBox& body, const StepReach& reach, float margin, HazardKind& kind) const;
