@@ -75,7 +75,7 @@ class DescentPlanner {
   // anything else is filled anew.
   struct StepReach {
     int slot = 0;  // its row in each of the _reach tables
-    // The heights it was filled for; an empty way's match no body (NaN equals nothing).
+    // The heights it was filled for; an empty way matches no body (NaN equals nothing).
     float bodyMinY = std::numeric_limits<float>::quiet_NaN();
     float bodyMaxY = 0.0f;
     float margin = 0.0f;
