@@ -1,5 +1,7 @@
 #include "engine/ui/FocusNavigator.h"
 
+#include <algorithm>
+
 #include "engine/core/Node.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
@@ -15,10 +17,40 @@ bool FocusNavigator::s_keysTaken = false;
 namespace {
 
 // The last active scope in draw order: the topmost card.
-void LastScope(Node& node, FocusScope*& found) {
-  if (!node.ActiveInHierarchy()) return;
-  if (auto* scope = node.Get<FocusScope>(); scope && scope->IsEnabled()) found = scope;
-  for (std::size_t i = 0; i < node.ChildCount(); ++i) LastScope(*node.Child(i), found);
+// The draw index of the last canvas in `canvases` above `node` (a walk of the canvases in
+// draw order meets it last under that one), or -1 when no drawn canvas holds it.
+int DrawnCanvasIndex(const Node& node, const std::vector<Canvas*>& canvases) {
+  int index = -1;
+  for (const Node* n = &node; n; n = n->Parent()) {
+    const Canvas* canvas = n->Get<Canvas>();
+    if (!canvas || !canvas->IsActiveAndEnabled()) continue;
+    const auto at = std::find(canvases.begin(), canvases.end(), canvas);
+    if (at != canvases.end()) index = std::max(index, static_cast<int>(at - canvases.begin()));
+  }
+  return index;
+}
+
+int Depth(const Node& node) {
+  int depth = 0;
+  for (const Node* n = node.Parent(); n; n = n->Parent()) ++depth;
+  return depth;
+}
+
+// Whether a walk of the hierarchy (a node before its children, siblings in order) meets `a`
+// after `b`.
+bool ComesAfter(const Node& a, const Node& b) {
+  if (&a == &b) return false;
+  if (a.IsChildOf(b)) return true;
+  if (b.IsChildOf(a)) return false;
+  const Node* x = &a;
+  const Node* y = &b;
+  for (int d = Depth(a) - Depth(b); d > 0; --d) x = x->Parent();
+  for (int d = Depth(b) - Depth(a); d > 0; --d) y = y->Parent();
+  while (x->Parent() != y->Parent()) {
+    x = x->Parent();
+    y = y->Parent();
+  }
+  return x->SiblingIndex() > y->SiblingIndex();
 }
 
 void CollectFocusable(Node& node, std::vector<Button*>& out) {
@@ -31,12 +63,29 @@ void CollectFocusable(Node& node, std::vector<Button*>& out) {
 
 }  // namespace
 
-FocusNavigator::FocusNavigator() { _buttons.reserve(32); }
+FocusNavigator::FocusNavigator() {
+  _buttons.reserve(32);
+  _scopes.reserve(16);
+}
+
+void FocusNavigator::Register(FocusScope& scope) {
+  if (std::find(_scopes.begin(), _scopes.end(), &scope) == _scopes.end()) _scopes.push_back(&scope);
+}
+
+void FocusNavigator::Unregister(FocusScope& scope) { std::erase(_scopes, &scope); }
 
 void FocusNavigator::FindScope(const std::vector<Canvas*>& canvases) {
+  // The topmost open scope: under the canvas drawn last, and last in its hierarchy.
   FocusScope* top = nullptr;
-  for (Canvas* canvas : canvases)
-    if (canvas->IsActiveAndEnabled()) LastScope(canvas->GetNode(), top);
+  int topCanvas = -1;
+  for (FocusScope* scope : _scopes) {
+    const int canvas = DrawnCanvasIndex(scope->GetNode(), canvases);
+    if (canvas < 0 || canvas < topCanvas) continue;
+    if (canvas > topCanvas || ComesAfter(scope->GetNode(), top->GetNode())) {
+      top = scope;
+      topCanvas = canvas;
+    }
+  }
   if (_scope.Get() != top) {
     // Another card: its first button is the one Enter presses; a ring that was showing
     // moves with the player onto it.

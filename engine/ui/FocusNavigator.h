@@ -45,6 +45,10 @@ class FocusNavigator {
   using Send = void (*)(void* context, Node& node, void (PointerHandler::*event)(const PointerEventData&),
                         const PointerEventData& data);
   void Update(const std::vector<Canvas*>& canvases, Send send, void* context);
+  // Scopes enabled on active nodes (FocusScope's OnEnable / OnDisable): finding the open one
+  // looks at these few instead of walking every node of the UI twice a frame.
+  void Register(FocusScope& scope);
+  void Unregister(FocusScope& scope);
   void Refresh(const std::vector<Canvas*>& canvases);
   void Draw(detail::UiPainter& painter) const;
 
@@ -66,7 +70,8 @@ class FocusNavigator {
   Weak<Node> _focused;
   bool _keysOwned = false;
   bool _ringVisible = false;
-  std::vector<Button*> _buttons;  // of the open scope, rebuilt when keys arrive
+  std::vector<Button*> _buttons;     // of the open scope, rebuilt when keys arrive
+  std::vector<FocusScope*> _scopes;  // registered, in no particular order
 
   static bool s_keysTaken;
 };

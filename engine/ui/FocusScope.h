@@ -22,6 +22,8 @@ class FocusScope : public Component {
   bool modal = true;
 
   void ReadFields(Assets::FieldReader& fields);
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
 }  // namespace Engine

@@ -5,6 +5,7 @@
 #include <locale.h>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -41,10 +42,11 @@ TEST(StartupWorkerTest, LeavingTheScopeWaitsForTheWork) {
 
 #if defined(__GLIBC__)
 // glibc marks a block from any heap but the process's first with bit 2 of the size word in
-// front of it.
-bool FromTheMainHeap(const void* block) {
+// front of it. By address: handed a pointer to a fresh block, the compiler warns that what
+// it points to was never written (malloc wrote the word before it).
+bool FromTheMainHeap(std::uintptr_t block) {
   constexpr std::size_t kNonMainArena = 0x4;
-  return (static_cast<const std::size_t*>(block)[-1] & kNonMainArena) == 0;
+  return (reinterpret_cast<const std::size_t*>(block)[-1] & kNonMainArena) == 0;
 }
 
 TEST(StartupWorkerTest, ThreadsStartedAfterTheWorkerGetHeapsOfTheirOwn) {
@@ -64,7 +66,7 @@ TEST(StartupWorkerTest, ThreadsStartedAfterTheWorkerGetHeapsOfTheirOwn) {
   for (int i = 0; i < kThreads; ++i)
     threads.emplace_back([&] {
       void* block = std::malloc(64);
-      onTheMainHeap += FromTheMainHeap(block);
+      onTheMainHeap += FromTheMainHeap(reinterpret_cast<std::uintptr_t>(block));
       std::free(block);
     });
   for (std::thread& thread : threads) thread.join();

@@ -68,7 +68,9 @@ struct RunMomentsTest : GameFixture {
         Press(kHoldPoint);
         EXPECT_GT(BubblesShown(), 0) << "the roof exchange was on when the tap came";
       }
-      if (tapAt && frame == *tapAt + 3) EXPECT_EQ(BubblesShown(), 0) << "the tap closed the lines";
+      if (tapAt && frame == *tapAt + 3) {
+        EXPECT_EQ(BubblesShown(), 0) << "the tap closed the lines";
+      }
       Frames(1);
       if (Find("Robber")->Position().y < roof - 3.0f) return frame;
     }

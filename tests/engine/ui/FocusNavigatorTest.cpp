@@ -113,6 +113,46 @@ TEST_F(FocusNavigatorTest, TheTopmostScopeHasTheKeys) {
   EXPECT_FALSE(FocusNavigator::KeysTaken()) << "the menu lets Space hold again";
 }
 
+// The open scope is the one drawn last: under the canvas drawn last, then last in its
+// canvas's hierarchy; a scope that is off, or under a canvas that is off, is never open.
+TEST_F(FocusNavigatorTest, TheOpenScopeIsTheOneDrawnLast) {
+  Node& inner = AddBox("Inner", {300, 300}, {}, menu).GetNode();
+  inner.AddComponent<FocusScope>();
+  Node& overlayCanvas = scene.CreateNode("Overlay Canvas");
+  auto& overlay = overlayCanvas.AddComponent<Canvas>();
+  Node& popup = AddBox("Popup", {200, 200}, {}, &overlayCanvas).GetNode();
+  popup.AddComponent<FocusScope>();
+  struct Case {
+    const char* what;
+    bool cardOpen, popupOpen, overlayOn;
+    int overlaySort;
+    Node* expected;
+  };
+  const Case cases[] = {
+      {"a later sibling over an earlier one's child", true, false, true, 0, card},
+      {"a child over its parent", false, false, true, 0, &inner},
+      {"a canvas sorted over the other", true, true, true, 1, &popup},
+      {"a canvas sorted under the other", true, true, true, -1, card},
+      {"a canvas that is off", true, true, false, 1, card},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    card->SetActive(c.cardOpen);
+    popup.SetActive(c.popupOpen);
+    overlay.SetEnabled(false);  // canvases take their sort order as they are enabled
+    overlay.sortOrder = c.overlaySort;
+    overlay.SetEnabled(c.overlayOn);
+    Frame();
+    ASSERT_NE(system->Focus().OpenScope(), nullptr);
+    EXPECT_EQ(&system->Focus().OpenScope()->GetNode(), c.expected);
+  }
+  inner.Get<FocusScope>()->SetEnabled(false);
+  card->SetActive(false);
+  popup.SetActive(false);
+  Frame();
+  EXPECT_EQ(system->Focus().OpenScope(), menu->Get<FocusScope>()) << "a scope switched off is not open";
+}
+
 // The main menu's scope takes the keys only after Tab and gives them back after its press or
 // a touch; before Tab, Space and Enter press nothing.
 TEST_F(FocusNavigatorTest, ANonModalScopeTakesTheKeysOnlyAfterTab) {
