@@ -429,14 +429,19 @@ bool Session::Step() {
   if (window && window->TakeResized()) {
     const PortraitView view = PortraitViewFor(window->DrawableSize());
     _renderer->SetTargetSize(view.size, view.origin);
+    _driver.RenderScale().Restart();  // frames of the old size say nothing of the new one's
   }
+  _renderer->SetRenderScale(_driver.RenderScale().Scale());
   if (_watcher) _watcher->Poll();
   _loop->Step(delta);
   // Presenting leaves the window's back buffer undefined: keep the frame the screenshot is
   // taken of (the last of a --frames run; with no end known, every one).
   const bool lastFrame = _options.frames < 0 || _ticks >= _options.frames;
   if (window && !_options.screenshot.empty() && lastFrame) _renderer->KeepFrame();
-  if (window) window->SwapBuffers();
+  if (window) {
+    window->SwapBuffers();
+    _driver.FramePresented();
+  }
   // On screen once drawn (the same moment the floor programs time): holding the frame rate
   // afterwards is no part of start-up.
   if (_frames == 0) {

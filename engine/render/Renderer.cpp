@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 
 #include <glm/geometric.hpp>
@@ -127,6 +128,7 @@ bool Renderer::AttachContext(glm::ivec2 size, glm::ivec2 origin) {
     Log::Error("render: cannot draw with this GL context: " + error);
     return false;
   }
+  _device->SetSceneSize(SceneSize());
   for (Texture& texture : _textures)
     texture.glName =
         _device->CreateTexture(texture.width, texture.height, texture.format, texture.pixels->data());
@@ -149,7 +151,21 @@ void Renderer::SetTargetSize(glm::ivec2 size, glm::ivec2 origin) {
   _targetOrigin = glm::max(origin, glm::ivec2(0));
   _drivesCameras = true;
   for (Camera* camera : _cameras) camera->SetPixelSize(_targetSize);
-  if (_device) _device->Resize(_targetSize, _targetOrigin);
+  if (!_device) return;
+  _device->Resize(_targetSize, _targetOrigin);
+  _device->SetSceneSize(SceneSize());
+}
+
+void Renderer::SetRenderScale(float scale) {
+  scale = std::clamp(std::isfinite(scale) ? scale : 1.0f, kMinRenderScale, 1.0f);
+  if (scale == _renderScale) return;
+  _renderScale = scale;
+  if (_device) _device->SetSceneSize(SceneSize());
+}
+
+glm::ivec2 Renderer::SceneSize() const {
+  if (_renderScale >= 1.0f) return _targetSize;
+  return glm::max(glm::ivec2(glm::round(glm::vec2(_targetSize) * _renderScale)), glm::ivec2(1));
 }
 
 // --- registration -------------------------------------------------------------------------
@@ -469,6 +485,7 @@ void Renderer::DrawFrame(const Camera* camera) {
         system->GetSharedMaterial() ? *system->GetSharedMaterial() : DefaultParticleMaterial();
     _device->DrawParticles(*system, material, _stats);
   }
+  _device->ResolveScene();
   if (!_overlays.empty()) {
     // By texture id, id 0 the white texture; its capacity grows only when textures are added.
     _overlayTextures.resize(_textures.size() + 1);
