@@ -34,6 +34,7 @@ void RenderScaleController::Adapt() {
 }
 
 void RenderScaleController::Restart() {
+  _lowerOnTrial = false;  // frames from now on cannot be held against those before
   _recentCount = 0;
   _next = 0;
   _late = 0;
@@ -54,9 +55,30 @@ bool RenderScaleController::HasRoom() const {
   return slowest * growth <= _budget * kRoomShare;
 }
 
+float RenderScaleController::MeanFrame() const {
+  float sum = 0.0f;
+  for (int i = 0; i < _recentCount; ++i) sum += _recent[i];
+  return _recentCount ? sum / static_cast<float>(_recentCount) : 0.0f;
+}
+
+bool RenderScaleController::JudgeStepDown() {
+  if (!_lowerOnTrial || _recentCount < kWindow) return false;
+  _lowerOnTrial = false;
+  if (MeanFrame() < _meanBeforeLower * kPayShare) {
+    _lowerWait = kFirstTryFrames;
+    return false;
+  }
+  // As slow as before at fewer pixels: the pixels were not what made frames late.
+  _lowerBlocked = _lowerWait;
+  _lowerWait = std::min(_lowerWait * 2, kLastTryFrames);
+  ChangeStep(_step - 1);
+  return true;
+}
+
 bool RenderScaleController::AddFrame(float seconds) {
   if (!_adapts || !(seconds > 0.0f) || !std::isfinite(seconds)) return false;
   ++_framesAtStep;
+  if (_lowerBlocked > 0) --_lowerBlocked;
   if (_sinceRaise >= 0 && ++_sinceRaise > kTrialFrames) {
     // The step up held: the next one may come from measured room again, and soon.
     _sinceRaise = -1;
@@ -75,14 +97,17 @@ bool RenderScaleController::AddFrame(float seconds) {
   // One late frame in the window is a hitch, not a lack of time.
   _calmFrames = _late > 1 ? 0 : _calmFrames + 1;
 
+  if (JudgeStepDown()) return true;
   if (_late >= kLateToLower) {
-    if (_step + 1 >= kSteps.size()) return false;
+    if (_step + 1 >= kSteps.size() || _lowerOnTrial || _lowerBlocked > 0) return false;
     if (_sinceRaise >= 0) {
       _tryFrames = std::min(_tryFrames * 2, kLastTryFrames);
       _tryFailed = true;
       _sinceRaise = -1;
     }
+    _meanBeforeLower = MeanFrame();
     ChangeStep(_step + 1);
+    _lowerOnTrial = true;
     return true;
   }
   if (_step == 0) return false;

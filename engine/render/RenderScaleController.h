@@ -9,8 +9,11 @@
 // budget with a margin. Where a frame's time cannot show room (a swap that waits for the
 // display, a browser's frame callback), it tries a step up after a long calm instead; a
 // step up that is late again at once goes back, and the next try waits twice as long, so
-// the scale settles rather than flickers. Frames just after a change are not judged: the
-// new target's first frames pay for being new.
+// the scale settles rather than flickers. A step down must pay: where drawing the smaller
+// scene and stretching it costs as much as it saves (a software rasteriser, for which the
+// stretch is a pass over every pixel), frames do not get faster, so it goes back up and
+// does not lower again for a while, twice as long each time. Frames just after a change are
+// not judged: the new target's first frames pay for being new.
 //
 // Fixed, it holds one scale whatever frames take: runs that must draw the same picture
 // every time (fixed frame times, scripts, screenshots) and a scale forced by an option.
@@ -44,6 +47,9 @@ class RenderScaleController {
   static constexpr int kLastTryFrames = 4800;
   // A step up lowered again within this many frames failed.
   static constexpr int kTrialFrames = 120;
+  // A step down paid when the mean frame of the first full window after it is below this
+  // share of the window's before it.
+  static constexpr float kPayShare = 0.95f;
 
   // Adapting from scale 1, at 60 Hz.
   RenderScaleController() = default;
@@ -73,6 +79,9 @@ class RenderScaleController {
  private:
   void ChangeStep(std::size_t step);
   bool HasRoom() const;
+  float MeanFrame() const;
+  // Ends a step down's trial once a full window was judged after it; true when it went back.
+  bool JudgeStepDown();
   bool IsLate(float seconds) const { return seconds > _lateAfter; }
 
   float _budget = 1.0f / 60.0f;
@@ -88,8 +97,12 @@ class RenderScaleController {
   int _framesAtStep = 0;  // judged or not, since the last change or restart
   int _calmFrames = 0;    // judged frames since the last late one
   int _tryFrames = kFirstTryFrames;
-  bool _tryFailed = false;  // the last step up went back at once: no raise on measured room
-  int _sinceRaise = -1;     // frames since the last step up while it is on trial; -1: none
+  bool _tryFailed = false;           // the last step up went back at once: no raise on measured room
+  int _sinceRaise = -1;              // frames since the last step up while it is on trial; -1: none
+  bool _lowerOnTrial = false;        // the last step down has not shown yet that it paid
+  float _meanBeforeLower = 0;        // of the window that lowered the scale
+  int _lowerWait = kFirstTryFrames;  // frames without lowering after a step down that did not pay
+  int _lowerBlocked = 0;             // frames left of that wait
 };
 
 }  // namespace Engine

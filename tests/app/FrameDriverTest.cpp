@@ -1,6 +1,8 @@
 // What the frame driver's render scale starts as, from the run's options.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/FrameDriver.h"
 #include "app/Options.h"
 
@@ -34,8 +36,12 @@ TEST(FrameDriver, TheRenderScaleAdaptsOnlyWhereTheOptionsLetIt) {
     ASSERT_TRUE(driver.Open(c.options, error)) << c.what << ": " << error;
     EXPECT_EQ(driver.RenderScale().Adapts(), c.adapts) << c.what;
     // Late frames move only an adapting scale.
-    for (int i = 0; i < 100; ++i) driver.RenderScale().AddFrame(0.05f);
-    EXPECT_FLOAT_EQ(driver.RenderScale().Scale(), c.adapts ? 0.75f : c.scale) << c.what;
+    float lowest = driver.RenderScale().Scale();
+    for (int i = 0; i < 100; ++i) {
+      driver.RenderScale().AddFrame(0.05f);
+      lowest = std::min(lowest, driver.RenderScale().Scale());
+    }
+    EXPECT_FLOAT_EQ(lowest, c.adapts ? 0.875f : c.scale) << c.what;
   }
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -33,17 +35,29 @@ constexpr int kLower = RenderScaleController::kLateToLower;
 
 // Frames that lower the scale one step from a fresh window: the settling ones, then just
 // enough late ones.
-Stretch LateStep(float scaleAfter) { return {kSettle + kLower, 30.0f, scaleAfter}; }
+Stretch LateStep(float scaleAfter, float ms = 30.0f) { return {kSettle + kLower, ms, scaleAfter}; }
 
 }  // namespace
 
 TEST(RenderScaleController, FollowsFrameTimesOneStepAtATime) {
+  constexpr int kWindow = RenderScaleController::kWindow;
+  constexpr int kFirstTry = RenderScaleController::kFirstTryFrames;
   const int room = kSettle + RenderScaleController::kRoomFrames;
-  const int firstTry = kSettle + RenderScaleController::kFirstTryFrames;
+  const int firstTry = kSettle + kFirstTry;
+  // From 40 ms frames to 30 ms ones at 0.875 (faster, still late) and to 0.75: each step paid.
+  const Stretch toThreeQuarters[] = {LateStep(0.875f, 40.0f), {kSettle + kWindow, 30.0f, 0.75f}};
+  const auto then = [&](std::initializer_list<Stretch> more) {
+    std::vector<Stretch> all(std::begin(toThreeQuarters), std::end(toThreeQuarters));
+    all.insert(all.end(), more);
+    return all;
+  };
   const Case cases[] = {
       {"frames on time keep the full scale", {{600, 12.0f, 1.0f}}},
-      {"late frames lower one step, then another, never below 0.75",
-       {LateStep(0.875f), LateStep(0.75f), {600, 40.0f, 0.75f}}},
+      {"late frames lower one step, then another once the first paid, never below 0.75",
+       {LateStep(0.875f, 40.0f),
+        {kSettle + kWindow - 1, 30.0f, 0.875f},
+        {1, 30.0f, 0.75f},
+        {600, 25.0f, 0.75f}}},
       {"one late frame fewer than it takes does not lower", {{kSettle + kLower - 1, 30.0f, 1.0f}}},
       {"a single spike does not lower",
        {{100, 12.0f, 1.0f}, {1, 250.0f, 1.0f}, {100, 12.0f, 1.0f}, {1, 250.0f, 1.0f}, {100, 12.0f, 1.0f}}},
@@ -54,13 +68,23 @@ TEST(RenderScaleController, FollowsFrameTimesOneStepAtATime) {
         {1, 30.0f, 1.0f},
         {20, 12.0f, 1.0f},
         {1, 30.0f, 1.0f},
-        {RenderScaleController::kWindow, 12.0f, 1.0f},
+        {kWindow, 12.0f, 1.0f},
         {1, 30.0f, 1.0f},
         {20, 12.0f, 1.0f}}},
       {"the frames right after a change are not judged",
        {LateStep(0.875f), {kSettle, 30.0f, 0.875f}, {200, 14.0f, 0.875f}}},
+      {"a step down that does not make frames faster goes back, and waits longer each time",
+       {LateStep(0.875f),
+        {kSettle + kWindow - 1, 30.0f, 0.875f},
+        {1, 30.0f, 1.0f},
+        {kFirstTry - 1, 30.0f, 1.0f},
+        {1, 30.0f, 0.875f},
+        {kSettle + kWindow - 1, 29.0f, 0.875f},
+        {1, 29.0f, 1.0f},
+        {2 * kFirstTry - 1, 30.0f, 1.0f},
+        {1, 30.0f, 0.875f}}},
       {"clear room raises a step at a time",
-       {LateStep(0.875f), LateStep(0.75f), {room - 1, 8.0f, 0.75f}, {1, 8.0f, 0.875f}, {room, 8.0f, 1.0f}}},
+       then({{room - 1, 8.0f, 0.75f}, {1, 8.0f, 0.875f}, {room, 8.0f, 1.0f}})},
       {"frames on time without clear room stay until the calm lasts",
        {LateStep(0.875f), {firstTry - 1, 13.0f, 0.875f}, {1, 13.0f, 1.0f}}},
       {"late frames now and then put off a try without room",
@@ -74,25 +98,20 @@ TEST(RenderScaleController, FollowsFrameTimesOneStepAtATime) {
         {98, 13.0f, 0.875f},
         {2, 25.0f, 0.875f}}},
       {"a slow frame in the window is no room",
-       {LateStep(0.875f),
-        {room - 1, 8.0f, 0.875f},
-        {1, 16.0f, 0.875f},
-        {RenderScaleController::kWindow - 1, 8.0f, 0.875f}}},
+       {LateStep(0.875f), {room - 1, 8.0f, 0.875f}, {1, 16.0f, 0.875f}, {kWindow - 1, 8.0f, 0.875f}}},
       {"a step up late again goes back and waits twice as long",
        {LateStep(0.875f),
         {firstTry, 13.0f, 1.0f},
         LateStep(0.875f),
         // Measured room no longer raises: only the doubled calm does.
         {firstTry, 8.0f, 0.875f},
-        {RenderScaleController::kFirstTryFrames, 8.0f, 1.0f}}},
+        {kFirstTry, 8.0f, 1.0f}}},
       {"a step up that holds makes the next one quick again",
-       {LateStep(0.875f),
-        LateStep(0.75f),
-        {firstTry, 13.0f, 0.875f},
-        LateStep(0.75f),
-        {kSettle + 2 * RenderScaleController::kFirstTryFrames, 13.0f, 0.875f},
-        {RenderScaleController::kTrialFrames, 8.0f, 0.875f},
-        {room, 8.0f, 1.0f}}},
+       then({{firstTry, 13.0f, 0.875f},
+             LateStep(0.75f),
+             {kSettle + 2 * kFirstTry, 13.0f, 0.875f},
+             {RenderScaleController::kTrialFrames, 8.0f, 0.875f},
+             {room, 8.0f, 1.0f}})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
