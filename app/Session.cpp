@@ -431,7 +431,12 @@ bool Session::Step() {
     _renderer->SetTargetSize(view.size, view.origin);
     _driver.RenderScale().Restart();  // frames of the old size say nothing of the new one's
   }
-  _renderer->SetRenderScale(_driver.RenderScale().Scale());
+  if (const float scale = _driver.RenderScale().Scale(); scale != _renderer->RenderScale()) {
+    _renderer->SetRenderScale(scale);
+    if (Engine::Log::DebugEnabled())
+      Engine::Log::Debug("render scale " + std::to_string(_renderer->RenderScale()) + " after frame " +
+                         std::to_string(_frames));
+  }
   if (_watcher) _watcher->Poll();
   _loop->Step(delta);
   // Presenting leaves the window's back buffer undefined: keep the frame the screenshot is

@@ -55,16 +55,20 @@ bool RenderScaleController::HasRoom() const {
   return slowest * growth <= _budget * kRoomShare;
 }
 
-float RenderScaleController::MeanFrame() const {
-  float sum = 0.0f;
-  for (int i = 0; i < _recentCount; ++i) sum += _recent[i];
-  return _recentCount ? sum / static_cast<float>(_recentCount) : 0.0f;
+// The median rather than the mean: the hitches that come with a change (a level being built,
+// a program compiled on first use) must not make a step look as if it paid.
+float RenderScaleController::MedianFrame() const {
+  if (_recentCount == 0) return 0.0f;
+  std::array<float, kWindow> sorted = _recent;
+  const auto middle = sorted.begin() + _recentCount / 2;
+  std::nth_element(sorted.begin(), middle, sorted.begin() + _recentCount);
+  return *middle;
 }
 
 bool RenderScaleController::JudgeStepDown() {
   if (!_lowerOnTrial || _recentCount < kWindow) return false;
   _lowerOnTrial = false;
-  if (MeanFrame() < _meanBeforeLower * kPayShare) {
+  if (MedianFrame() < _medianBeforeLower * kPayShare) {
     _lowerWait = kFirstTryFrames;
     return false;
   }
@@ -105,7 +109,7 @@ bool RenderScaleController::AddFrame(float seconds) {
       _tryFailed = true;
       _sinceRaise = -1;
     }
-    _meanBeforeLower = MeanFrame();
+    _medianBeforeLower = MedianFrame();
     ChangeStep(_step + 1);
     _lowerOnTrial = true;
     return true;

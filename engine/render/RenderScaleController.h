@@ -47,8 +47,8 @@ class RenderScaleController {
   static constexpr int kLastTryFrames = 4800;
   // A step up lowered again within this many frames failed.
   static constexpr int kTrialFrames = 120;
-  // A step down paid when the mean frame of the first full window after it is below this
-  // share of the window's before it.
+  // A step down paid when the median frame of the first full window after it is below this
+  // share of the window's that lowered the scale.
   static constexpr float kPayShare = 0.95f;
 
   // Adapting from scale 1, at 60 Hz.
@@ -79,7 +79,7 @@ class RenderScaleController {
  private:
   void ChangeStep(std::size_t step);
   bool HasRoom() const;
-  float MeanFrame() const;
+  float MedianFrame() const;
   // Ends a step down's trial once a full window was judged after it; true when it went back.
   bool JudgeStepDown();
   bool IsLate(float seconds) const { return seconds > _lateAfter; }
@@ -100,7 +100,7 @@ class RenderScaleController {
   bool _tryFailed = false;           // the last step up went back at once: no raise on measured room
   int _sinceRaise = -1;              // frames since the last step up while it is on trial; -1: none
   bool _lowerOnTrial = false;        // the last step down has not shown yet that it paid
-  float _meanBeforeLower = 0;        // of the window that lowered the scale
+  float _medianBeforeLower = 0;      // of the window that lowered the scale
   int _lowerWait = kFirstTryFrames;  // frames without lowering after a step down that did not pay
   int _lowerBlocked = 0;             // frames left of that wait
 };
