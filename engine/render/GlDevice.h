@@ -71,9 +71,12 @@ class GlDevice {
   // The sky gradient, after the opaque objects: only where none of them is (depth test
   // against the far plane), so covered pixels are never shaded twice.
   void DrawSky();
-  // Items sorted back to front, each with its own blending.
+  // Items sorted back to front, each run of one mesh and key in one instanced draw.
   void DrawTransparent(std::span<const DrawItem> items, RenderStats& stats);
-  void DrawParticles(const ParticleSystem& system, const Material& material, RenderStats& stats);
+  // The billboards of `systems` (back to front, all drawn with `material`'s tint and
+  // blending) in one draw, system after system.
+  void DrawParticles(std::span<const ParticleSystem* const> systems, const Material& material,
+                     RenderStats& stats);
   // After the scene's passes, before the overlays: a smaller scene is stretched over the
   // picture with linear filtering, and the overlays then draw at the picture's full size.
   // Does nothing when the scene is drawn at the picture's size.

@@ -102,40 +102,55 @@ void GlDevice::DrawOpaque(std::span<const DrawItem> items, RenderStats& stats) {
 void GlDevice::DrawTransparent(std::span<const DrawItem> items, RenderStats& stats) {
   if (items.empty()) return;
   UploadInstances(items);
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    const DrawItem& item = items[i];
-    if (!UseMeshProgram(*item.material, item.farthest)) continue;
-    SetBlend(item.material->mode == BlendMode::Additive ? BlendMode::Additive : BlendMode::Transparent);
-    if (item.line) glDisable(GL_CULL_FACE);
-    Geometry& geometry = GeometryFor(item);
-    DrawBatch(geometry, i, 1);
-    if (item.line) glEnable(GL_CULL_FACE);
-    ++stats.drawCalls;
-    stats.triangles += geometry.indexCount / 3;
+  std::size_t start = 0;
+  while (start < items.size()) {
+    // Neighbours of one mesh and key (the Renderer gave them one level) are instanced in
+    // their back-to-front order, which blends as drawing them one by one would.
+    std::size_t end = start + 1;
+    float farthest = items[start].farthest;
+    if (items[start].mesh)
+      while (end < items.size() && items[end].mesh == items[start].mesh && items[end].key == items[start].key)
+        farthest = std::max(farthest, items[end++].farthest);
+    const DrawItem& first = items[start];
+    if (UseMeshProgram(*first.material, farthest)) {
+      SetBlend(first.material->mode == BlendMode::Additive ? BlendMode::Additive : BlendMode::Transparent);
+      if (first.line) glDisable(GL_CULL_FACE);
+      Geometry& geometry = GeometryFor(first);
+      DrawBatch(geometry, start, end - start);
+      if (first.line) glEnable(GL_CULL_FACE);
+      ++stats.drawCalls;
+      stats.triangles += static_cast<long>(geometry.indexCount / 3 * (end - start));
+    }
+    start = end;
   }
   SetBlend(BlendMode::Opaque);
 }
 
-void GlDevice::DrawParticles(const ParticleSystem& system, const Material& material, RenderStats& stats) {
-  const auto particles = system.Particles();
-  if (particles.empty() || !UseParticleProgram()) return;
-  const bool world = system.simulationSpace == SimulationSpace::World;
-  const glm::mat4 toWorld = world ? glm::mat4(1.0f) : system.GetNode().LocalToWorld();
-  _particleVertices.resize(particles.size() * 4 * sizeof(ParticleVertex));
+void GlDevice::DrawParticles(std::span<const ParticleSystem* const> systems, const Material& material,
+                             RenderStats& stats) {
+  std::size_t count = 0;
+  for (const ParticleSystem* system : systems) count += system->ParticleCount();
+  if (count == 0 || !UseParticleProgram()) return;
+  _particleVertices.resize(count * 4 * sizeof(ParticleVertex));
   _particleIndices.clear();
   auto* out = reinterpret_cast<ParticleVertex*>(_particleVertices.data());
   const glm::vec3 right = _view.cameraRight * 0.5f, up = _view.cameraUp * 0.5f;
-  for (std::size_t i = 0; i < particles.size(); ++i) {
-    const Particle& p = particles[i];
-    const glm::vec3 c = glm::vec3(toWorld * glm::vec4(p.position, 1.0f));
-    const std::uint32_t color = PackColor(p.color);
-    const glm::vec3 r = right * p.size, u = up * p.size;
-    out[i * 4 + 0] = {c - r - u, {0, 0}, color};
-    out[i * 4 + 1] = {c + r - u, {1, 0}, color};
-    out[i * 4 + 2] = {c + r + u, {1, 1}, color};
-    out[i * 4 + 3] = {c - r + u, {0, 1}, color};
-    const auto b = static_cast<std::uint32_t>(i * 4);
-    _particleIndices.insert(_particleIndices.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+  std::size_t i = 0;  // quads written
+  for (const ParticleSystem* system : systems) {
+    const bool world = system->simulationSpace == SimulationSpace::World;
+    const glm::mat4 toWorld = world ? glm::mat4(1.0f) : system->GetNode().LocalToWorld();
+    for (const Particle& p : system->Particles()) {
+      const glm::vec3 c = glm::vec3(toWorld * glm::vec4(p.position, 1.0f));
+      const std::uint32_t color = PackColor(p.color);
+      const glm::vec3 r = right * p.size, u = up * p.size;
+      out[i * 4 + 0] = {c - r - u, {0, 0}, color};
+      out[i * 4 + 1] = {c + r - u, {1, 0}, color};
+      out[i * 4 + 2] = {c + r + u, {1, 1}, color};
+      out[i * 4 + 3] = {c - r + u, {0, 1}, color};
+      const auto b = static_cast<std::uint32_t>(i * 4);
+      _particleIndices.insert(_particleIndices.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+      ++i;
+    }
   }
   glUniformMatrix4fv(_particle.uniforms[kParticleViewProj], 1, GL_FALSE, glm::value_ptr(_view.viewProj));
   glUniform4fv(_particle.uniforms[kTint], 1, glm::value_ptr(material.color));

@@ -1,5 +1,6 @@
 #include "engine/render/Mesh.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <map>
@@ -7,6 +8,7 @@
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
+#include <glm/vec2.hpp>
 
 namespace Engine {
 
@@ -117,31 +119,89 @@ const Mesh& Mesh::ForPixelsPerUnit(float pixelsPerUnit) const {
 
 namespace {
 
-// Pixels per unit up to which facets spanning `step` radians of a curve of `radius` units
-// stray at most a quarter pixel from it (their sagitta, radius (1 - cos(step / 2))).
-float MaxPixelsPerUnit(float radius, float step) { return 0.25f / (radius * (1.0f - std::cos(step * 0.5f))); }
+// How far (local units) a primitive's point `p` lies from the true surface it stands for.
+using SurfaceGap = float (*)(const glm::vec3& p);
+
+// The cylinder: a circle of radius 0.5 about Y at every height, capped at y = -0.5 and 0.5.
+// Off its side the gap is measured across Y, at the point's own height: what a faceted side
+// shows of itself in its outline.
+float CylinderGap(const glm::vec3& p) {
+  const float across = 0.5f - glm::length(glm::vec2(p.x, p.z));
+  return std::min(std::abs(across), 0.5f - std::abs(p.y));
+}
+
+// The cone's side narrows from radius 0.5 at y = -0.5 to its apex at y = 0.5; measured across
+// Y like the cylinder's, which bounds the distance to the slanted side from above.
+float ConeGap(const glm::vec3& p) {
+  const float across = 0.5f * (0.5f - p.y) - glm::length(glm::vec2(p.x, p.z));
+  return std::min(std::abs(across), std::abs(p.y + 0.5f));
+}
+
+float SphereGap(const glm::vec3& p) { return std::abs(0.5f - glm::length(p)); }
+
+// Points within 0.5 of the segment from y = -0.5 to y = 0.5.
+float CapsuleGap(const glm::vec3& p) {
+  const glm::vec3 axis(0.0f, glm::clamp(p.y, -0.5f, 0.5f), 0.0f);
+  return std::abs(0.5f - glm::distance(p, axis));
+}
+
+constexpr float kRoundedBoxRadius = 0.15f;
+
+// The unit box with its edges and corners rounded by kRoundedBoxRadius.
+float RoundedBoxGap(const glm::vec3& p) {
+  const glm::vec3 q = glm::abs(p) - glm::vec3(0.5f - kRoundedBoxRadius);
+  const float distance = glm::length(glm::max(q, glm::vec3(0.0f))) +
+                         std::min(std::max({q.x, q.y, q.z}), 0.0f) - kRoundedBoxRadius;
+  return std::abs(distance);
+}
+
+// The farthest any point of `mesh`'s triangles lies from the surface: sampled on a grid of
+// barycentric points, the edges' midpoints among them, where a chord sags most (a flat
+// facet is farthest from a convex surface at its middle, or its longest edge's).
+float LargestStray(const Mesh& mesh, SurfaceGap gap) {
+  constexpr int kSteps = 4;
+  const auto& vertices = mesh.Vertices();
+  const auto& indices = mesh.Indices();
+  float stray = 0.0f;
+  for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
+    const glm::vec3& a = vertices[indices[i]].position;
+    const glm::vec3& b = vertices[indices[i + 1]].position;
+    const glm::vec3& c = vertices[indices[i + 2]].position;
+    for (int u = 0; u <= kSteps; ++u)
+      for (int v = 0; u + v <= kSteps; ++v) {
+        const float fu = static_cast<float>(u) / kSteps, fv = static_cast<float>(v) / kSteps;
+        stray = std::max(stray, gap(a + fu * (b - a) + fv * (c - a)));
+      }
+    stray = std::max(stray, gap((a + b + c) / 3.0f));
+  }
+  return stray;
+}
+
+// The level `mesh`, drawn where its largest stray spans at most `tolerancePixels`.
+Mesh::DetailLevel MeasuredLevel(Mesh mesh, SurfaceGap gap, float tolerancePixels) {
+  const float stray = LargestStray(mesh, gap);
+  return {std::make_shared<const Mesh>(std::move(mesh)), tolerancePixels / std::max(stray, 1e-6f)};
+}
 
 // The full-detail primitive `make(24)`, with levels of 16, 12 and 8 segments around its
 // circles (of radius 0.5: every curved primitive is one unit across).
 template <typename Make>
-Mesh RoundPrimitive(Make make) {
+Mesh RoundPrimitive(Make make, SurfaceGap gap, glm::vec3 curvedAxes, float tolerancePixels) {
   Mesh mesh = make(24);
   std::vector<Mesh::DetailLevel> levels;
-  for (int segments : {16, 12, 8})
-    levels.push_back({std::make_shared<const Mesh>(make(segments)),
-                      MaxPixelsPerUnit(0.5f, glm::two_pi<float>() / static_cast<float>(segments))});
-  mesh.SetDetailLevels(std::move(levels));
+  for (int segments : {16, 12, 8}) levels.push_back(MeasuredLevel(make(segments), gap, tolerancePixels));
+  mesh.SetDetailLevels(std::move(levels), curvedAxes);
   return mesh;
 }
 
-// Rounded boxes round their edges with quarter circles of radius 0.15; the full box has 4
-// segments a quarter, its levels 2 and 1.
+// Rounded boxes round their edges with quarter circles; the full box has 4 segments in each
+// half of a quarter (one half on each face), its levels 3, 2 and 1.
 Mesh RoundedBoxPrimitive() {
-  Mesh mesh = Mesh::RoundedBox();
+  Mesh mesh = Mesh::RoundedBox(kRoundedBoxRadius);
   std::vector<Mesh::DetailLevel> levels;
-  for (int segments : {2, 1})
-    levels.push_back({std::make_shared<const Mesh>(Mesh::RoundedBox(0.15f, segments)),
-                      MaxPixelsPerUnit(0.15f, glm::half_pi<float>() / static_cast<float>(segments))});
+  for (int segments : {3, 2, 1})
+    levels.push_back(MeasuredLevel(Mesh::RoundedBox(kRoundedBoxRadius, segments), RoundedBoxGap,
+                                   Mesh::kFacetTolerancePixels));
   mesh.SetDetailLevels(std::move(levels));
   return mesh;
 }
@@ -156,6 +216,8 @@ const std::vector<std::string_view>& Mesh::PrimitiveNames() {
 
 std::shared_ptr<const Mesh> Mesh::Primitive(std::string_view name) {
   // Built once each and kept for the process: every renderer of a primitive shares it.
+  // Cylinders and cones curve only across their Y axis: their length needs no segments.
+  constexpr glm::vec3 kAcrossY(1.0f, 0.0f, 1.0f);
   static std::map<std::string, std::shared_ptr<const Mesh>, std::less<>> cache;
   if (auto it = cache.find(name); it != cache.end()) return it->second;
   Mesh mesh;
@@ -163,13 +225,17 @@ std::shared_ptr<const Mesh> Mesh::Primitive(std::string_view name) {
     mesh = Box();
   else if (name == "sphere")
     // An even number of rings, so one runs round the equator (the sphere keeps its width).
-    mesh = RoundPrimitive([](int segments) { return Sphere(segments, (segments * 2 / 3 + 1) / 2 * 2); });
+    mesh = RoundPrimitive([](int segments) { return Sphere(segments, (segments * 2 / 3 + 1) / 2 * 2); },
+                          SphereGap, glm::vec3(1.0f), kFacetTolerancePixels);
   else if (name == "cylinder")
-    mesh = RoundPrimitive([](int segments) { return Cylinder(segments); });
+    mesh = RoundPrimitive([](int segments) { return Cylinder(segments); }, CylinderGap, kAcrossY,
+                          kRimTolerancePixels);
   else if (name == "capsule")
-    mesh = RoundPrimitive([](int segments) { return Capsule(segments, segments / 3); });
+    mesh = RoundPrimitive([](int segments) { return Capsule(segments, std::max(segments / 3, 2)); },
+                          CapsuleGap, glm::vec3(1.0f), kFacetTolerancePixels);
   else if (name == "cone")
-    mesh = RoundPrimitive([](int segments) { return Cone(segments); });
+    mesh =
+        RoundPrimitive([](int segments) { return Cone(segments); }, ConeGap, kAcrossY, kRimTolerancePixels);
   else if (name == "quad")
     mesh = Quad();
   else if (name == "roundedBox")

@@ -31,16 +31,32 @@ class Mesh {
   // Local-space box around every vertex.
   const Bounds& LocalBounds() const { return _bounds; }
 
+  // How far (pixels) the facets of the level drawn for an object may stray from the true
+  // surface on screen. Measured at phone size on the robber, the officers, the helicopter and
+  // the car side by side: on a smoothly shaded round surface (sphere, capsule, rounded box)
+  // a stray of a pixel and a half does not show, its outline running over the many vertices
+  // of its rings; the flat circle of a cylinder's or a cone's cap seen face on (the car's
+  // wheels) is its polygon, corners and all, and shows them past one pixel.
+  static constexpr float kFacetTolerancePixels = 1.5f;
+  static constexpr float kRimTolerancePixels = 1.0f;
+
   // A coarser copy of this mesh, for objects on which one unit of the mesh's own space
-  // spans at most `maxPixelsPerUnit` pixels on screen: small enough that its facets stray
-  // from the true surface by a quarter of a pixel at most. Curved primitives come with these.
+  // (along its curved axes) spans at most `maxPixelsPerUnit` pixels on screen: small enough
+  // that its facets stray from the true surface by the tolerance above at most. Curved
+  // primitives come with these.
   struct DetailLevel {
     std::shared_ptr<const Mesh> mesh;
     float maxPixelsPerUnit = 0.0f;
   };
-  // Levels from the finest to the coarsest (decreasing maxPixelsPerUnit).
-  void SetDetailLevels(std::vector<DetailLevel> levels) { _levels = std::move(levels); }
+  // Levels from the finest to the coarsest (decreasing maxPixelsPerUnit). `curvedAxes`: 1 for
+  // each local axis its curves bend across, 0 for one they only run along (a cylinder's
+  // circles lie in X and Z: a longer cylinder needs no more segments).
+  void SetDetailLevels(std::vector<DetailLevel> levels, glm::vec3 curvedAxes = glm::vec3(1.0f)) {
+    _levels = std::move(levels);
+    _curvedAxes = curvedAxes;
+  }
   const std::vector<DetailLevel>& DetailLevels() const { return _levels; }
+  const glm::vec3& CurvedAxes() const { return _curvedAxes; }
   // The coarsest level good enough at `pixelsPerUnit`; this mesh when none is.
   const Mesh& ForPixelsPerUnit(float pixelsPerUnit) const;
 
@@ -75,6 +91,7 @@ class Mesh {
   std::vector<std::uint32_t> _indices;
   Bounds _bounds;
   std::vector<DetailLevel> _levels;
+  glm::vec3 _curvedAxes{1.0f};
   std::uint64_t _id;
   std::uint32_t _version = 1;
 };

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <span>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -59,14 +60,22 @@ float FarthestDistance(const glm::vec3& eye, const Bounds& b) {
 }
 
 // The most pixels one unit of an object's own space spans on screen, anywhere on it: its
-// longest axis, at the depth of its nearest possible point.
-float PixelsPerLocalUnit(const glm::mat4& model, const Bounds& worldBounds, const glm::vec3& eye,
-                         float focalPixels, float nearClip) {
-  const float scale = std::max(
-      {glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])), glm::length(glm::vec3(model[2]))});
-  const float reach = glm::length(worldBounds.max - worldBounds.Center());
-  const float depth = std::max(glm::distance(eye, worldBounds.Center()) - reach, nearClip);
-  return scale * focalPixels / depth;
+// longest axis among those its mesh curves across, at `nearestDepth`, the depth of its
+// nearest possible point. 0 for a mesh without levels (nothing to choose).
+float PixelsPerLocalUnit(const Mesh& mesh, const glm::mat4& model, float nearestDepth, float focalPixels) {
+  if (mesh.DetailLevels().empty()) return 0.0f;
+  const glm::vec3 curved = mesh.CurvedAxes();
+  const float scale =
+      std::max({curved.x * glm::length(glm::vec3(model[0])), curved.y * glm::length(glm::vec3(model[1])),
+                curved.z * glm::length(glm::vec3(model[2]))});
+  return scale * focalPixels / nearestDepth;
+}
+
+// Whether two particle systems' quads can go in one draw: it sets only the tint and the
+// blending.
+bool ShareParticleDraw(const Material& a, const Material& b) {
+  const auto additive = [](const Material& m) { return m.mode == BlendMode::Additive; };
+  return &a == &b || (a.color == b.color && additive(a) == additive(b));
 }
 
 // Opaque items batch by mesh and by what their material sets for the whole draw: the
@@ -298,6 +307,7 @@ void Renderer::RunStage(FrameStage stage) {
       _opaque.clear();
       _transparent.clear();
       _billboards.clear();
+      _billboardRuns.clear();
       _stats = {};
     }
     DrawFrame(camera);
@@ -326,9 +336,9 @@ void Renderer::PrepareFrame(const Camera& camera) {
       ++_stats.culled;
       continue;
     }
-    const float pixelsPerUnit = mesh->DetailLevels().empty()
-                                    ? 0.0f
-                                    : PixelsPerLocalUnit(model, bounds, eye, focalPixels, camera.nearClip);
+    const float nearestDepth = std::max(
+        glm::distance(eye, bounds.Center()) - glm::length(bounds.max - bounds.Center()), camera.nearClip);
+    const float pixelsPerUnit = PixelsPerLocalUnit(*mesh, model, nearestDepth, focalPixels);
     const Material* material = renderer->GetSharedMaterial().get();
     DrawItem item{mesh,
                   nullptr,
@@ -341,14 +351,12 @@ void Renderer::PrepareFrame(const Camera& camera) {
                   pixelsPerUnit,
                   bounds};
     if (renderer->occluder && IsSolidBox(*mesh, *material, item.color, model)) _occlusion.AddOccluder(bounds);
-    // A faded opaque object has to blend like a transparent one. Opaque items take their
-    // level of detail by batch (SortOpaqueFrontToBack), the others each their own.
-    if (material->mode == BlendMode::Opaque && item.color.a >= 1.0f) {
+    // A faded opaque object has to blend like a transparent one. Both take their level of
+    // detail by batch, once sorted.
+    if (material->mode == BlendMode::Opaque && item.color.a >= 1.0f)
       _opaque.push_back(item);
-    } else {
-      item.mesh = &mesh->ForPixelsPerUnit(pixelsPerUnit);
+    else
       _transparent.push_back(item);
-    }
   }
 
   for (LineRenderer* line : _lines) {
@@ -366,8 +374,9 @@ void Renderer::PrepareFrame(const Camera& camera) {
                   line->GetColor(),
                   glm::distance(eye, line->WorldBounds().Center()),
                   FarthestDistance(eye, line->WorldBounds()),
-                  BatchKey(material, nullptr)};
-    item.bounds = line->WorldBounds();
+                  BatchKey(material, nullptr),
+                  std::numeric_limits<float>::infinity(),
+                  line->WorldBounds()};
     if (material->mode == BlendMode::Opaque && item.color.a >= 1.0f)
       _opaque.push_back(item);
     else
@@ -375,14 +384,14 @@ void Renderer::PrepareFrame(const Camera& camera) {
   }
 
   RemoveOccluded();
-  AddParticleItems(eye);
+  AddParticleItems(eye, focalPixels, camera.nearClip);
 
   SortOpaqueFrontToBack();
   std::sort(_transparent.begin(), _transparent.end(), [](const DrawItem& a, const DrawItem& b) {
     return a.distance != b.distance ? a.distance > b.distance : a.key < b.key;
   });
-  std::sort(_billboards.begin(), _billboards.end(),
-            [](const auto& a, const auto& b) { return a.first > b.first; });
+  BatchTransparent();
+  BatchBillboards();
   _stats.visibleOpaque = static_cast<int>(_opaque.size());
   _stats.visibleTransparent = static_cast<int>(_transparent.size());
   for (std::size_t i = 0; i < _opaque.size(); ++i)
@@ -405,16 +414,7 @@ void Renderer::SortOpaqueFrontToBack() {
   });
   _opaqueRuns.clear();
   for (std::size_t start = 0; start < _opaque.size();) {
-    std::size_t end = start + 1;
-    if (_opaque[start].mesh) {
-      float pixelsPerUnit = _opaque[start].pixelsPerUnit;
-      while (end < _opaque.size() && _opaque[end].key == _opaque[start].key)
-        pixelsPerUnit = std::max(pixelsPerUnit, _opaque[end++].pixelsPerUnit);
-      // One level for the whole batch, fine enough for its largest instance on screen: a
-      // batch split by level would cost a draw more than the triangles it saves.
-      const Mesh* level = &_opaque[start].mesh->ForPixelsPerUnit(pixelsPerUnit);
-      for (std::size_t i = start; i < end; ++i) _opaque[i].mesh = level;
-    }
+    const std::size_t end = TakeBatchDetail(_opaque, start);
     _opaqueRuns.push_back({_opaque[start].distance, start, end});
     start = end;
   }
@@ -427,7 +427,49 @@ void Renderer::SortOpaqueFrontToBack() {
   _opaque.swap(_sorted);
 }
 
-void Renderer::AddParticleItems(const glm::vec3& eye) {
+// Transparent items are drawn in their back-to-front order, so only neighbours in it can
+// share a draw: runs of one mesh and key, instanced in that order, which blends exactly as
+// drawing them one by one.
+void Renderer::BatchTransparent() {
+  for (std::size_t start = 0; start < _transparent.size();) {
+    start = TakeBatchDetail(_transparent, start);
+    ++_stats.transparentBatches;
+  }
+}
+
+std::size_t Renderer::TakeBatchDetail(std::vector<DrawItem>& items, std::size_t start) {
+  std::size_t end = start + 1;
+  const Mesh* mesh = items[start].mesh;
+  if (!mesh) return end;  // a line: geometry of its own
+  float pixelsPerUnit = items[start].pixelsPerUnit;
+  while (end < items.size() && items[end].key == items[start].key && items[end].mesh == mesh)
+    pixelsPerUnit = std::max(pixelsPerUnit, items[end++].pixelsPerUnit);
+  // One level for the whole batch, fine enough for its largest instance on screen: a batch
+  // split by level would cost a draw more than the triangles it saves.
+  const Mesh* level = &mesh->ForPixelsPerUnit(pixelsPerUnit);
+  for (std::size_t i = start; i < end; ++i) items[i].mesh = level;
+  return end;
+}
+
+// Billboard systems back to front, in runs that share a draw (ShareParticleDraw): the quads
+// of a run go out in that same order, so they blend as if drawn system by system.
+void Renderer::BatchBillboards() {
+  std::sort(_billboards.begin(), _billboards.end(),
+            [](const Billboard& a, const Billboard& b) { return a.distance > b.distance; });
+  _billboardSystems.clear();
+  _billboardRuns.clear();
+  for (std::size_t i = 0; i < _billboards.size(); ++i) {
+    const Billboard& billboard = _billboards[i];
+    _billboardSystems.push_back(billboard.system);
+    if (i == 0 || !ShareParticleDraw(*_billboardRuns.back().material, *billboard.material))
+      _billboardRuns.push_back({billboard.material, i, i + 1});
+    else
+      _billboardRuns.back().end = i + 1;
+  }
+  _stats.particleBatches = static_cast<int>(_billboardRuns.size());
+}
+
+void Renderer::AddParticleItems(const glm::vec3& eye, float focalPixels, float nearClip) {
   const ParticleManager* particles = _scene.FindSystem<ParticleManager>();
   if (!particles) return;
   for (const ParticleSystem* system : particles->Systems()) {
@@ -435,7 +477,7 @@ void Renderer::AddParticleItems(const glm::vec3& eye) {
     const Material& material =
         system->GetSharedMaterial() ? *system->GetSharedMaterial() : DefaultParticleMaterial();
     if (system->renderMode == ParticleRenderMode::Billboard || !system->GetMesh()) {
-      _billboards.emplace_back(glm::distance(eye, system->GetNode().Position()), system);
+      _billboards.push_back({glm::distance(eye, system->GetNode().Position()), system, &material});
       continue;
     }
     const Mesh* mesh = system->GetMesh().get();
@@ -449,14 +491,17 @@ void Renderer::AddParticleItems(const glm::vec3& eye) {
       const glm::vec3 position = glm::vec3(toWorld * glm::vec4(p.position, 1.0f));
       const glm::mat4 model =
           glm::scale(glm::translate(glm::mat4(1.0f), position) * rotation, glm::vec3(p.size));
+      const float distance = glm::distance(eye, position), radius = p.size * reach;
       DrawItem item{mesh,
                     nullptr,
                     &material,
                     model,
                     p.color * material.color,
-                    glm::distance(eye, position),
-                    glm::distance(eye, position) + p.size * reach,
-                    BatchKey(&material, mesh)};
+                    distance,
+                    distance + radius,
+                    BatchKey(&material, mesh),
+                    PixelsPerLocalUnit(*mesh, model, std::max(distance - radius, nearClip), focalPixels),
+                    Bounds{position - glm::vec3(radius), position + glm::vec3(radius)}};
       if (material.mode == BlendMode::Opaque && item.color.a >= 1.0f)
         _opaque.push_back(item);
       else
@@ -480,11 +525,9 @@ void Renderer::DrawFrame(const Camera* camera) {
   _device->DrawOpaque(_opaque, _stats);
   if (_stats.skyDrawn) _device->DrawSky();
   _device->DrawTransparent(_transparent, _stats);
-  for (const auto& [distance, system] : _billboards) {
-    const Material& material =
-        system->GetSharedMaterial() ? *system->GetSharedMaterial() : DefaultParticleMaterial();
-    _device->DrawParticles(*system, material, _stats);
-  }
+  const std::span<const ParticleSystem* const> systems = _billboardSystems;
+  for (const BillboardRun& run : _billboardRuns)
+    _device->DrawParticles(systems.subspan(run.first, run.end - run.first), *run.material, _stats);
   _device->ResolveScene();
   if (!_overlays.empty()) {
     // By texture id, id 0 the white texture; its capacity grows only when textures are added.

@@ -5,8 +5,11 @@
 // then on each frame draws straight into the window when it is the target's size (else into
 // an off-screen target copied to the window): opaque objects and lines front to back,
 // batched by material and mesh (instanced), the sky gradient where they left the background,
-// transparent and additive objects back to front, particles (at a render scale below 1 all
-// of these into a smaller target, stretched over the picture), then the submitted overlays.
+// transparent and additive objects back to front (neighbours of one material and mesh
+// instanced together), billboard particles (neighbours of one look in one draw), then the
+// submitted overlays; at a render scale below 1 everything before the overlays goes into a
+// smaller target, stretched over the picture. Curved meshes are drawn at the level of detail their size on
+// screen needs, one level for each batch.
 #include <cstdint>
 #include <filesystem>
 #include <limits>
@@ -50,11 +53,13 @@ struct RenderStats {
   int visibleOpaque = 0;
   int visibleTransparent = 0;  // transparent and additive objects, lines included
   int culled = 0;
-  int occluded = 0;       // inside the frustum, hidden behind occluders
-  bool skyDrawn = true;   // false when occluders cover the whole screen
-  int opaqueBatches = 0;  // one instanced draw each
-  int drawCalls = 0;      // GL draws issued (0 headless)
-  long triangles = 0;     // triangles those draws asked for
+  int occluded = 0;            // inside the frustum, hidden behind occluders
+  bool skyDrawn = true;        // false when occluders cover the whole screen
+  int opaqueBatches = 0;       // one instanced draw each
+  int transparentBatches = 0;  // neighbours back to front of one mesh and key: a draw each
+  int particleBatches = 0;     // billboard systems sharing a draw (one material's look)
+  int drawCalls = 0;           // GL draws issued (0 headless)
+  long triangles = 0;          // triangles those draws asked for
 };
 
 // One object to draw this frame, in world space.
@@ -66,9 +71,9 @@ struct DrawItem {
   glm::vec4 color{1.0f};
   float distance = 0.0f;  // from the camera, for sorting transparent items
   float farthest = 0.0f;  // from the camera to the farthest corner of its bounds
-  std::uint64_t key = 0;  // material then mesh, for batching opaque items
-  // The most one unit of the mesh's own space spans on screen, for its level of detail;
-  // unknown (full detail) unless worked out.
+  std::uint64_t key = 0;  // material then mesh, for batching
+  // The most pixels one unit of the mesh's own space (along its curved axes) spans on
+  // screen, for its level of detail; unknown (full detail) unless worked out.
   float pixelsPerUnit = std::numeric_limits<float>::infinity();
   Bounds bounds;  // world space
 };
@@ -194,10 +199,26 @@ class Renderer : public SceneSystem {
   // Takes out the items hidden behind occluders; decides whether the sky shows.
   void RemoveOccluded();
   void SortOpaqueFrontToBack();
+  void BatchTransparent();
+  // The run of items from `start` that share one draw (a mesh and key), all given the level
+  // of detail the largest of them needs; returns the end of the run.
+  static std::size_t TakeBatchDetail(std::vector<DrawItem>& items, std::size_t start);
+  void BatchBillboards();
   void DrawFrame(const Camera* camera);
-  void AddParticleItems(const glm::vec3& cameraPosition);
+  void AddParticleItems(const glm::vec3& cameraPosition, float focalPixels, float nearClip);
 
-  std::vector<std::pair<float, const ParticleSystem*>> _billboards;  // back to front
+  struct Billboard {
+    float distance;  // of its node from the camera
+    const ParticleSystem* system;
+    const Material* material;
+  };
+  struct BillboardRun {
+    const Material* material;
+    std::size_t first, end;  // in _billboardSystems
+  };
+  std::vector<Billboard> _billboards;                    // back to front once sorted
+  std::vector<const ParticleSystem*> _billboardSystems;  // the same order, for the device
+  std::vector<BillboardRun> _billboardRuns;
 
   Scene& _scene;
   std::unique_ptr<detail::GlDevice> _device;

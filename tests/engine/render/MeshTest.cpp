@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <glm/geometric.hpp>
+#include <glm/vec2.hpp>
 
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
@@ -70,8 +71,8 @@ INSTANTIATE_TEST_SUITE_P(All, PrimitiveTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Each coarser level has fewer triangles and is chosen only while one unit spans few enough
-// pixels that its facets stay within a fraction of a pixel of the true surface: on a sphere,
-// no vertex and no triangle centre strays more than half a pixel from it.
+// pixels that its facets stay within the tolerance of the true surface: on a sphere and a
+// cylinder, no edge's middle and no triangle's centre strays further on screen.
 TEST(Mesh, CurvedPrimitivesGetCoarserLevelsOnlyWhereTheyLookTheSame) {
   for (const char* name : {"sphere", "capsule", "cylinder", "cone", "roundedBox"}) {
     const auto mesh = Mesh::Primitive(name);
@@ -90,18 +91,39 @@ TEST(Mesh, CurvedPrimitivesGetCoarserLevelsOnlyWhereTheyLookTheSame) {
     EXPECT_EQ(&mesh->ForPixelsPerUnit(levels.front().maxPixelsPerUnit), levels.front().mesh.get()) << name;
     EXPECT_EQ(&mesh->ForPixelsPerUnit(0.0f), levels.back().mesh.get()) << name;
   }
-  for (const Mesh::DetailLevel& level : Mesh::Primitive("sphere")->DetailLevels()) {
-    const auto& vs = level.mesh->Vertices();
-    const auto& is = level.mesh->Indices();
-    float stray = 0.0f;
-    for (std::size_t i = 0; i < is.size(); i += 3) {
-      const glm::vec3 centre = (vs[is[i]].position + vs[is[i + 1]].position + vs[is[i + 2]].position) / 3.0f;
-      stray = std::max(stray, 0.5f - glm::length(centre));
+  struct Surface {
+    const char* name;
+    float (*gap)(const glm::vec3&);  // local units off the true surface
+    float tolerancePixels;
+  };
+  const Surface surfaces[] = {
+      {"sphere", [](const glm::vec3& p) { return 0.5f - glm::length(p); }, Mesh::kFacetTolerancePixels},
+      {"cylinder",  // off its side, or on a cap
+       [](const glm::vec3& p) {
+         return std::min(0.5f - glm::length(glm::vec2(p.x, p.z)), 0.5f - std::abs(p.y));
+       },
+       Mesh::kRimTolerancePixels},
+  };
+  for (const Surface& surface : surfaces)
+    for (const Mesh::DetailLevel& level : Mesh::Primitive(surface.name)->DetailLevels()) {
+      const auto& vs = level.mesh->Vertices();
+      const auto& is = level.mesh->Indices();
+      float stray = 0.0f;
+      for (std::size_t i = 0; i < is.size(); i += 3) {
+        const glm::vec3 &a = vs[is[i]].position, &b = vs[is[i + 1]].position, &c = vs[is[i + 2]].position;
+        for (const glm::vec3& p : {(a + b) * 0.5f, (b + c) * 0.5f, (c + a) * 0.5f, (a + b + c) / 3.0f})
+          stray = std::max(stray, surface.gap(p));
+      }
+      EXPECT_GT(stray * level.maxPixelsPerUnit, 0.5f * surface.tolerancePixels)
+          << surface.name << ": no finer than needed";
+      EXPECT_LE(stray * level.maxPixelsPerUnit, surface.tolerancePixels * 1.001f)
+          << surface.name << ": pixels off";
     }
-    for (const MeshVertex& v : vs) EXPECT_NEAR(glm::length(v.position), 0.5f, 1e-5f);
-    EXPECT_LE(stray * level.maxPixelsPerUnit, 0.5f) << "pixels off the surface";
-  }
   EXPECT_TRUE(Mesh::Primitive("box")->DetailLevels().empty());
+  // A cylinder's or cone's circles lie across Y: their length does not count.
+  EXPECT_EQ(Mesh::Primitive("cylinder")->CurvedAxes(), glm::vec3(1.0f, 0.0f, 1.0f));
+  EXPECT_EQ(Mesh::Primitive("cone")->CurvedAxes(), glm::vec3(1.0f, 0.0f, 1.0f));
+  EXPECT_EQ(Mesh::Primitive("sphere")->CurvedAxes(), glm::vec3(1.0f));
 }
 
 TEST(Mesh, UnknownPrimitiveIsNull) {

@@ -618,6 +618,45 @@ TEST_F(RenderDisplay, ParticlesAndLinesAreDrawn) {
   ExpectNear(PixelAtWorld({-1.0f, -3.0f, -0.2f}), {255, 0, 255, 255}, 4, "tube line");
 }
 
+// What shares a draw: billboard systems of one look back to front, and transparent
+// neighbours of one mesh and key, each still where it belongs on screen.
+TEST_F(RenderDisplay, BillboardsOfOneLookAndTransparentNeighboursShareDraws) {
+  auto sparkle = MakeMaterial({1, 1, 0, 1}, BlendMode::Additive, false);
+  auto smoke = MakeMaterial({1, 1, 1, 1}, BlendMode::Transparent, false);
+  const auto addSystem = [&](glm::vec3 at, std::shared_ptr<Material> material) {
+    Node& node = scene.CreateNode("Emitter");
+    node.SetPosition(at);
+    auto& system = node.AddComponent<ParticleSystem>();
+    system.startSpeed = {0.0f, 0.0f};
+    system.startSize = {1.0f, 1.0f};
+    system.startLifetime = {5.0f, 5.0f};
+    system.bursts = {{0.0f, 1}};
+    system.SetSharedMaterial(std::move(material));
+    system.SetTime(0.0f);
+    system.Play();
+  };
+  addSystem({-1.5f, 2.5f, 2.0f}, sparkle);  // the farthest two, one draw
+  addSystem({1.5f, 2.5f, 1.0f}, sparkle);
+  addSystem({0.0f, -3.0f, 0.0f}, smoke);  // nearest, a look of its own
+  // Three faint additive quads across the middle: one instanced draw.
+  auto glow = MakeMaterial({0, 0.5f, 0, 1}, BlendMode::Additive, false);
+  for (float x : {-1.5f, 0.0f, 1.5f}) AddObject("Glow", "quad", {x, 0.0f, 0.0f}, glow);
+  DrawFrame();
+  EXPECT_EQ(renderer->Stats().particleBatches, 2);
+  EXPECT_EQ(renderer->Stats().transparentBatches, 1);
+  // One draw of the three quads, two of particles (the sky's is not among the counted).
+  EXPECT_EQ(renderer->Stats().drawCalls, 3);
+  EXPECT_EQ(renderer->Stats().triangles, 6);
+  for (float x : {-1.5f, 1.5f}) {
+    const Rgba sprite = PixelAtWorld({x, 2.5f, 1.0f});
+    EXPECT_GT(sprite.r, 200) << "each sparkle of the shared draw at its own place";
+    EXPECT_GT(sprite.g, 200);
+  }
+  EXPECT_GT(PixelAtWorld({0.0f, -3.0f, 0.0f}).b, 200) << "the white smoke";
+  for (float x : {-1.5f, 0.0f, 1.5f})
+    EXPECT_GT(PixelAtWorld({x, 0.0f, 0.0f}).g, PixelAtWorld({x, 1.2f, 0.0f}).g + 60) << "each glowing quad";
+}
+
 TEST(RenderDisplayTeardown, ASceneOutlivingItsWindowDoesNotCallIntoTheDeadContext) {
   WindowOptions options;
   options.width = 64;

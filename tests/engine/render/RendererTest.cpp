@@ -14,6 +14,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleManager.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
 #include "support/AllocationCounter.h"
@@ -194,12 +195,70 @@ TEST_F(RendererTest, CurvedObjectsAreDrawnWithTheDetailTheirScreenSizeNeeds) {
   ASSERT_EQ(renderer.OpaqueItems().size(), 2u);
   for (const DrawItem& item : renderer.OpaqueItems()) EXPECT_EQ(item.mesh, levels[1].mesh.get());
   EXPECT_EQ(renderer.Stats().opaqueBatches, 1);
-  // Transparent objects are drawn one by one, each at its own level.
+  // A transparent object alone is a batch of one, at its own level.
   Add({0, 0, -10.0f + distanceFor(levels[2].maxPixelsPerUnit * 0.5f, 1.0f)},
       MakeMaterial(BlendMode::Transparent), "sphere");
   renderer.PrepareFrame(camera);
   ASSERT_EQ(renderer.TransparentItems().size(), 1u);
   EXPECT_EQ(renderer.TransparentItems()[0].mesh, levels[2].mesh.get());
+  // A cylinder curves only across its axis: stretched along it where a sphere as long needs
+  // its full detail, it still takes its coarsest level.
+  MeshRenderer& pole =
+      Add({0, 0, -10.0f + distanceFor(levels[0].maxPixelsPerUnit * 1.2f, 1.0f)}, MakeMaterial(), "cylinder");
+  pole.GetNode().SetLocalScale({0.1f, 1.0f, 0.1f});
+  renderer.PrepareFrame(camera);
+  const Mesh* poleMesh = nullptr;
+  for (const DrawItem& item : renderer.OpaqueItems())
+    if (item.model[3] == pole.GetNode().LocalToWorld()[3]) poleMesh = item.mesh;
+  EXPECT_EQ(poleMesh, Mesh::Primitive("cylinder")->DetailLevels().back().mesh.get());
+}
+
+// Transparent items keep their back-to-front order, so only neighbours in it share a draw:
+// a run of one mesh and key, at the level its largest item needs.
+TEST_F(RendererTest, TransparentNeighboursOfOneMeshAndKeyShareADraw) {
+  auto glow = MakeMaterial(BlendMode::Additive);
+  auto tint = MakeMaterial(BlendMode::Additive);
+  tint->color = {0.2f, 0.4f, 1.0f, 0.5f};  // colour only: the same draw
+  auto glass = MakeMaterial(BlendMode::Transparent);
+  struct Case {
+    const char* what;
+    std::vector<std::pair<float, std::shared_ptr<Material>>> items;  // depth, material
+    int batches;
+  };
+  const Case cases[] = {
+      {"three of one look", {{4, glow}, {5, tint}, {6, glow}}, 1},
+      {"another blending between them", {{4, glow}, {5, glass}, {6, glow}}, 3},
+      {"two runs", {{4, glass}, {5, glass}, {6, glow}, {7, glow}}, 2},
+  };
+  for (const Case& c : cases) {
+    Scene fresh;
+    auto& own = fresh.GetOrAddSystem<Renderer>();
+    Node& eye = fresh.CreateNode("Camera");
+    eye.SetPosition({0.0f, 0.0f, -10.0f});
+    const Camera& view = eye.AddComponent<Camera>();
+    for (const auto& [depth, material] : c.items) {
+      Node& n = fresh.CreateNode("Spot");
+      n.SetPosition({0.0f, 0.0f, depth});
+      n.SetLocalScale(glm::vec3(depth == 4 ? 3.0f : 0.2f));  // the nearest is the largest
+      n.AddComponent<MeshRenderer>(Mesh::Primitive("cylinder"), material);
+    }
+    own.PrepareFrame(view);
+    EXPECT_EQ(own.Stats().transparentBatches, c.batches) << c.what;
+    const auto& items = own.TransparentItems();
+    ASSERT_EQ(items.size(), c.items.size()) << c.what;
+    for (std::size_t i = 1; i < items.size(); ++i) {
+      EXPECT_GT(items[i - 1].distance, items[i].distance) << c.what << ": back to front";
+      if (items[i].key == items[i - 1].key) {
+        EXPECT_EQ(items[i].mesh, items[i - 1].mesh) << c.what << ": one level for the run";
+      }
+    }
+    // The nearest (and largest) decides its run's level, though drawn last in it.
+    const DrawItem& nearest = items.back();
+    EXPECT_EQ(nearest.mesh, &Mesh::Primitive("cylinder")->ForPixelsPerUnit(nearest.pixelsPerUnit)) << c.what;
+    if (c.batches == 1) {
+      EXPECT_EQ(items.front().mesh, nearest.mesh) << c.what;
+    }
+  }
 }
 
 TEST_F(RendererTest, OutOfViewInactiveAndDisabledRenderersAreLeftOut) {
@@ -254,11 +313,49 @@ TEST_F(RendererTest, LinesAndMeshParticlesBecomeItems) {
   EXPECT_EQ(renderer.Stats().visibleOpaque, 5);
   EXPECT_EQ(renderer.Stats().opaqueBatches, 2);
   EXPECT_FALSE(line.Indices().empty());
-  // Particles carry no screen size: they keep the full mesh.
+  // Mesh particles take the detail their size on screen needs: coins of a tenth of a unit,
+  // ten units away, are drawn at the coarsest level.
   for (const DrawItem& item : renderer.OpaqueItems())
     if (item.mesh) {
-      EXPECT_EQ(item.mesh, particles.GetMesh().get());
+      EXPECT_EQ(item.mesh, particles.GetMesh()->DetailLevels().back().mesh.get());
     }
+}
+
+// Billboard systems are drawn back to front; neighbours in that order with one tint and
+// blending share a draw, systems of another look each their own.
+TEST_F(RendererTest, BillboardSystemsOfOneLookShareADraw) {
+  auto sparkle = MakeMaterial(BlendMode::Additive);
+  auto twin = MakeMaterial(BlendMode::Additive);  // another asset, the same look
+  auto smoke = MakeMaterial(BlendMode::Transparent);
+  struct Case {
+    const char* what;
+    std::vector<std::shared_ptr<Material>> farToNear;  // null: the default particle look
+    int batches;
+  };
+  const Case cases[] = {
+      {"one material", {sparkle, sparkle, sparkle}, 1},
+      {"the same look", {sparkle, twin}, 1},
+      {"another between them", {sparkle, smoke, sparkle}, 3},
+      {"two runs", {smoke, smoke, sparkle, sparkle}, 2},
+      {"the default look", {nullptr, nullptr, sparkle}, 2},
+  };
+  for (const Case& c : cases) {
+    Scene fresh;
+    auto& own = fresh.GetOrAddSystem<Renderer>();
+    Node& eye = fresh.CreateNode("Camera");
+    eye.SetPosition({0.0f, 0.0f, -10.0f});
+    const Camera& view = eye.AddComponent<Camera>();
+    fresh.GetOrAddSystem<ParticleManager>();
+    for (std::size_t i = 0; i < c.farToNear.size(); ++i) {
+      Node& n = fresh.CreateNode("Sparkles");
+      n.SetPosition({0.0f, 0.0f, 10.0f - static_cast<float>(i)});
+      auto& system = n.AddComponent<ParticleSystem>();
+      system.SetSharedMaterial(c.farToNear[i]);
+      system.Emit(3);
+    }
+    own.PrepareFrame(view);
+    EXPECT_EQ(own.Stats().particleBatches, c.batches) << c.what;
+  }
 }
 
 TEST_F(RendererTest, HeadlessTexturesGetIdsAndCheckTheirRectangles) {
