@@ -41,8 +41,8 @@ class RenderScaleController {
   // The slowest frame of the window, times the next step's pixels over this step's, must
   // stay within this share of the budget to count as room.
   static constexpr float kRoomShare = 0.85f;
-  // Frames without a late one before a step up is tried without measured room; doubled
-  // after every try that failed, up to the last.
+  // Frames in a row with at most one late frame in the window (a hitch) before a step up is
+  // tried without measured room; doubled after every try that failed, up to the last.
   static constexpr int kFirstTryFrames = 300;
   static constexpr int kLastTryFrames = 4800;
   // A step up lowered again within this many frames failed.
