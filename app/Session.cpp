@@ -268,6 +268,9 @@ std::unique_ptr<Session> Session::Open(const Options& asked, int& status, std::s
     status = kExitFailure;
     return nullptr;
   }
+  // A first launch compiles the driver's code for every program and state of the first
+  // frame: side by side on helper contexts, instead of one after another in the frame.
+  if (session->_platform.window) renderer.WarmUpNextFrame();
   session->DescribeRecording(seed);
   session->_startup.EndPhase("build");
   return session;
@@ -450,7 +453,15 @@ bool Session::Step() {
   // On screen once drawn (the same moment the floor programs time): holding the frame rate
   // afterwards is no part of start-up.
   if (_frames == 0) {
-    if (window) window->FinishFrame();
+    if (window) {
+      window->FinishFrame();
+      const Engine::WarmUpStats& warmUp = _renderer->LastWarmUp();
+      if (warmUp.draws || warmUp.helpersFailed)
+        Engine::Log::Debug("start-up: first frame warmed up: " + std::to_string(warmUp.draws) +
+                           " kinds of draw made on helper contexts, " + std::to_string(warmUp.programsBuilt) +
+                           " programs built there, " + std::to_string(warmUp.helpersFailed) +
+                           " helpers that could not start");
+    }
     _startup.FirstFramePresented();
   }
   if (window) _platform.PaceFrame();

@@ -17,6 +17,11 @@ namespace {
 #ifdef __linux__
 constexpr int kWorkerNice = 10;  // about a tenth of a core's share against the window
 #endif
+#if defined(__GLIBC__)
+// Heaps grow by this much at a time while the worker runs (bytes), glibc's default after.
+constexpr int kWorkerTopPad = 16 << 20;
+constexpr int kDefaultTopPad = 128 << 10;
+#endif
 
 void RunWithThreadSettings(const std::function<void()>& work) {
 #ifdef __linux__
@@ -35,8 +40,10 @@ void RunWithThreadSettings(const std::function<void()>& work) {
 
 StartupWorker::StartupWorker(std::function<void()> work) {
 #if defined(__GLIBC__)
-  // Before the thread exists, so its first allocation already picks the main heap.
-  _sharedHeap = mallopt(M_ARENA_MAX, 1) == 1;
+  // Not M_ARENA_MAX: glibc fixes the arena limit for good at the first thread's first
+  // allocation, so every thread after (the audio, the GL driver's compiles) would share one
+  // heap and wait on its lock.
+  _grownInBigSteps = mallopt(M_TOP_PAD, kWorkerTopPad) == 1;
 #endif
   _thread = std::thread([work = std::move(work)] { RunWithThreadSettings(work); });
 }
@@ -46,11 +53,9 @@ StartupWorker::~StartupWorker() { Join(); }
 void StartupWorker::Join() {
   if (_thread.joinable()) _thread.join();
 #if defined(__GLIBC__)
-  // Threads started later (audio, sound rendering) get heaps of their own again, as glibc
-  // sizes them by the cores (0: its default).
-  if (_sharedHeap) mallopt(M_ARENA_MAX, 0);
+  if (_grownInBigSteps) mallopt(M_TOP_PAD, kDefaultTopPad);
 #endif
-  _sharedHeap = false;
+  _grownInBigSteps = false;
 }
 
 }  // namespace App

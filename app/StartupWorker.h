@@ -6,9 +6,9 @@
 //    comma meanwhile;
 //  - it runs at a lower priority (Linux: nice is per thread), so where cores are short the
 //    window, which the first frame waits for, gets them first;
-//  - every thread allocates from the process's main heap (glibc): a heap of the worker's own
-//    would grow a page at a time, each step a call that locks the address space, hundreds of
-//    them while loading, and every one stalls the window's mapping of the GL driver.
+//  - heaps grow in steps of megabytes (glibc): the worker's own heap would otherwise grow a
+//    page or so at a time, each step a call that locks the address space, hundreds of them
+//    while loading, and every one stalls the window's mapping of the GL driver.
 // Join (or the destructor) waits for the work and puts the heap setting back.
 #include <functional>
 #include <thread>
@@ -28,7 +28,7 @@ class StartupWorker {
 
  private:
   std::thread _thread;
-  bool _sharedHeap = false;  // the heap setting is ours to put back
+  bool _grownInBigSteps = false;  // the heap setting is ours to put back
 };
 
 }  // namespace App

@@ -39,11 +39,28 @@ DescentPlanner::DescentPlanner() {
   _segments.reserve(kSteps * 4 * kUnknownPhaseSamples);
   _segmentRadius.reserve(kSteps * 4 * kUnknownPhaseSamples);
   _segmentBand.reserve(kSteps * 4 * kUnknownPhaseSamples);
+  _segmentAcross.reserve(kSteps * 4 * kUnknownPhaseSamples);
   _stepStart.reserve(kSteps + 2);
   _hazards.reserve(64);
   _nearGoals.reserve(64);
   _nearSleeping.reserve(32);
   _candidates.reserve(64);
+  _repeated.reserve(64);
+  _repeatedAmongEven.reserve(64);
+  _beamFirstSegment.reserve(16);
+  _reach.reserve((kSteps + 2) * kReachWays);
+  _reachNextWay.reserve(kSteps + 2);
+  constexpr std::size_t kSlots = (kSteps + 2) * kReachWays;
+  _reachHazards.indices.reserve(kSlots * 64);
+  _reachSegments.indices.reserve(kSlots * 4 * kUnknownPhaseSamples);
+  _reachTouchable.indices.reserve(kSlots * 64);
+  _reachMayKick.indices.reserve(kSlots * 64);
+  _reachSleeping.indices.reserve(kSlots * 32);
+}
+
+void DescentPlanner::IndexRows::Shape(std::size_t rows, std::size_t rowWidth) {
+  width = rowWidth;
+  indices.resize(rows * rowWidth);
 }
 
 float DescentPlanner::Horizon(const BotSkill& skill) { return skill.lookahead + kSoftLookahead; }
@@ -52,6 +69,7 @@ void DescentPlanner::Prepare(const FacadeWorld& world, float horizon) {
   _segments.clear();
   _segmentRadius.clear();
   _segmentBand.clear();
+  _segmentAcross.clear();
   _stepStart.clear();
   const int steps = static_cast<int>(std::ceil(horizon / kStep)) + 1;
   // As low as the look ahead can take the robber (two boosts on top of the drop: a kick and one
@@ -73,11 +91,14 @@ void DescentPlanner::Prepare(const FacadeWorld& world, float horizon) {
   for (std::size_t i = 0; i < world.sleepingKicks.size() && i < 32; ++i)
     if (world.sleepingKicks[i].max.y > lowest && world.sleepingKicks[i].min.y < highest)
       _nearSleeping.push_back(static_cast<int>(i));
+  _beamFirstSegment.assign(world.beams.size(), 0);
   for (int k = 0; k <= steps; ++k) {
     _stepStart.push_back(static_cast<int>(_segments.size()));
     const float t = static_cast<float>(k) * kStep;
-    for (const Beam& beam : world.beams) {
+    for (std::size_t b = 0; b < world.beams.size(); ++b) {
+      const Beam& beam = world.beams[b];
       if (beam.origin.y < lowest || beam.origin.y > highest) continue;
+      if (k == 0) _beamFirstSegment[b] = static_cast<int>(_segments.size());
       const auto add = [&](float yaw) {
         const FacadeSegment segment = beam.SegmentAt(yaw, world.moves.zNear, world.moves.zFar);
         _segments.push_back(segment);
@@ -85,9 +106,23 @@ void DescentPlanner::Prepare(const FacadeWorld& world, float horizon) {
         // The band of heights the beam can touch, for a quick test before the exact one.
         _segmentBand.push_back({std::min(segment.a.y, segment.b.y) - beam.radius,
                                 std::max(segment.a.y, segment.b.y) + beam.radius});
+        _segmentAcross.push_back({std::min(segment.a.x, segment.b.x) - beam.radius,
+                                  std::max(segment.a.x, segment.b.x) + beam.radius});
       };
       if (beam.phaseKnown) {
         add(beam.YawAt(t));
+      } else if (k > 0) {
+        // Anywhere in the swing at every step: the same samples as the first step's.
+        for (int i = _beamFirstSegment[b]; i < _beamFirstSegment[b] + kUnknownPhaseSamples; ++i) {
+          const FacadeSegment segment = _segments[i];
+          const float radius = _segmentRadius[i];
+          const glm::vec2 band = _segmentBand[i];
+          const glm::vec2 across = _segmentAcross[i];
+          _segments.push_back(segment);
+          _segmentRadius.push_back(radius);
+          _segmentBand.push_back(band);
+          _segmentAcross.push_back(across);
+        }
       } else {
         for (int i = 0; i < kUnknownPhaseSamples; ++i)
           add(beam.minYaw + (beam.maxYaw - beam.minYaw) * static_cast<float>(i) /
@@ -96,23 +131,71 @@ void DescentPlanner::Prepare(const FacadeWorld& world, float horizon) {
     }
   }
   _stepStart.push_back(static_cast<int>(_segments.size()));
+
+  const std::size_t rows = _stepStart.size() - 1;
+  std::size_t segmentsPerStep = 0;
+  for (std::size_t k = 0; k < rows; ++k)
+    segmentsPerStep = std::max(segmentsPerStep, static_cast<std::size_t>(_stepStart[k + 1] - _stepStart[k]));
+  const std::size_t slots = rows * kReachWays;
+  _reach.assign(slots, StepReach{});
+  _reachNextWay.assign(rows, 0);
+  _reachHazards.Shape(slots, _hazards.size());
+  _reachSegments.Shape(slots, segmentsPerStep);
+  _reachTouchable.Shape(slots, _nearGoals.size());
+  _reachMayKick.Shape(slots, _nearGoals.size());
+  _reachSleeping.Shape(slots, _nearSleeping.size());
 }
 
-bool DescentPlanner::HitsHazard(const FacadeBox& body, int step, float margin, HazardKind& kind) const {
-  for (const BoxHazard& hazard : _hazards)
-    if (hazard.box.Overlaps(body, margin)) {
-      kind = hazard.kind;
+const DescentPlanner::StepReach& DescentPlanner::FillReach(const FacadeWorld& world, int step,
+                                                           const FacadeBox& body, float margin) {
+  // The first heights asked of a step (the plain drop's, which the first plan takes) stay; the
+  // others take turns in the remaining ways.
+  int& next = _reachNextWay[step];
+  const int slot = step * kReachWays + next;
+  next = next % (kReachWays - 1) + 1;
+  StepReach& reach = _reach[slot];
+  reach = StepReach{slot, body.min.y, body.max.y, margin};
+  int* hazards = _reachHazards.Row(slot);
+  for (std::size_t i = 0; i < _hazards.size(); ++i)
+    if (_hazards[i].box.OverlapsInHeight(body, margin)) hazards[reach.hazards++] = static_cast<int>(i);
+  int* segments = _reachSegments.Row(slot);
+  for (int i = _stepStart[step]; i < _stepStart[step + 1]; ++i)
+    if (_segmentBand[i].y + margin > body.min.y && _segmentBand[i].x - margin < body.max.y)
+      segments[reach.segments++] = i;
+  int* touchable = _reachTouchable.Row(slot);
+  int* mayKick = _reachMayKick.Row(slot);
+  for (const int g : _nearGoals) {
+    const Goal& goal = world.goals[g];
+    if (goal.box.OverlapsInHeight(body, -Reach(goal))) touchable[reach.touchable++] = g;
+    if (g < 32 && goal.kind == Goal::Kind::Kick && goal.maybe.OverlapsInHeight(body))
+      mayKick[reach.mayKick++] = g;
+  }
+  int* sleeping = _reachSleeping.Row(slot);
+  for (const int i : _nearSleeping)
+    if (world.sleepingKicks[i].OverlapsInHeight(body)) sleeping[reach.sleeping++] = i;
+  return reach;
+}
+
+bool DescentPlanner::HitsHazard(const FacadeBox& body, const StepReach& reach, float margin,
+                                HazardKind& kind) const {
+  // What `reach` holds spans the body's heights already: only sideways is left to test.
+  for (const int i : _reachHazards.Row(reach.slot, reach.hazards))
+    if (_hazards[i].box.OverlapsAcross(body, margin)) {
+      kind = _hazards[i].kind;
       return true;
     }
-  const int last = static_cast<int>(_stepStart.size()) - 2;
-  const int k = std::clamp(step, 0, std::max(last, 0));
-  if (_stepStart.size() < 2) return false;
-  for (int i = _stepStart[k]; i < _stepStart[k + 1]; ++i)
-    if (_segmentBand[i].y + margin > body.min.y && _segmentBand[i].x - margin < body.max.y &&
-        Distance(_segments[i], body) < _segmentRadius[i] + margin) {
+  for (const int i : _reachSegments.Row(reach.slot, reach.segments)) {
+    // A segment this far to the side is surely out of reach: its distance is at least the gap
+    // across, and the slack is far above any rounding of it.
+    constexpr float kSlack = 0.01f;
+    if (body.min.x - margin - kSlack > _segmentAcross[i].y ||
+        body.max.x + margin + kSlack < _segmentAcross[i].x)
+      continue;
+    if (Distance(_segments[i], body) < _segmentRadius[i] + margin) {
       kind = HazardKind::Helicopter;
       return true;
     }
+  }
   return false;
 }
 
@@ -150,8 +233,16 @@ struct DescentPlanner::Run {
 };
 
 void DescentPlanner::Advance(const FacadeWorld& world, const Plan& plan, float margin, int steps, float firm,
-                             Run& run, PlanOutcome& outcome) const {
+                             Run& run, PlanOutcome& outcome) {
   const Moves& moves = world.moves;
+  // Read once: the stores into the run below could otherwise be the world's, for the compiler.
+  const float boostStep = moves.boostSpeed * kStep;
+  const float downStep = moves.downSpeed * kStep;
+  const float widthStep = moves.widthSpeed * kStep;
+  const float finishY = world.finishY;
+  const float startY = world.robber.y;
+  const int lastStep = static_cast<int>(_stepStart.size()) - 2;
+  int way = 0;
   for (; run.step < steps; ++run.step) {
     const int k = run.step;
     const float t = static_cast<float>(k) * kStep;
@@ -159,27 +250,32 @@ void DescentPlanner::Advance(const FacadeWorld& world, const Plan& plan, float m
     if (run.pickLeft > 0.0f) {
       run.pickLeft -= kStep;
     } else if (run.boostLeft > 0.0f) {
-      const float drop = std::min(run.boostLeft, moves.boostSpeed * kStep);
+      const float drop = std::min(run.boostLeft, boostStep);
       feet.y -= drop;
       run.boostLeft -= drop;
       if (run.boostLeft <= 0.0f) run.landed = t + kStep;
     } else if (plan.Holds(t)) {
-      feet.y -= moves.downSpeed * kStep;
-      feet.x = MoveTowards(feet.x, plan.targetX, moves.widthSpeed * kStep);
+      feet.y -= downStep;
+      feet.x = MoveTowards(feet.x, plan.targetX, widthStep);
     }
     if (!run.firmPassed && t + kStep >= firm) {
       run.firmPassed = true;
-      outcome.descent = world.robber.y - feet.y;
+      outcome.descent = startY - feet.y;
     }
-    if (feet.y <= world.finishY) {
+    if (feet.y <= finishY) {
       outcome.finishes = true;
       run.finishTime = t + kStep;
       ++run.step;
       return;
     }
     const FacadeBox body = world.BodyAt(feet);
+    // What is met is checked at the step's end (the beams where they are then); past the look
+    // ahead's last step, where they are at that step.
+    const int at = std::min(k + 1, lastStep);
+    const StepReach& reach = ReachAt(world, at, body, margin, way);
     // A boost drops through everything but officers to kick and the finish.
-    if (run.boostLeft <= 0.0f && HitsHazard(body, k + 1, margin, outcome.failedOn)) {
+    if (run.boostLeft <= 0.0f && (reach.hazards > 0 || reach.segments > 0) &&
+        HitsHazard(body, reach, margin, outcome.failedOn)) {
       run.failed = true;
       outcome.failTime = t + kStep;
       ++run.step;
@@ -188,15 +284,14 @@ void DescentPlanner::Advance(const FacadeWorld& world, const Plan& plan, float m
     if (run.pickLeft > 0.0f) continue;
     // A kick that may or may not happen (an officer still behind his window who may lean out
     // into the robber, the edge of a leaning one): the plan is played out both ways.
-    if (run.mayBranch && run.branches < Run::kMaxBranches) {
+    if (run.mayBranch && run.branches < Run::kMaxBranches && (reach.sleeping > 0 || reach.mayKick > 0)) {
       std::uint64_t maybe = 0;
-      for (const int i : _nearSleeping)
-        if (world.sleepingKicks[i].Overlaps(body)) maybe |= std::uint64_t{1} << (32 + i);
-      for (const int g : _nearGoals) {
-        if (g >= 32) continue;
+      for (const int i : _reachSleeping.Row(reach.slot, reach.sleeping))
+        if (world.sleepingKicks[i].OverlapsAcross(body)) maybe |= std::uint64_t{1} << (32 + i);
+      for (const int g : _reachMayKick.Row(reach.slot, reach.mayKick)) {
         const Goal& goal = world.goals[g];
-        if (goal.kind == Goal::Kind::Kick && !(run.taken & (std::uint64_t{1} << g)) &&
-            goal.maybe.Overlaps(body) && !goal.box.Overlaps(body, -Reach(goal)))
+        if (!(run.taken & (std::uint64_t{1} << g)) && goal.maybe.OverlapsAcross(body) &&
+            !goal.box.Overlaps(body, -Reach(goal)))
           maybe |= std::uint64_t{1} << g;
       }
       maybe &= ~run.branchedOn;
@@ -205,10 +300,10 @@ void DescentPlanner::Advance(const FacadeWorld& world, const Plan& plan, float m
         run.branch[run.branches++] = {k + 1, feet, run.taken};
       }
     }
-    for (const int g : _nearGoals) {
+    for (const int g : _reachTouchable.Row(reach.slot, reach.touchable)) {
       const std::uint64_t bit = std::uint64_t{1} << g;
       const Goal& goal = world.goals[g];
-      if ((run.taken & bit) || !goal.box.Overlaps(body, -Reach(goal))) continue;
+      if ((run.taken & bit) || !goal.box.OverlapsAcross(body, -Reach(goal))) continue;
       if (goal.kind == Goal::Kind::Loot) {
         if (run.boostLeft > 0.0f) continue;  // a boost flies past loot
         run.taken |= bit;
@@ -324,6 +419,16 @@ Plan DescentPlanner::Choose(const FacadeWorld& world, const BotSkill& skill, flo
   _candidates.push_back(previousTargetX);
   for (const Goal& goal : world.goals) _candidates.push_back((goal.box.min.x + goal.box.max.x) * 0.5f);
   for (float& x : _candidates) x = std::clamp(x, moves.widthMin, moves.widthMax);
+  // A plan tried before plays out and scores the same, and cannot win over the first (the best
+  // must score higher): repeated targets are left out. The waits try every other target.
+  _repeated.assign(_candidates.size(), 0);
+  _repeatedAmongEven.assign(_candidates.size(), 0);
+  for (std::size_t i = 0; i < _candidates.size(); ++i)
+    for (std::size_t j = 0; j < i; ++j)
+      if (_candidates[j] == _candidates[i]) {
+        _repeated[i] = 1;
+        if (i % 2 == 0 && j % 2 == 0) _repeatedAmongEven[i] = 1;
+      }
 
   bool waitingHelps = false;
   if (!mustDescend)
@@ -340,16 +445,19 @@ Plan DescentPlanner::Choose(const FacadeWorld& world, const BotSkill& skill, flo
         any = true;
       }
     };
-    for (float x : _candidates) tryPlan({0.0f, 0.0f, x});
+    for (std::size_t i = 0; i < _candidates.size(); ++i)
+      if (!_repeated[i]) tryPlan({0.0f, 0.0f, _candidates[i]});
     // Waiting changes nothing among things that stand still: the same way down, only later.
     // Nor is it worth a thought while going on is clear as far as the bot looks.
     if (!waitingHelps || (bestOutcome.safe && !bestOutcome.lateTrouble)) return;
     // Timing matters more than aim for a wait: every other target will do.
     for (float wait : kWaits)
-      for (std::size_t i = 0; i < _candidates.size(); i += 2) tryPlan({0.0f, wait, _candidates[i]});
+      for (std::size_t i = 0; i < _candidates.size(); i += 2)
+        if (!_repeatedAmongEven[i]) tryPlan({0.0f, wait, _candidates[i]});
     for (float hold : kHoldsBeforeWait)
       for (float wait : kWaits)
-        for (std::size_t i = 0; i < _candidates.size(); i += 2) tryPlan({hold, wait, _candidates[i]});
+        for (std::size_t i = 0; i < _candidates.size(); i += 2)
+          if (!_repeatedAmongEven[i]) tryPlan({hold, wait, _candidates[i]});
   };
 
   Plan best;

@@ -21,8 +21,15 @@ struct FacadeBox {
   glm::vec2 max{0.0f};
 
   bool Overlaps(const FacadeBox& other, float margin = 0.0f) const {
-    return min.x - margin < other.max.x && other.min.x < max.x + margin && min.y - margin < other.max.y &&
-           other.min.y < max.y + margin;
+    return OverlapsAcross(other, margin) && OverlapsInHeight(other, margin);
+  }
+  // The two halves of Overlaps: a planner tests the heights once for many bodies that span the
+  // same ones, and only the sideways half for each body.
+  bool OverlapsAcross(const FacadeBox& other, float margin = 0.0f) const {
+    return min.x - margin < other.max.x && other.min.x < max.x + margin;
+  }
+  bool OverlapsInHeight(const FacadeBox& other, float margin = 0.0f) const {
+    return min.y - margin < other.max.y && other.min.y < max.y + margin;
   }
   FacadeBox Union(const FacadeBox& other) const;
   FacadeBox Grown(float by) const { return {min - glm::vec2(by), max + glm::vec2(by)}; }

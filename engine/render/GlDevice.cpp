@@ -65,21 +65,31 @@ bool LinkProgram(GLuint& id, const std::string& vertexSource, const std::string&
   return true;
 }
 
+// What building a program may do, and what it did.
+struct BuildCounts {
+  std::atomic<int>& made;    // programs linked or loaded
+  std::atomic<int>& linked;  // of them, linked from source
+  bool mayLink = true;       // false: only loaded from the cache folder, or not at all
+};
+
 // Loaded from the cache folder when an earlier run linked the same sources, else compiled
 // and linked here (and kept for the next run).
 template <std::size_t N>
-bool BuildProgram(const ProgramCache& cache, GLuint& id, int (&uniforms)[16], ShaderKind vertex,
-                  ShaderKind fragment, bool es, const char* const (&names)[N], std::string& error,
-                  const std::string& defines = {}) {
+bool BuildProgram(const ProgramCache& cache, BuildCounts counts, GLuint& id, int (&uniforms)[16],
+                  ShaderKind vertex, ShaderKind fragment, bool es, const char* const (&names)[N],
+                  std::string& error, const std::string& defines = {}) {
   static_assert(N <= 16);
   const std::string vertexSource = ShaderSource(vertex, es, defines);
   const std::string fragmentSource = ShaderSource(fragment, es, defines);
   const std::string key = cache.KeyFor(vertexSource, fragmentSource);
   id = cache.Load(key);
   if (!id) {
+    if (!counts.mayLink) return false;
     if (!LinkProgram(id, vertexSource, fragmentSource, cache, error)) return false;
     cache.Store(key, id);
+    ++counts.linked;
   }
+  ++counts.made;
   for (std::size_t i = 0; i < N; ++i) uniforms[i] = glGetUniformLocation(id, names[i]);
   return true;
 }
@@ -106,13 +116,11 @@ bool GlDevice::Init(glm::ivec2 size, glm::ivec2 origin, const std::filesystem::p
   _programCache = ProgramCache(programCache);
   // The other mesh programs are made when a surface first needs them; the one without fog
   // proves the mesh shaders build on this context.
-  Program& clear = _meshPrograms[MeshShading{}.Index()];
-  if (!BuildProgram(_programCache, clear.id, clear.uniforms, ShaderKind::MeshVertex, ShaderKind::MeshFragment,
-                    _es, kMeshUniforms, error, MeshShading{}.Defines()) ||
-      !BuildProgram(_programCache, _sky.id, _sky.uniforms, ShaderKind::SkyVertex, ShaderKind::SkyFragment,
-                    _es, kSkyUniforms, error) ||
-      !BuildProgram(_programCache, _overlay.id, _overlay.uniforms, ShaderKind::OverlayVertex,
-                    ShaderKind::OverlayFragment, _es, kOverlayUniforms, error))
+  if (!BuildMeshProgram(_meshPrograms[MeshShading{}.Index()], MeshShading{}, error) ||
+      !BuildProgram(_programCache, {_programsMade, _programsLinked}, _sky.id, _sky.uniforms,
+                    ShaderKind::SkyVertex, ShaderKind::SkyFragment, _es, kSkyUniforms, error) ||
+      !BuildProgram(_programCache, {_programsMade, _programsLinked}, _overlay.id, _overlay.uniforms,
+                    ShaderKind::OverlayVertex, ShaderKind::OverlayFragment, _es, kOverlayUniforms, error))
     return false;
   glGenVertexArrays(1, &_emptyVao);
   glGenBuffers(1, &_instanceBuffer);
@@ -123,26 +131,7 @@ bool GlDevice::Init(glm::ivec2 size, glm::ivec2 origin, const std::filesystem::p
     glGenBuffers(1, &g->vbo);
     glGenBuffers(1, &g->ebo);
     glBindVertexArray(g->vao);
-    glBindBuffer(GL_ARRAY_BUFFER, g->vbo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g->ebo);
-    glEnableVertexAttribArray(0);
-    glEnableVertexAttribArray(1);
-    glEnableVertexAttribArray(2);
-    if (g == &_particleGeometry) {
-      glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
-                            reinterpret_cast<void*>(offsetof(ParticleVertex, position)));
-      glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
-                            reinterpret_cast<void*>(offsetof(ParticleVertex, uv)));
-      glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ParticleVertex),
-                            reinterpret_cast<void*>(offsetof(ParticleVertex, color)));
-    } else {
-      glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D),
-                            reinterpret_cast<void*>(offsetof(Vertex2D, position)));
-      glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D),
-                            reinterpret_cast<void*>(offsetof(Vertex2D, uv)));
-      glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex2D),
-                            reinterpret_cast<void*>(offsetof(Vertex2D, color)));
-    }
+    SetUpStreamLayout(g->vbo, g->ebo, g == &_particleGeometry);
   }
   glBindVertexArray(0);
 
@@ -196,12 +185,65 @@ bool GlDevice::WindowFits(glm::ivec2 size) const {
   return depthBits >= 16;
 }
 
+void GlDevice::SetUpStreamLayout(std::uint32_t vbo, std::uint32_t ebo, bool particles) {
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
+  glEnableVertexAttribArray(0);
+  glEnableVertexAttribArray(1);
+  glEnableVertexAttribArray(2);
+  if (particles) {
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
+                          reinterpret_cast<void*>(offsetof(ParticleVertex, position)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
+                          reinterpret_cast<void*>(offsetof(ParticleVertex, uv)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ParticleVertex),
+                          reinterpret_cast<void*>(offsetof(ParticleVertex, color)));
+  } else {
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D),
+                          reinterpret_cast<void*>(offsetof(Vertex2D, position)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D),
+                          reinterpret_cast<void*>(offsetof(Vertex2D, uv)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex2D),
+                          reinterpret_cast<void*>(offsetof(Vertex2D, color)));
+  }
+}
+
+void GlDevice::SetUpMeshLayout(std::uint32_t vbo, std::uint32_t instances) {
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  glEnableVertexAttribArray(0);
+  glEnableVertexAttribArray(1);
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                        reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                        reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                        reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+  // The instance attributes are pointed at each batch's instances as it is drawn.
+  glBindBuffer(GL_ARRAY_BUFFER, instances);
+  for (GLuint a = 3; a <= 7; ++a) {
+    glEnableVertexAttribArray(a);
+    glVertexAttribDivisor(a, 1);
+  }
+}
+
+bool GlDevice::BuildMeshProgram(Program& program, MeshShading shading, std::string& error, bool mayLink) {
+  return BuildProgram(_programCache, {_programsMade, _programsLinked, mayLink}, program.id, program.uniforms,
+                      ShaderKind::MeshVertex, ShaderKind::MeshFragment, _es, kMeshUniforms, error,
+                      shading.Defines());
+}
+
+bool GlDevice::BuildParticleProgram(std::string& error, bool mayLink) {
+  return BuildProgram(_programCache, {_programsMade, _programsLinked, mayLink}, _particle.id,
+                      _particle.uniforms, ShaderKind::ParticleVertex, ShaderKind::ParticleFragment, _es,
+                      kParticleUniforms, error);
+}
+
 // Particles are drawn only once something emits: their program is made then, not at start.
 bool GlDevice::UseParticleProgram() {
   if (!_particle.id && !_particleFailed) {
     std::string error;
-    if (!BuildProgram(_programCache, _particle.id, _particle.uniforms, ShaderKind::ParticleVertex,
-                      ShaderKind::ParticleFragment, _es, kParticleUniforms, error)) {
+    if (!BuildParticleProgram(error)) {
       Log::Error("render: the particle shader does not build: " + error);
       if (_particle.id) glDeleteProgram(_particle.id);
       _particle.id = 0;
@@ -220,8 +262,7 @@ GlDevice::Program* GlDevice::UseMeshProgram(const Material& material, float fart
   if (!program.id) {
     if (_meshFailed[index]) return nullptr;
     std::string error;
-    if (!BuildProgram(_programCache, program.id, program.uniforms, ShaderKind::MeshVertex,
-                      ShaderKind::MeshFragment, _es, kMeshUniforms, error, shading.Defines())) {
+    if (!BuildMeshProgram(program, shading, error)) {
       Log::Error("render: a mesh shader variant does not build (" + shading.Defines() + "): " + error);
       if (program.id) glDeleteProgram(program.id);
       program.id = 0;
@@ -364,21 +405,7 @@ GlDevice::Geometry& GlDevice::GeometryFor(const DrawItem& item) {
     glGenBuffers(1, &g.vbo);
     glGenBuffers(1, &g.ebo);
     glBindVertexArray(g.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glEnableVertexAttribArray(0);
-    glEnableVertexAttribArray(1);
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                          reinterpret_cast<void*>(offsetof(MeshVertex, position)));
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                          reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                          reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
-    glBindBuffer(GL_ARRAY_BUFFER, _instanceBuffer);
-    for (GLuint a = 3; a <= 7; ++a) {
-      glEnableVertexAttribArray(a);
-      glVertexAttribDivisor(a, 1);
-    }
+    SetUpMeshLayout(g.vbo, _instanceBuffer);
   }
   if (created || g.version != version) {
     const auto& vertices = item.mesh ? item.mesh->Vertices() : item.line->Vertices();

@@ -3,6 +3,7 @@
 // copies of meshes and lines, and the draw calls. Everything here needs a current context;
 // the Renderer only creates a device once one is attached.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -17,6 +18,7 @@
 #include <glm/vec4.hpp>
 
 #include "engine/render/DrawList2D.h"
+#include "engine/render/Material.h"
 #include "engine/render/ProgramCache.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Shaders.h"
@@ -95,7 +97,41 @@ class GlDevice {
   void DeleteTexture(std::uint32_t name);
   std::uint32_t WhiteTexture() const { return _white; }
 
+  // Builds the programs a frame of these lists uses and makes each kind of draw it asks for
+  // once (a program with the state its pass sets around it), all at the same time on up to
+  // `maxHelpers` helper contexts sharing this one's objects (fewer than two: nothing). A driver that compiles
+  // its code for a program and a state at the first draw (Mesa's llvmpipe: 15-40 ms each, one after another
+  // on the drawing thread) then does it on several cores at once and keeps the results in its shader cache,
+  // where the frame's own draws find them. Each program is built once, by one helper, and is this device's
+  // from then on. Helpers draw into a one-pixel viewport of triangles of no area, and are gone on return
+  // (this context current again). A helper that cannot start, or a program that does not build there, is left
+  // to the frame, which builds (and reports) it as it always did. When every program came from the cache
+  // folder the driver has seen them all before, and kept its own code for them too: nothing
+  // is warmed then, and nothing either where contexts cannot be shared between threads (the
+  // browser).
+  WarmUpStats WarmUp(const RenderEnvironment& environment, std::span<const DrawItem> opaque, bool sky,
+                     std::span<const DrawItem> transparent, std::span<const Material* const> particles,
+                     std::span<const DrawList2D* const> overlays, std::span<const OverlayTexture> textures,
+                     int maxHelpers);
+  // Programs this device has linked or loaded: each at most once, on whichever thread.
+  int ProgramsMade() const { return _programsMade.load(); }
+  int ProgramsLinked() const { return _programsLinked.load(); }
+
  private:
+  // One kind of draw, as the driver's code for it is chosen: the program, the blending, depth
+  // and culling of its pass, the texture it samples. (No uniform decides a branch in our
+  // shaders: Mesa would compile a program again for each value of one.)
+  struct WarmUpDraw {
+    enum class Pass : std::uint8_t { Mesh, Sky, Particles, Overlay };
+    Pass pass = Pass::Mesh;
+    MeshShading shading;                  // Mesh
+    BlendMode blend = BlendMode::Opaque;  // Mesh, Particles
+    OverlayTexture texture;               // Overlay
+    bool operator==(const WarmUpDraw& o) const {
+      return pass == o.pass && shading.Index() == o.shading.Index() && blend == o.blend &&
+             texture.glName == o.texture.glName && texture.format == o.texture.format;
+    }
+  };
   struct Program {
     std::uint32_t id = 0;
     int uniforms[16] = {};
@@ -116,6 +152,10 @@ class GlDevice {
   bool Init(glm::ivec2 size, glm::ivec2 origin, const std::filesystem::path& programCache,
             std::string& error);
   bool MakeTarget(glm::ivec2 size, glm::ivec2 origin);
+  // The bound vertex array's attributes: a mesh's vertices and its instances (model matrix
+  // and colour, pointed at per batch), or a streamed particle or overlay vertex.
+  static void SetUpMeshLayout(std::uint32_t vbo, std::uint32_t instances);
+  static void SetUpStreamLayout(std::uint32_t vbo, std::uint32_t ebo, bool particles);
   bool WindowFits(glm::ivec2 size) const;
   void FreeTarget();
   void FreeSceneTarget();
@@ -127,6 +167,19 @@ class GlDevice {
   Program* UseMeshProgram(const Material& material, float farthest);
   bool UseParticleProgram();  // made on first use; false (logged once) if it does not build
   MeshShading ShadingFor(const Material& material, float farthest) const;
+  // `mayLink` false: only from the cache folder (false if it is not there).
+  bool BuildMeshProgram(Program& program, MeshShading shading, std::string& error, bool mayLink = true);
+  bool BuildParticleProgram(std::string& error, bool mayLink = true);
+  bool BuildWarmUpProgram(const WarmUpDraw& draw, std::string& error, bool mayLink);
+  // The kinds of draw a frame of these lists makes, each once, in the order it makes them.
+  std::vector<WarmUpDraw> PlanWarmUp(std::span<const DrawItem> opaque, bool sky,
+                                     std::span<const DrawItem> transparent,
+                                     std::span<const Material* const> particles,
+                                     std::span<const DrawList2D* const> overlays,
+                                     std::span<const OverlayTexture> textures) const;
+  Program& ProgramOf(const WarmUpDraw& draw);
+  // Makes `draw` on the helper context current on the calling thread.
+  void MakeWarmUpDraw(const WarmUpDraw& draw, bool offScreen);
   void UploadInstances(std::span<const DrawItem> items);
   void DrawBatch(Geometry& g, std::size_t firstInstance, std::size_t count);
 
@@ -137,6 +190,8 @@ class GlDevice {
   glm::ivec2 _sceneSize{0};  // of the scene target, when there is one
   std::uint32_t _sceneFbo = 0, _sceneColorBuffer = 0, _sceneDepthBuffer = 0;
   ProgramCache _programCache;
+  std::atomic<int> _programsMade{0};
+  std::atomic<int> _programsLinked{0};  // of them, from source: this driver had not seen them
   std::array<Program, MeshShading::kCount> _meshPrograms;  // compiled on first use
   std::array<bool, MeshShading::kCount> _meshFailed{};
   Program _sky, _particle, _overlay;

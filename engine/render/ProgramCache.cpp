@@ -37,9 +37,13 @@ bool HasProgramBinaries() {
 #endif
 }
 
-// The CPUs this process may run on. Mesa's software rasteriser links for them: a run pinned
-// to two CPUs refuses the programs of a run on all of them, and the other way round, so the
-// two keep files of their own instead of replacing each other's at every launch.
+std::string GlString(GLenum name) {
+  const auto* text = reinterpret_cast<const char*>(glGetString(name));
+  return text ? text : "";
+}
+
+}  // namespace
+
 int UsableCpus() {
 #ifdef __linux__
   cpu_set_t set;
@@ -47,13 +51,6 @@ int UsableCpus() {
 #endif
   return 0;
 }
-
-std::string GlString(GLenum name) {
-  const auto* text = reinterpret_cast<const char*>(glGetString(name));
-  return text ? text : "";
-}
-
-}  // namespace
 
 ProgramCache::ProgramCache(std::filesystem::path folder) {
   if (folder.empty() || !HasProgramBinaries()) return;

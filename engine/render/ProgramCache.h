@@ -18,6 +18,11 @@
 
 namespace Engine::detail {
 
+// The CPUs this process may run on (0 where that cannot be told). Mesa's software rasteriser
+// links for them: a run pinned to two CPUs refuses the programs of a run on all of them, and
+// the other way round, so the key names them and the two keep files of their own.
+int UsableCpus();
+
 class ProgramCache {
  public:
   ProgramCache() = default;  // keeps nothing

@@ -155,6 +155,25 @@ void Renderer::DetachContext() {
 
 bool Renderer::DrawsToWindow() const { return _device && _device->DrawsToWindow(); }
 
+int Renderer::ProgramsMade() const { return _device ? _device->ProgramsMade() : 0; }
+
+void Renderer::WarmUpNextFrame(int maxHelpers) {
+  _warmUpPending = true;
+  _warmUpHelpers = maxHelpers > 0 ? maxHelpers : detail::UsableCpus() - 1;
+}
+
+// The lists as DrawFrame hands them to the device (particles by the material of each run), the
+// overlays' textures by id as it binds them.
+void Renderer::WarmUp() {
+  _warmUpPending = false;
+  std::vector<const Material*> particles;
+  for (const BillboardRun& run : _billboardRuns) particles.push_back(run.material);
+  std::vector<detail::OverlayTexture> textures{{_device->WhiteTexture(), TextureFormat::Rgba8}};
+  for (const Texture& texture : _textures) textures.push_back({texture.glName, texture.format});
+  _lastWarmUp = _device->WarmUp(Environment(), _opaque, _stats.skyDrawn, _transparent, particles, _overlays,
+                                textures, _warmUpHelpers);
+}
+
 void Renderer::SetTargetSize(glm::ivec2 size, glm::ivec2 origin) {
   _targetSize = glm::max(size, glm::ivec2(1));
   _targetOrigin = glm::max(origin, glm::ivec2(0));
@@ -310,6 +329,7 @@ void Renderer::RunStage(FrameStage stage) {
       _billboardRuns.clear();
       _stats = {};
     }
+    if (_warmUpPending) WarmUp();
     DrawFrame(camera);
   }
   _overlays.clear();

@@ -62,6 +62,15 @@ struct RenderStats {
   long triangles = 0;          // triangles those draws asked for
 };
 
+// What warming up before a frame did (Renderer::WarmUpNextFrame); machine independent where
+// helper contexts can be made.
+struct WarmUpStats {
+  int helpers = 0;        // helper contexts asked for
+  int draws = 0;          // kinds of draw made once on them
+  int programsBuilt = 0;  // programs those helpers built (each once)
+  int helpersFailed = 0;  // helpers that could not make a context current
+};
+
 // One object to draw this frame, in world space.
 struct DrawItem {
   const Mesh* mesh = nullptr;  // null for a line (see line)
@@ -94,6 +103,15 @@ class Renderer : public SceneSystem {
   // The folder linked shader programs are kept in between runs, for every later
   // AttachContext (empty, the default: programs are compiled at every attach).
   void SetProgramCacheFolder(std::filesystem::path folder) { _programCacheFolder = std::move(folder); }
+  // Before the next frame draws, its programs are built and its kinds of draw made once on
+  // helper contexts side by side (GlDevice::WarmUp), so a first frame on a driver that
+  // compiles at the first draw waits for the slowest of them instead of all in a row. The
+  // same picture either way. Helpers: at most `maxHelpers`, by default one fewer than the
+  // CPUs the process may use (two CPUs: none, the frame compiles as fast on its own).
+  void WarmUpNextFrame(int maxHelpers = 0);
+  const WarmUpStats& LastWarmUp() const { return _lastWarmUp; }
+  // Programs the attached context's device has linked or loaded (0 headless).
+  int ProgramsMade() const;
   // Frees the GL objects (the context must still be current) and goes headless again.
   // Call it before the window goes; a renderer outliving its context skips the frees.
   void DetachContext();
@@ -206,6 +224,7 @@ class Renderer : public SceneSystem {
   void BatchBillboards();
   void DrawFrame(const Camera* camera);
   void AddParticleItems(const glm::vec3& cameraPosition, float focalPixels, float nearClip);
+  void WarmUp();
 
   struct Billboard {
     float distance;  // of its node from the camera
@@ -227,6 +246,9 @@ class Renderer : public SceneSystem {
   glm::ivec2 _targetOrigin{0};
   bool _drivesCameras = false;  // a target size was given
   float _renderScale = 1.0f;
+  bool _warmUpPending = false;
+  int _warmUpHelpers = 0;
+  WarmUpStats _lastWarmUp;
 
   RegisteredList<MeshRenderer> _meshRenderers;
   RegisteredList<LineRenderer> _lines;

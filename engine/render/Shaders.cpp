@@ -16,8 +16,8 @@ namespace {
 // 7 instance colour.
 // Light is summed at the corners and interpolated: a surface is flat-faced (the same sum all
 // over) or curved and cut finely enough by its level of detail for the corners to follow it.
-// Per corner, a branch on a uniform costs next to nothing, so lit and unlit surfaces share
-// their programs.
+// Per corner, the light's few operations cost next to nothing, so lit and unlit surfaces
+// share their programs.
 const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -38,17 +38,17 @@ void main() {
   vec4 world = model * vec4(aPosition, 1.0);
   vWorld = world.xyz;
   vColor = aColor;
-  if (uLit) {
-    // Normals go through the inverse transpose, to stay perpendicular under non-uniform
-    // scale. The cofactor matrix is that times the determinant: the same directions (the
-    // sign of the determinant keeps mirrored objects facing out) for three cross products
-    // instead of an inverse per vertex.
-    vec3 m0 = aModel0.xyz, m1 = aModel1.xyz, m2 = aModel2.xyz;
-    vec3 c0 = cross(m1, m2);
-    vec3 n = normalize(mat3(c0, cross(m2, m0), cross(m0, m1)) * (aNormal * sign(dot(m0, c0))));
-    float diffuse = max(dot(n, -uLightDirection), 0.0);
-    vColor.rgb *= uAmbient + uLightColor * diffuse;
-  }
+  // Normals go through the inverse transpose, to stay perpendicular under non-uniform
+  // scale. The cofactor matrix is that times the determinant: the same directions (the
+  // sign of the determinant keeps mirrored objects facing out) for three cross products
+  // instead of an inverse per vertex.
+  vec3 m0 = aModel0.xyz, m1 = aModel1.xyz, m2 = aModel2.xyz;
+  vec3 c0 = cross(m1, m2);
+  vec3 n = normalize(mat3(c0, cross(m2, m0), cross(m0, m1)) * (aNormal * sign(dot(m0, c0))));
+  float diffuse = max(dot(n, -uLightDirection), 0.0);
+  // A select, not a branch: Mesa compiles a shader again for each value of a uniform that
+  // decides an if (25 ms a program on llvmpipe at the first draw of an unlit surface).
+  vColor.rgb *= uLit ? uAmbient + uLightColor * diffuse : vec3(1.0);
   gl_Position = uViewProj * world;
 }
 )";

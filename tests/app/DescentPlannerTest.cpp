@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "app/bot/DescentPlanner.h"
 #include "app/bot/FacadeWorld.h"
@@ -265,5 +266,156 @@ TEST(BotSkill, ParsesNamedSkillsAndNumbers) {
     error.clear();
     EXPECT_FALSE(BotSkill::Parse(bad, skill, error)) << bad;
     EXPECT_NE(error.find("--bot-skill"), std::string::npos) << bad;
+  }
+}
+
+namespace {
+
+void ExpectSameOutcome(const PlanOutcome& a, const PlanOutcome& b) {
+  EXPECT_EQ(a.safe, b.safe);
+  EXPECT_EQ(a.failTime, b.failTime);
+  EXPECT_EQ(a.lateTrouble, b.lateTrouble);
+  EXPECT_EQ(a.failedOn, b.failedOn);
+  EXPECT_EQ(a.descent, b.descent);
+  EXPECT_EQ(a.finishes, b.finishes);
+  EXPECT_EQ(a.loot, b.loot);
+  EXPECT_EQ(a.kicks, b.kicks);
+  EXPECT_EQ(a.score, b.score);
+}
+
+void ExpectSamePlan(const Plan& a, const Plan& b) {
+  EXPECT_EQ(a.holdFirst, b.holdFirst);
+  EXPECT_EQ(a.wait, b.wait);
+  EXPECT_EQ(a.targetX, b.targetX);
+}
+
+}  // namespace
+
+// One planner kept from look to look, as the bot keeps it, chooses exactly as a new one would:
+// whatever it worked out for one look (which hazards the drop's heights reach at each step)
+// is never taken for the next. Each change leaves the heights of the plain drop as they were,
+// so a look that kept the last one's would miss it; most of them change the plan too.
+TEST_F(DescentPlannerTest, APlannerKeptFromLookToLookChoosesAsANewOne) {
+  world.robber = {0.0f, 20.0f, -0.5f};
+  world.hazards = {{Box(-0.6f, 0.6f, 15.0f, 15.6f), HazardKind::Conditioner}};
+  struct Case {
+    const char* what;
+    std::function<void(FacadeWorld&, BotSkill&)> change;
+    bool planChanges;
+  };
+  const Case cases[] = {
+      {"nothing", [](FacadeWorld&, BotSkill&) {}, false},
+      {"an air conditioner moved up into the way",
+       [](FacadeWorld& w, BotSkill&) {
+         w.hazards.push_back({Box(-2.5f, 2.5f, 18.5f, 19.0f), HazardKind::Conditioner});
+       },
+       true},
+      {"it moved aside again",
+       [](FacadeWorld& w, BotSkill&) { w.hazards.back().box = Box(-2.5f, -2.4f, 18.5f, 19.0f); }, true},
+      {"an officer's spot lit where he was heading",
+       [](FacadeWorld& w, BotSkill&) {
+         w.hazards.push_back({Box(-2.5f, -1.2f, 16.2f, 16.9f), HazardKind::Police});
+       },
+       true},
+      {"loot on the free side",
+       [](FacadeWorld& w, BotSkill&) {
+         w.goals.push_back(
+             {Goal::Kind::Loot, Box(1.6f, 2.2f, 17.0f, 17.8f), Box(1.6f, 2.2f, 17.0f, 17.8f), {1.9f, 17.0f}});
+       },
+       true},
+      {"a searchlight sweeping in front",
+       [](FacadeWorld& w, BotSkill&) { w.beams = {WideBeam(17.0f, 0.4f)}; }, true},
+      {"the searchlight further in its swing", [](FacadeWorld& w, BotSkill&) { w.beams[0].phase = 1.9f; },
+       true},
+      {"a careless player (no room kept, a shorter look; the same way suits him)",
+       [](FacadeWorld&, BotSkill& s) { s = BotSkill::Careless(); }, false},
+      {"the robber lower, past it all (he keeps his aim)",
+       [](FacadeWorld& w, BotSkill&) {
+         w.robber.y = 12.0f;
+         w.robber.x = 1.0f;
+       },
+       false},
+  };
+  DescentPlanner kept;
+  BotSkill skill = careful;
+  Plan previous = kept.Choose(world, skill, 0.0f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change(world, skill);
+    const Plan plan = kept.Choose(world, skill, previous.targetX);
+    DescentPlanner fresh;
+    ExpectSamePlan(plan, fresh.Choose(world, skill, previous.targetX));
+    ExpectSameOutcome(kept.LastOutcome(), fresh.LastOutcome());
+    const bool changed = plan.targetX != previous.targetX || plan.wait != previous.wait ||
+                         plan.holdFirst != previous.holdFirst;
+    EXPECT_EQ(changed, c.planChanges);
+    previous = plan;
+  }
+}
+
+// Within one look every plan is played against what the plans before it worked out; the plan
+// chosen still plays out as it does on its own, and a safe way is found in each. The situations
+// make plans part ways in height (a pick, a kick's boost, waits) and the search run a second
+// time without room to spare.
+TEST_F(DescentPlannerTest, TheChosenPlanPlaysOutAsItDoesOnItsOwn) {
+  struct Case {
+    const char* what;
+    std::function<void(FacadeWorld&)> build;
+  };
+  const float half = world.moves.halfWidth + 0.05f;
+  const Case cases[] = {
+      {"loot on the way, an air conditioner beside it",
+       [](FacadeWorld& w) {
+         w.goals = {
+             {Goal::Kind::Loot,
+              Box(-0.3f, 0.3f, 17.0f, 17.8f),
+              Box(-0.3f, 0.3f, 17.0f, 17.8f),
+              {0.0f, 17.0f}},
+             {Goal::Kind::Loot, Box(1.2f, 1.8f, 18.0f, 18.8f), Box(1.2f, 1.8f, 18.0f, 18.8f), {1.5f, 18.0f}}};
+         w.hazards = {{Box(-2.5f, -0.9f, 15.5f, 16.1f), HazardKind::Conditioner}};
+       }},
+      {"an officer to kick, one who may lean out, trouble where the boosts land",
+       [](FacadeWorld& w) {
+         w.goals = {{Goal::Kind::Kick, Box(-2.2f, -1.6f, 18.0f, 18.6f), Box(-2.5f, -1.3f, 17.8f, 18.8f), {}}};
+         w.sleepingKicks = {Box(1.2f, 2.6f, 17.6f, 18.8f)};
+         w.hazards = {{Box(-2.5f, -1.5f, 9.0f, 10.6f), HazardKind::Conditioner},
+                      {Box(1.0f, 2.5f, 8.0f, 9.0f), HazardKind::Police}};
+       }},
+      {"a sweeping searchlight to wait out",
+       [](FacadeWorld& w) {
+         w.robber.y = 16.5f;
+         w.beams = {WideBeam(15.0f, 0.0f)};
+       }},
+      {"a searchlight not seen moving yet",
+       [](FacadeWorld& w) {
+         w.beams = {WideBeam(17.5f, 0.0f)};
+         w.beams[0].phaseKnown = false;
+       }},
+      {"only a tight gap",
+       [half](FacadeWorld& w) {
+         w.hazards = {{Box(-3.0f, -half, 17.0f, 17.6f), HazardKind::Conditioner},
+                      {Box(half, 3.0f, 17.0f, 17.6f), HazardKind::Conditioner}};
+       }},
+      // Every plan is within the room kept of it from the first step, none touches it: the
+      // search without room must not see what the one with room saw.
+      {"an officer's spot right over his head",
+       [](FacadeWorld& w) {
+         w.hazards = {{Box(-3.0f, 3.0f, w.robber.y + w.moves.height, 25.0f), HazardKind::Police}};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    world = FacadeWorld{};
+    world.robber = {0.0f, 20.0f, -0.5f};
+    world.finishY = 1.0f;
+    c.build(world);
+    const Plan plan = planner.Choose(world, careful, 0.0f);
+    const PlanOutcome chosen = planner.LastOutcome();
+    // Chosen with the room the skill keeps, or without it when only that left a way.
+    DescentPlanner alone;
+    PlanOutcome played = alone.Evaluate(world, plan, careful.margin, careful, 0.0f);
+    if (played.score != chosen.score) played = alone.Evaluate(world, plan, 0.0f, careful, 0.0f);
+    ExpectSameOutcome(chosen, played);
+    EXPECT_TRUE(chosen.safe);
   }
 }

@@ -4,8 +4,10 @@
 
 #include <locale.h>
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include "app/StartupWorker.h"
 
@@ -36,3 +38,36 @@ TEST(StartupWorkerTest, LeavingTheScopeWaitsForTheWork) {
   }
   EXPECT_TRUE(done);
 }
+
+#if defined(__GLIBC__)
+// glibc marks a block from any heap but the process's first with bit 2 of the size word in
+// front of it.
+bool FromTheMainHeap(const void* block) {
+  constexpr std::size_t kNonMainArena = 0x4;
+  return (static_cast<const std::size_t*>(block)[-1] & kNonMainArena) == 0;
+}
+
+TEST(StartupWorkerTest, ThreadsStartedAfterTheWorkerGetHeapsOfTheirOwn) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator has no glibc heaps";
+#endif
+  App::StartupWorker worker([] {
+    void* block = std::malloc(64);  // the worker's first allocation fixes its heap
+    std::free(block);
+  });
+  worker.Join();
+  // Several at once, as the GL driver's compiles run: each on a heap of its own, none
+  // waiting on the main heap's lock.
+  constexpr int kThreads = 4;
+  std::atomic<int> onTheMainHeap = 0;
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i)
+    threads.emplace_back([&] {
+      void* block = std::malloc(64);
+      onTheMainHeap += FromTheMainHeap(block);
+      std::free(block);
+    });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(onTheMainHeap, 0);
+}
+#endif

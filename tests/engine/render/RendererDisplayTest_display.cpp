@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include <SDL.h>
 #include <epoxy/gl.h>
 
 #include "engine/core/Log.h"
@@ -446,6 +447,89 @@ TEST_F(RenderDisplay, LinkedProgramsComeBackFromTheCacheFolder) {
   ExpectNear(drawn(root / "a-file" / "shaders"), compiled, 0, "a folder that cannot be made");
   renderer->SetProgramCacheFolder({});
   std::filesystem::remove_all(root);
+}
+
+// A first frame warmed up on helper contexts (its programs built there, each kind of draw made
+// once) is the frame drawn without: the same pixels, from the same programs, none built
+// twice. Where helpers cannot start, the frame builds what they left; where every program
+// comes from the cache folder, nothing is warmed.
+TEST_F(RenderDisplay, AWarmedUpFirstFrameIsTheSameFrameWithEachProgramBuiltOnce) {
+  settings->environment.fogMode = FogMode::Linear;
+  settings->environment.fogStart = 12.0f;
+  settings->environment.fogEnd = 40.0f;
+  settings->environment.fogColor = {0.6f, 0.6f, 0.7f};
+  AddObject("Near", "box", {-1.0f, 1.0f, 0.0f}, MakeMaterial({0.9f, 0.3f, 0.2f, 1.0f}));
+  AddObject("NearUnlit", "sphere", {1.0f, 1.0f, 0.0f},
+            MakeMaterial({0.2f, 0.8f, 0.2f, 1.0f}, BlendMode::Opaque, false));
+  AddObject("Far", "box", {0.0f, -2.0f, 20.0f}, MakeMaterial({0.2f, 0.3f, 0.9f, 1.0f}), glm::vec3(4.0f));
+  AddObject("Glass", "quad", {-1.0f, -1.0f, -1.0f},
+            MakeMaterial({1.0f, 1.0f, 1.0f, 0.5f}, BlendMode::Transparent));
+  AddObject("Glow", "quad", {1.0f, -1.0f, -1.0f},
+            MakeMaterial({0.5f, 0.5f, 0.0f, 1.0f}, BlendMode::Additive));
+  const std::uint8_t coverage[] = {255, 128, 64, 0};
+  const TextureId glyphs = renderer->CreateTexture(2, 2, coverage, TextureFormat::Coverage8);
+  DrawList2D list;
+  for (const auto& [x, texture] : {std::pair{10.0f, TextureId(0)}, std::pair{40.0f, glyphs}}) {
+    const auto first = static_cast<std::uint32_t>(list.vertices.size());
+    list.vertices.insert(list.vertices.end(), {{{x, 10}, {0, 0}, 0xFF00FFFFu},
+                                               {{x + 20, 10}, {1, 0}, 0xFF00FFFFu},
+                                               {{x + 20, 30}, {1, 1}, 0xFF00FFFFu},
+                                               {{x, 30}, {0, 1}, 0xFF00FFFFu}});
+    list.commands.push_back({texture, static_cast<std::uint32_t>(list.indices.size()), 6});
+    list.indices.insert(list.indices.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
+  }
+  auto firstFrame = [&](const std::filesystem::path& cache, bool warmUp) {
+    renderer->DetachContext();
+    renderer->SetProgramCacheFolder(cache);
+    EXPECT_TRUE(renderer->AttachContext(s_window->DrawableSize()));
+    // Four helpers whatever the machine: the default takes none on two CPUs.
+    if (warmUp) renderer->WarmUpNextFrame(4);
+    renderer->SubmitOverlay(list);
+    DrawFrame();
+    return pixels;
+  };
+  const std::vector<std::uint8_t> plain = firstFrame({}, false);
+  const int made = renderer->ProgramsMade();
+  ASSERT_GT(made, 3) << "the fixture needs programs beyond the three every device makes";
+
+  struct Case {
+    const char* name;
+    bool helpersStart;
+  };
+  for (const Case& c :
+       {Case{"helpers on contexts of their own", true}, Case{"no helper context can be made", false}}) {
+    SCOPED_TRACE(c.name);
+    int major = 0;
+    SDL_GL_GetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, &major);
+    if (!c.helpersStart) SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 9);
+    const std::vector<std::uint8_t> warmed = firstFrame({}, true);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, major);
+    EXPECT_TRUE(warmed == plain) << "the same picture";
+    EXPECT_EQ(renderer->ProgramsMade(), made) << "each program built once, on whichever thread";
+    const WarmUpStats& warmUp = renderer->LastWarmUp();
+    if (c.helpersStart) {
+      EXPECT_EQ(warmUp.helpersFailed, 0);
+      // Unlit near; the lit boxes, near and far, one batch and so fogged; the sky; blended and
+      // additive; white and coverage overlays.
+      EXPECT_EQ(warmUp.draws, 7);
+      EXPECT_EQ(warmUp.programsBuilt, made - 3) << "the frame built none of its own";
+    } else {
+      EXPECT_EQ(warmUp.draws, 0);
+      EXPECT_EQ(warmUp.programsBuilt, 0);
+      EXPECT_EQ(warmUp.helpersFailed, 4);
+    }
+  }
+
+  char pattern[] = "/tmp/rappel-warm-up-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::filesystem::path cache = std::filesystem::path(pattern) / "shaders";
+  firstFrame(cache, true);  // links them all and keeps them
+  EXPECT_TRUE(firstFrame(cache, true) == plain) << "loaded from the cache folder";
+  EXPECT_EQ(renderer->ProgramsMade(), made);
+  EXPECT_EQ(renderer->LastWarmUp().draws, 0) << "every program seen before: nothing to warm";
+  EXPECT_EQ(renderer->LastWarmUp().helpersFailed, 0);
+  renderer->SetProgramCacheFolder({});
+  std::filesystem::remove_all(pattern);
 }
 
 TEST_F(RenderDisplay, InactiveNodesAndDisabledRenderersAreNotDrawn) {
