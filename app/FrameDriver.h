@@ -1,7 +1,8 @@
 #pragma once
 // Decides each frame's delta and input: the wall clock and the window's events, a fixed
 // frame time for headless runs, a script's events, or a recording played back. Records the
-// run when asked. Keeps the Runner free of the many small branches this takes.
+// run when asked, and times presented frames for the render scale. Keeps the Runner free of
+// the many small branches this takes.
 #include <chrono>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "engine/input/KeyboardPointer.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/input/SdlInputTranslator.h"
+#include "engine/render/RenderScaleController.h"
 
 namespace Engine {
 class Window;
@@ -49,6 +51,12 @@ class FrameDriver {
   // Null: nobody plays but the devices, the script or the replay.
   void SetInputSource(InputSource* source) { _source = source; }
 
+  // The window showed the frame NextFrame began (its swap returned): its time goes to the
+  // render scale, which the caller applies before the next frame.
+  void FramePresented();
+  // Adapting (Options::AdaptsRenderScale), else fixed at --render-scale or 1.
+  Engine::RenderScaleController& RenderScale() { return _renderScale; }
+
  private:
   float MeasureClock();
 
@@ -64,6 +72,10 @@ class FrameDriver {
   long _frame = 0;
   std::chrono::steady_clock::time_point _lastTick;
   bool _clockStarted = false;
+  Engine::RenderScaleController _renderScale;
+  std::chrono::steady_clock::time_point _frameStart;      // of the frame being made
+  std::chrono::steady_clock::time_point _lastFrameStart;  // of the last one presented (the page's)
+  bool _frameTimed = false;                               // NextFrame stepped since the last present
   bool _fullscreenToggleRequested = false;
 };
 

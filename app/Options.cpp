@@ -1,5 +1,6 @@
 #include "app/Options.h"
 
+#include "engine/render/RenderScaleController.h"
 #include "game/foundation/GameOptions.h"
 
 #include <charconv>
@@ -62,6 +63,8 @@ std::string CheckCombinations(const Options& o) {
     if (o.frames >= 0 || !o.screenshot.empty())
       return "--report runs every attempt to its end; drop --frames and --screenshot";
   }
+  if ((o.renderScale || o.renderScaleAuto) && (o.headless || reporting))
+    return "--render-scale needs a window (a headless run and the report draw nothing)";
   if (o.watch && !o.replay.empty())
     return "--watch and --replay cannot be combined (an edited level changes the run)";
   return "";
@@ -100,6 +103,8 @@ std::string Usage() {
          "  --seeds N            careless attempts per level in the report (default 40)\n"
          "  --jobs N             processes the report plays on (default: one per core)\n"
          "  --watch              reload the open level when its files or the level list change\n"
+         "  --render-scale S     draw the 3D scene at S (0.75 to 1) of the window's pixels, or\n"
+         "                       auto: lower it while frames are late (default in a player's window)\n"
          "  --help               this text\n";
 }
 
@@ -192,6 +197,19 @@ ParseResult ParseOptions(const std::vector<std::string>& arguments) {
       if (!value(o.lang)) return result;
       if (o.lang.empty()) {
         result.error = "--lang needs a language code (en, es, pt-BR, fr, de, it, ru, tr)";
+        return result;
+      }
+    } else if (arg == "--render-scale") {
+      if (!value(text)) return result;
+      float scale = 0.0f;
+      if (text == "auto") {
+        o.renderScaleAuto = true;
+        o.renderScale.reset();
+      } else if (ParseFloat(text, scale) && scale >= Engine::kMinRenderScale && scale <= 1.0f) {
+        o.renderScale = scale;
+        o.renderScaleAuto = false;
+      } else {
+        result.error = "--render-scale expects auto or a scale from 0.75 to 1, got '" + text + "'";
         return result;
       }
     } else if (arg == "--window") {

@@ -45,11 +45,23 @@ struct Options {
   int jobs = 0;  // processes the report plays on; 0: one per core
   bool jobsGiven = false;
   bool watch = false;  // reload the open level when its files change
+  // --render-scale S: the 3D scene drawn at S (kMinRenderScale to 1) of the window's pixels
+  // for the whole run. --render-scale auto: the scale follows the frame times even where a
+  // run would keep it at 1 (a fixed-step run: the benchmarks).
+  std::optional<float> renderScale;
+  bool renderScaleAuto = false;
   bool help = false;
 
   // A run someone other than the player plays (the bot, a script, a recording), or one opened
   // at a level by number: a designer's or a demo's, which keeps its own save.
   bool IsDesignerRun() const { return bot || level > 0 || !script.empty() || !replay.empty(); }
+  // Whether the render scale follows the frame times: a player's window, whose frames follow
+  // the wall clock. Runs that must draw the same picture every time (fixed frame times,
+  // scripts, screenshots, the designer's runs) keep scale 1 unless told.
+  bool AdaptsRenderScale() const {
+    if (renderScaleAuto) return true;
+    return !renderScale && !headless && !fixedFrameTime && !IsDesignerRun();
+  }
 };
 
 // The highest level a report may name: far beyond any real report (a report of that many

@@ -432,6 +432,13 @@ bool Session::Step() {
   if (window && window->TakeResized()) {
     const PortraitView view = PortraitViewFor(window->DrawableSize());
     _renderer->SetTargetSize(view.size, view.origin);
+    _driver.RenderScale().Restart();  // frames of the old size say nothing of the new one's
+  }
+  if (const float scale = _driver.RenderScale().Scale(); scale != _renderer->RenderScale()) {
+    _renderer->SetRenderScale(scale);
+    if (Engine::Log::DebugEnabled())
+      Engine::Log::Debug("render scale " + std::to_string(_renderer->RenderScale()) + " after frame " +
+                         std::to_string(_frames));
   }
   if (_watcher) _watcher->Poll();
   _loop->Step(delta);
@@ -439,7 +446,10 @@ bool Session::Step() {
   // taken of (the last of a --frames run; with no end known, every one).
   const bool lastFrame = _options.frames < 0 || _ticks >= _options.frames;
   if (window && !_options.screenshot.empty() && lastFrame) _renderer->KeepFrame();
-  if (window) window->SwapBuffers();
+  if (window) {
+    window->SwapBuffers();
+    _driver.FramePresented();
+  }
   // On screen once drawn (the same moment the floor programs time): holding the frame rate
   // afterwards is no part of start-up.
   if (_frames == 0) {

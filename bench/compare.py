@@ -98,6 +98,10 @@ class Bench:
         for program in (self.rappel, self.scene_frame, self.floor_window, self.floor_shade_once):
             if not os.access(program, os.X_OK):
                 sys.exit(f"compare: {program} is missing: cmake --preset release && cmake --build --preset release")
+        # A build from before the render scale takes no --render-scale (and keeps scale 1).
+        self.has_render_scale = subprocess.run(
+            [self.scene_frame, "--render-scale", "1", "--benchmark_list_tests=true"],
+            capture_output=True).returncode == 0
         self.work = tempfile.mkdtemp(prefix="rappel-compare-")
         # A returning player: the save folder and the cache folder persist from run to run.
         self.save_dir = os.path.join(self.work, "save")
@@ -157,9 +161,12 @@ class Bench:
         except (ValueError, KeyError, IndexError) as error:
             raise RuntimeError(f"{name} failed ({error}):\n{result.stderr[-2000:]}")
 
-    def window_frames(self, env, prefix=(), window="540x960"):
-        run = self.benchmark("BM_SceneWindowFrame", env, prefix, ["--window", window])
-        keys = ("median_ms", "p95_ms", "draws", "triangles", "fragments", "overdraw", "gpu_MB")
+    def window_frames(self, env, prefix=(), window="540x960", render_scale=None):
+        extra = ["--window", window]
+        if render_scale and self.has_render_scale:
+            extra += ["--render-scale", render_scale]
+        run = self.benchmark("BM_SceneWindowFrame", env, prefix, extra)
+        keys = ("median_ms", "p95_ms", "draws", "triangles", "fragments", "overdraw", "gpu_MB", "render_scale")
         return {key: run[key] for key in keys if key in run}
 
     def logic_frames(self):
@@ -230,7 +237,8 @@ class Bench:
             ("frame", lambda: self.window_frames(env_a), lambda: self.floors(env_a), None),
             ("frame_2", lambda: self.window_frames(env_two, self.two_cores),
              lambda: self.floors(env_two, self.two_cores), None),
-            ("frame_2_large", lambda: self.window_frames(env_two, self.two_cores, "1080x1920"),
+            # The large window as a player's game plays it: the render scale follows the frames.
+            ("frame_2_large", lambda: self.window_frames(env_two, self.two_cores, "1080x1920", "auto"),
              lambda: self.floors(env_two, self.two_cores, "1080x1920", 300), None),
             ("logic", self.logic_frames, None, None),
             ("memory", lambda: self.peak_memory(self.rappel_args("--script", self.script, "--frames", "600"), env_a),
@@ -274,6 +282,8 @@ def print_table(bench, samples, instructions):
             floor(key, "shaded_median_ms"), goal_median)
         row(f"  p95 (floor: shade once)", ours(key, "p95_ms"), "ms", floor(key, "shaded_p95_ms"), goal_p95)
         row(f"  median against the cleared window", ours(key, "median_ms"), "ms", floor(key, "cleared_median_ms"))
+        if key == "frame_2_large":
+            row("  render scale it ended at (following the frame times)", ours(key, "render_scale"), "", ratio=False)
     for field, label, goal in (("draws", "draws per frame in play, 540x960", "<= 30"),
                                ("triangles", "triangles per frame", "<= 10 k"),
                                ("fragments", "fragment-shader invocations per frame", ""),

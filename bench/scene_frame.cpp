@@ -9,13 +9,17 @@
 //                          triangles, fragment-shader invocations (with the driver's pipeline
 //                          statistics), overdraw (invocations per window pixel), GPU MB held.
 //
-//   bench_scene_frame [--level N | --scene PATH] [--window WxH] [--callgrind-frames N] [benchmark flags]
+//   bench_scene_frame [--level N | --scene PATH] [--window WxH] [--render-scale auto|S]
+//                     [--callgrind-frames N] [benchmark flags]
 //
 // --level N plays shipped level N: a held press from the menu and a steady sideways drag
 // (bench/support/PlayOnLevel.h), pressing again after each attempt. --scene picks a scene
 // asset, measured as it opens. With neither, the game scene on a synthetic forty-floor level
 // with the robber hanging among the obstacles (bench/support/FortyFloors.h). --window sets
-// the window size in points (default 540x960). --callgrind-frames N runs no benchmark: it
+// the window size in points (default 540x960). --render-scale draws the scene at scale S
+// (0.75 to 1) throughout, or lets it follow the frame times as a player's window does
+// (auto); by default it stays at 1, as in every fixed-step run. The window case reports the
+// scale it ended at (render_scale). --callgrind-frames N runs no benchmark: it
 // warms a headless session, then runs N frames inside MeasuredFrames, so that
 //   valgrind --tool=callgrind --toggle-collect='*MeasuredFrames*' bench_scene_frame --callgrind-frames N
 // counts the instructions of N steady frames and nothing else.
@@ -29,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +53,8 @@ struct BenchSettings {
   int level = 0;      // > 0: this shipped level in play
   int windowWidth = 540;
   int windowHeight = 960;
+  std::optional<float> renderScale;  // held throughout
+  bool renderScaleAuto = false;      // following the frame times
   long callgrindFrames = 0;
 };
 BenchSettings g_settings;
@@ -67,6 +74,8 @@ App::Options SessionOptions(bool headless) {
   // The same play however slowly frames are drawn (a slow frame must not carry the robber
   // into an officer's light).
   options.fixedFrameTime = true;
+  options.renderScale = g_settings.renderScale;
+  options.renderScaleAuto = g_settings.renderScaleAuto;
   // A folder of this run's own: runs side by side would find another's save locked.
   options.saveDir =
       (std::filesystem::temp_directory_path() / ("rappel-bench-scene-" + std::to_string(::getpid())))
@@ -223,6 +232,8 @@ void BM_SceneWindowFrame(benchmark::State& state) {
     if (playing && Bench::InPlay() && playMs.size() < playMs.capacity()) playMs.push_back(took.count());
   }
   ReportSpread(playMs, "ms", state);
+  if (const auto* renderer = session->GetScene().FindSystem<Engine::Renderer>())
+    state.counters["render_scale"] = renderer->RenderScale();
   CountGpuWork(*session, state);
 }
 BENCHMARK(BM_SceneWindowFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
@@ -257,6 +268,16 @@ bool ParseOwnFlags(int& argc, char** argv) {
     } else if (!std::strcmp(argv[i], "--window") && hasValue) {
       if (std::sscanf(argv[++i], "%dx%d", &g_settings.windowWidth, &g_settings.windowHeight) != 2)
         return false;
+    } else if (!std::strcmp(argv[i], "--render-scale") && hasValue) {
+      const char* text = argv[++i];
+      if (!std::strcmp(text, "auto")) {
+        g_settings.renderScaleAuto = true;
+      } else {
+        char* end = nullptr;
+        const float scale = std::strtof(text, &end);
+        if (*end || !(scale >= Engine::kMinRenderScale && scale <= 1.0f)) return false;
+        g_settings.renderScale = scale;
+      }
     } else if (!std::strcmp(argv[i], "--callgrind-frames") && hasValue) {
       g_settings.callgrindFrames = std::atol(argv[++i]);
       if (g_settings.callgrindFrames <= 0) return false;
@@ -275,7 +296,8 @@ int main(int argc, char** argv) {
   if (!ParseOwnFlags(argc, argv)) {
     std::fprintf(
         stderr,
-        "usage: %s [--level N | --scene PATH] [--window WxH] [--callgrind-frames N] [benchmark flags]\n",
+        "usage: %s [--level N | --scene PATH] [--window WxH] [--render-scale auto|S] [--callgrind-frames N] "
+        "[benchmark flags]\n",
         argv[0]);
     return 2;
   }

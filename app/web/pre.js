@@ -154,17 +154,19 @@ Module['rappelSavedValue'] = function (key) {
 
 // --- Link options -------------------------------------------------------------------------
 // A link may carry only what a player or a designer needs: ?level=12&bot&seed=3&lang=fr
-// becomes --level 12 --bot --seed 3 --lang fr. Each value is checked; anything else (an
-// unknown option, a bad value) is left out with a warning, and the game starts as if it were
-// not there. No option from a link names a file of the game: a link could otherwise have the
-// game write over the player's save (?record=/save/save.json). A recording to replay is an
-// address beside the page, downloaded to a fixed file before main().
+// becomes --level 12 --bot --seed 3 --lang fr (?render-scale=0.75 holds a scale, for a
+// look at the page drawn smaller). Each value is checked; anything else (an unknown option,
+// a bad value) is left out with a warning, and the game starts as if it were not there. No
+// option from a link names a file of the game: a link could otherwise have the game write
+// over the player's save (?record=/save/save.json). A recording to replay is an address
+// beside the page, downloaded to a fixed file before main().
 var rappelLinkOptions = {
   level: /^[1-9][0-9]{0,5}$/,  // levels 1 to 999999
   seed: /^[0-9]{1,15}$/,  // exact in a JavaScript number
   bot: '',  // a switch: no value
   'bot-skill': /^(careful|careless)$/,
   lang: /^([a-z]{2,3}(-[A-Z]{2})?|x-pseudo)$/,
+  'render-scale': /^(auto|1|0\.875|0\.75)$/,  // the scale's own steps
   replay: 'address',
 };
 var rappelReplayFile = '/input/replay';

@@ -147,6 +147,7 @@ bool GlDevice::Init(glm::ivec2 size, glm::ivec2 origin, const std::filesystem::p
 GlDevice::~GlDevice() {
   if (_abandoned) return;
   FreeTarget();
+  FreeSceneTarget();
   for (auto& [id, g] : _geometry) {
     glDeleteVertexArrays(1, &g.vao);
     glDeleteBuffers(1, &g.vbo);
@@ -335,12 +336,53 @@ std::size_t GlDevice::HeldBytes() const {
   for (const auto& [id, g] : _geometry) bytes += g.vertexCapacity + g.indexCapacity;
   constexpr std::size_t kTargetBytesPerPixel = 4 + 4;  // RGBA8 colour and 24-bit depth (padded)
   if (_fbo) bytes += std::size_t(_size.x) * std::size_t(_size.y) * kTargetBytesPerPixel;
+  if (_sceneFbo) bytes += std::size_t(_sceneSize.x) * std::size_t(_sceneSize.y) * kTargetBytesPerPixel;
   return bytes;
 }
 
 void GlDevice::Resize(glm::ivec2 size, glm::ivec2 origin) {
   if (glm::max(size, glm::ivec2(1)) == _size && glm::max(origin, glm::ivec2(0)) == _origin) return;
   if (!MakeTarget(size, origin)) Log::Error("render: could not resize the render target");
+}
+
+void GlDevice::SetSceneSize(glm::ivec2 size) {
+  size = glm::clamp(size, glm::ivec2(1), _size);
+  if (size == SceneSize()) return;
+  FreeSceneTarget();
+  if (size == _size) return;
+  glGenFramebuffers(1, &_sceneFbo);
+  glGenRenderbuffers(1, &_sceneColorBuffer);
+  glGenRenderbuffers(1, &_sceneDepthBuffer);
+  glBindRenderbuffer(GL_RENDERBUFFER, _sceneColorBuffer);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+  glBindRenderbuffer(GL_RENDERBUFFER, _sceneDepthBuffer);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
+  glBindFramebuffer(GL_FRAMEBUFFER, _sceneFbo);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _sceneColorBuffer);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _sceneDepthBuffer);
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!complete) {
+    // The full-size picture still draws: slower, never blank.
+    Log::Error("render: could not create a " + std::to_string(size.x) + "x" + std::to_string(size.y) +
+               " scene target; the scene is drawn at full size");
+    FreeSceneTarget();
+    return;
+  }
+  _sceneSize = size;
+}
+
+void GlDevice::FreeSceneTarget() {
+  if (!_sceneFbo) return;
+  // Mesa's llvmpipe (22.3) loses frames drawn into the picture's own off-screen target after
+  // the scene target a queued copy reads is deleted. The scale changes seldom: wait for the
+  // GPU to finish with it first.
+  glFinish();
+  glDeleteFramebuffers(1, &_sceneFbo);
+  glDeleteRenderbuffers(1, &_sceneColorBuffer);
+  glDeleteRenderbuffers(1, &_sceneDepthBuffer);
+  _sceneFbo = _sceneColorBuffer = _sceneDepthBuffer = 0;
+  _sceneSize = glm::ivec2(0);
 }
 
 void GlDevice::Upload(Geometry& g, const void* vertices, std::size_t vertexBytes, const void* indices,

@@ -49,6 +49,11 @@ class GlDevice {
   GlDevice& operator=(const GlDevice&) = delete;
 
   void Resize(glm::ivec2 size, glm::ivec2 origin);
+  // The scene's passes (BeginFrame to the particles) draw at `size` pixels, at most the
+  // target's: smaller, into a scene target of that size made here, which ResolveScene
+  // stretches over the whole picture; the target's own size, straight into the picture.
+  void SetSceneSize(glm::ivec2 size);
+  glm::ivec2 SceneSize() const { return _sceneFbo ? _sceneSize : _size; }
   // Frames go straight into the window's back buffer when it is the target's size and has
   // a depth buffer (no pass needs the picture afterwards); otherwise into an off-screen
   // target copied to the window at the end of the frame, at the target's origin, the rest
@@ -75,6 +80,10 @@ class GlDevice {
   // blending) in one draw, system after system.
   void DrawParticles(std::span<const ParticleSystem* const> systems, const Material& material,
                      RenderStats& stats);
+  // After the scene's passes, before the overlays: a smaller scene is stretched over the
+  // picture with linear filtering, and the overlays then draw at the picture's full size.
+  // Does nothing when the scene is drawn at the picture's size.
+  void ResolveScene();
   void DrawOverlay(const DrawList2D& list, std::span<const OverlayTexture> textures, RenderStats& stats);
   // Copies an off-screen target to the default framebuffer (the window).
   void EndFrame();
@@ -150,6 +159,7 @@ class GlDevice {
   static void SetUpStreamLayout(std::uint32_t vbo, std::uint32_t ebo, bool particles);
   bool WindowFits(glm::ivec2 size) const;
   void FreeTarget();
+  void FreeSceneTarget();
   Geometry& GeometryFor(const DrawItem& item);
   void Upload(Geometry& g, const void* vertices, std::size_t vertexBytes, const void* indices,
               std::size_t indexBytes);
@@ -178,6 +188,8 @@ class GlDevice {
   glm::ivec2 _size{0};
   glm::ivec2 _origin{0};  // of the picture in the window
   std::uint32_t _fbo = 0, _colorBuffer = 0, _depthBuffer = 0;
+  glm::ivec2 _sceneSize{0};  // of the scene target, when there is one
+  std::uint32_t _sceneFbo = 0, _sceneColorBuffer = 0, _sceneDepthBuffer = 0;
   ProgramCache _programCache;
   std::atomic<int> _programsMade{0};
   std::atomic<int> _programsLinked{0};  // of them, from source: this driver had not seen them

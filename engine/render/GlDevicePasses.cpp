@@ -21,8 +21,9 @@ void GlDevice::BeginFrame(const FrameView& view) {
   _view = view;
   ++_frame;  // mesh programs take this frame's uniforms when first used in it
   const RenderEnvironment& env = *view.environment;
-  glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
-  glViewport(0, 0, _size.x, _size.y);
+  glBindFramebuffer(GL_FRAMEBUFFER, _sceneFbo ? _sceneFbo : _fbo);
+  const glm::ivec2 scene = SceneSize();
+  glViewport(0, 0, scene.x, scene.y);
   glDepthMask(GL_TRUE);
   glClearColor(env.skyBottomColor.r, env.skyBottomColor.g, env.skyBottomColor.b, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -168,6 +169,15 @@ void GlDevice::DrawParticles(std::span<const ParticleSystem* const> systems, con
   glEnable(GL_CULL_FACE);
   SetBlend(BlendMode::Opaque);
   ++stats.drawCalls;
+}
+
+void GlDevice::ResolveScene() {
+  if (!_sceneFbo) return;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, _sceneFbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _fbo);
+  glBlitFramebuffer(0, 0, _sceneSize.x, _sceneSize.y, 0, 0, _size.x, _size.y, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+  glViewport(0, 0, _size.x, _size.y);
 }
 
 void GlDevice::DrawOverlay(const DrawList2D& list, std::span<const OverlayTexture> textures,

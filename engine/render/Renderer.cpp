@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 #include <span>
 
@@ -136,6 +137,7 @@ bool Renderer::AttachContext(glm::ivec2 size, glm::ivec2 origin) {
     Log::Error("render: cannot draw with this GL context: " + error);
     return false;
   }
+  _device->SetSceneSize(SceneSize());
   for (Texture& texture : _textures)
     texture.glName =
         _device->CreateTexture(texture.width, texture.height, texture.format, texture.pixels->data());
@@ -177,7 +179,21 @@ void Renderer::SetTargetSize(glm::ivec2 size, glm::ivec2 origin) {
   _targetOrigin = glm::max(origin, glm::ivec2(0));
   _drivesCameras = true;
   for (Camera* camera : _cameras) camera->SetPixelSize(_targetSize);
-  if (_device) _device->Resize(_targetSize, _targetOrigin);
+  if (!_device) return;
+  _device->Resize(_targetSize, _targetOrigin);
+  _device->SetSceneSize(SceneSize());
+}
+
+void Renderer::SetRenderScale(float scale) {
+  scale = std::clamp(std::isfinite(scale) ? scale : 1.0f, kMinRenderScale, 1.0f);
+  if (scale == _renderScale) return;
+  _renderScale = scale;
+  if (_device) _device->SetSceneSize(SceneSize());
+}
+
+glm::ivec2 Renderer::SceneSize() const {
+  if (_renderScale >= 1.0f) return _targetSize;
+  return glm::max(glm::ivec2(glm::round(glm::vec2(_targetSize) * _renderScale)), glm::ivec2(1));
 }
 
 // --- registration -------------------------------------------------------------------------
@@ -568,6 +584,7 @@ void Renderer::DrawFrame(const Camera* camera) {
   const std::span<const ParticleSystem* const> systems = _billboardSystems;
   for (const BillboardRun& run : _billboardRuns)
     _device->DrawParticles(systems.subspan(run.first, run.end - run.first), *run.material, _stats);
+  _device->ResolveScene();
   if (!_overlays.empty()) {
     // By texture id, id 0 the white texture; its capacity grows only when textures are added.
     _overlayTextures.resize(_textures.size() + 1);

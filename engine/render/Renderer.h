@@ -7,8 +7,9 @@
 // batched by material and mesh (instanced), the sky gradient where they left the background,
 // transparent and additive objects back to front (neighbours of one material and mesh
 // instanced together), billboard particles (neighbours of one look in one draw), then the
-// submitted overlays. Curved meshes are drawn at the level of detail their size on screen
-// needs, one level for each batch.
+// submitted overlays; at a render scale below 1 everything before the overlays goes into a
+// smaller target, stretched over the picture. Curved meshes are drawn at the level of detail their size on
+// screen needs, one level for each batch.
 #include <cstdint>
 #include <filesystem>
 #include <limits>
@@ -26,6 +27,7 @@
 #include "engine/render/DrawList2D.h"
 #include "engine/render/Occlusion.h"
 #include "engine/render/RegisteredList.h"
+#include "engine/render/RenderScaleController.h"
 #include "engine/render/RenderSettings.h"
 
 namespace Engine {
@@ -117,7 +119,8 @@ class Renderer : public SceneSystem {
   void DetachContext();
   bool IsHeadless() const { return _device == nullptr; }
   // Frames go straight into the window (its size, with depth) rather than through an
-  // off-screen target. False when headless.
+  // off-screen target the window's size (at a render scale below 1 the scene still goes
+  // through its smaller target first). False when headless.
   bool DrawsToWindow() const;
   // Pixel size of the render target. Once a size is set (here or by AttachContext), every
   // camera of the scene takes it at once, when it is enabled, and each frame, headless too,
@@ -126,6 +129,16 @@ class Renderer : public SceneSystem {
   // window larger than the picture is black around it.
   void SetTargetSize(glm::ivec2 size, glm::ivec2 origin = glm::ivec2(0));
   glm::ivec2 TargetSize() const { return _targetSize; }
+  // The 3D scene (opaque, sky, transparent, particles) is drawn at `scale` times the
+  // target's size, into an off-screen target of that size made here (never per frame), and
+  // stretched over the picture with linear filtering; the overlays are drawn after it at the
+  // full size, so text stays sharp. At 1 (the default) the scene goes straight into the
+  // picture, with no extra copy. Clamped to [kMinRenderScale, 1]. Cameras, ReadPixels and
+  // screenshots keep the target's size whatever the scale.
+  void SetRenderScale(float scale);
+  float RenderScale() const { return _renderScale; }
+  // Pixels the scene is drawn at: the target's size times the render scale, rounded.
+  glm::ivec2 SceneSize() const;
 
   // --- overlays and textures (the UI) ---------------------------------------------------
   // Drawn after the scene this frame, in submission order, alpha blended, no depth, in
@@ -238,6 +251,7 @@ class Renderer : public SceneSystem {
   glm::ivec2 _targetSize{540, 960};
   glm::ivec2 _targetOrigin{0};
   bool _drivesCameras = false;  // a target size was given
+  float _renderScale = 1.0f;
   bool _warmUpPending = false;
   int _warmUpHelpers = 0;
   WarmUpStats _lastWarmUp;

@@ -145,3 +145,59 @@ TEST(Options, AWindowStepsByFixedFramesWhenAFrameTimeScriptOrScreenshotIsGiven) 
     EXPECT_EQ(result.options.fixedFrameTime, c.fixed) << testing::PrintToString(c.arguments);
   }
 }
+
+// Only a player's window follows the frame times with its render scale: a run that must draw
+// the same picture every time keeps 1, unless --render-scale says otherwise.
+TEST(Options, TheRenderScaleAdaptsOnlyInAPlayersWindowUnlessTold) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool adapts;
+    std::optional<float> held;
+  };
+  for (const Case& c : {
+           Case{{}, true, {}},
+           Case{{"--window", "1080x1920", "--fullscreen"}, true, {}},
+           Case{{"--frame-time", "0.02"}, false, {}},
+           Case{{"--script", "s.json"}, false, {}},
+           Case{{"--screenshot", "a.png"}, false, {}},
+           Case{{"--bot"}, false, {}},
+           Case{{"--level", "12"}, false, {}},
+           Case{{"--replay", "r.rec"}, false, {}},
+           Case{{"--render-scale", "0.75"}, false, 0.75f},
+           Case{{"--render-scale", "1"}, false, 1.0f},
+           Case{{"--render-scale", "0.9", "--frames", "10"}, false, 0.9f},
+           Case{{"--render-scale", "auto", "--script", "s.json"}, true, {}},
+           Case{{"--render-scale", "0.8", "--render-scale", "auto"}, true, {}},
+           Case{{"--render-scale", "auto", "--render-scale", "0.8"}, false, 0.8f},
+       }) {
+    const auto result = ParseOptions(c.arguments);
+    ASSERT_EQ(result.error, "") << testing::PrintToString(c.arguments);
+    EXPECT_EQ(result.options.AdaptsRenderScale(), c.adapts) << testing::PrintToString(c.arguments);
+    EXPECT_EQ(result.options.renderScale, c.held) << testing::PrintToString(c.arguments);
+  }
+}
+
+TEST(Options, RejectsARenderScaleItCannotDraw) {
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {"--render-scale", "0.5"},
+           {"--render-scale", "1.25"},
+           {"--render-scale", "0"},
+           {"--render-scale", "nan"},
+           {"--render-scale", "0.8x"},
+           {"--render-scale", "Auto"},
+           {"--render-scale", ""},
+       }) {
+    const auto result = ParseOptions(arguments);
+    EXPECT_NE(result.error.find("--render-scale expects auto or a scale from 0.75 to 1"), std::string::npos)
+        << testing::PrintToString(arguments) << " -> " << result.error;
+  }
+  EXPECT_NE(ParseOptions({"--render-scale"}).error.find("needs a value"), std::string::npos);
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {"--render-scale", "0.8", "--headless"},
+           {"--render-scale", "auto", "--report", "out.json"},
+       }) {
+    const auto result = ParseOptions(arguments);
+    EXPECT_NE(result.error.find("--render-scale needs a window"), std::string::npos)
+        << testing::PrintToString(arguments) << " -> " << result.error;
+  }
+}

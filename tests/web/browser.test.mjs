@@ -193,6 +193,22 @@ describe('the browser build', () => {
     }
   });
 
+  test('a link\'s render scale draws the scene smaller, stretched over the whole canvas', async () => {
+    const context = await browser.newContext({ viewport, hasTouch: true });
+    try {
+      const page = await openGame(context, `${server.url}?render-scale=0.75`);
+      await waitForFrames(page, 30);
+      const finger = await Finger.down(page, holdPoint);
+      await page.waitForTimeout(3000);
+      const run = await page.screenshot({ path: path.join(shotsDir, 'run-scale-0.75.png') });
+      await finger.up();
+      assertShowsTheGame(await imageStats(page, run), 'run at scale 0.75');
+      assert.deepEqual(page.errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+
   test('Escape pauses a run on the pause card and resumes it', async () => {
     const context = await browser.newContext({ viewport, hasTouch: true });
     try {

@@ -273,6 +273,111 @@ TEST_F(RenderDisplay, APictureShownAwayFromTheWindowsCornerHasBlackAroundIt) {
   EXPECT_TRUE(renderer->DrawsToWindow()) << "back to filling the window";
 }
 
+// Below scale 1 the scene is drawn into a smaller target and stretched over the picture with
+// linear filtering; the overlays come after, at the picture's full size. Whatever the scale
+// and wherever the picture goes, what is read back is the picture's size, the scene's edges
+// sit where they sat (only softer) and an overlay's stay hard.
+TEST_F(RenderDisplay, ALowerRenderScaleSoftensTheSceneButNotTheOverlaysOrThePicturesSize) {
+  // Red over the left half, blue behind: one hard vertical edge through the middle.
+  AddObject("Blue", "box", {0.0f, 0.0f, 2.0f}, MakeMaterial({0, 0, 1, 1}, BlendMode::Opaque, false),
+            glm::vec3(40.0f, 40.0f, 1.0f));
+  AddObject("Red", "box", {-10.0f, 0.0f, 0.0f}, MakeMaterial({1, 0, 0, 1}, BlendMode::Opaque, false),
+            glm::vec3(20.0f, 40.0f, 1.0f));
+  const glm::ivec2 window = s_window->DrawableSize();
+  struct Picture {
+    const char* what;
+    glm::ivec2 size, origin;
+  };
+  const Picture pictures[] = {{"the window", window, {0, 0}},
+                              {"a picture off the window's corner", window - glm::ivec2(20, 40), {20, 40}}};
+  for (const Picture& picture : pictures) {
+    SCOPED_TRACE(picture.what);
+    renderer->SetTargetSize(picture.size, picture.origin);
+    // A white overlay strip across the middle row, from x = 40 to 60.
+    const float y = picture.size.y * 0.5f;
+    DrawList2D list;
+    list.vertices = {{{40, y - 10}, {0, 0}, 0xFFFFFFFFu},
+                     {{60, y - 10}, {1, 0}, 0xFFFFFFFFu},
+                     {{60, y + 10}, {1, 1}, 0xFFFFFFFFu},
+                     {{40, y + 10}, {0, 1}, 0xFFFFFFFFu}};
+    list.indices = {0, 1, 2, 0, 2, 3};
+    list.commands = {{0, 0, 6}};
+    int edgeAtFullScale = -1;
+    for (const float scale : {1.0f, 0.875f, 0.75f, 1.0f}) {
+      SCOPED_TRACE("scale " + std::to_string(scale));
+      renderer->SetRenderScale(scale);
+      EXPECT_EQ(renderer->SceneSize(), glm::ivec2(glm::round(glm::vec2(picture.size) * scale)));
+      renderer->SubmitOverlay(list);
+      DrawFrame();
+      ASSERT_EQ(size, picture.size) << "the picture is read at its own size";
+      EXPECT_EQ(camera->PixelSize(), picture.size) << "the camera projects onto the picture";
+      int mixed = 0, edge = -1;
+      for (int x = 0; x < size.x; ++x) {
+        const Rgba p = PixelAt(glm::vec2(x, y));
+        if (x >= 40 && x < 60) continue;  // the overlay
+        if (p.r > 5 && p.b > 5) ++mixed;
+        if (edge < 0 && p.b > p.r) edge = x;
+      }
+      ASSERT_GT(edge, 60) << "red on the left, blue on the right";
+      if (scale == 1.0f) {
+        EXPECT_EQ(mixed, 0) << "a hard edge at full scale";
+        if (edgeAtFullScale < 0) edgeAtFullScale = edge;
+        EXPECT_EQ(edge, edgeAtFullScale);
+      } else {
+        EXPECT_GT(mixed, 0) << "the stretched scene is softer";
+        EXPECT_NEAR(edge, edgeAtFullScale, 1) << "but in its place";
+      }
+      ExpectNear(PixelAt({39.0f, y}), {255, 0, 0, 255}, 0, "the scene beside the overlay, untouched by it");
+      ExpectNear(PixelAt({40.0f, y}), {255, 255, 255, 255}, 0, "the overlay's first pixel, whole");
+      ExpectNear(PixelAt({59.0f, y}), {255, 255, 255, 255}, 0, "its last pixel, whole");
+      ExpectNear(PixelAt({60.0f, y}), {255, 0, 0, 255}, 0, "and the scene past it");
+    }
+  }
+  renderer->SetTargetSize(window);
+  EXPECT_TRUE(renderer->DrawsToWindow());
+}
+
+// The scene's target is made when the scale (or the picture's size) changes and dropped at
+// scale 1: its memory shows in what the renderer holds.
+TEST_F(RenderDisplay, TheScenesTargetFollowsTheScaleAndThePicturesSize) {
+  AddObject("Box", "box", {0.0f, 0.0f, 0.0f}, MakeMaterial({1, 0, 0, 1}));
+  DrawFrame();
+  const std::size_t atFullScale = renderer->HeldGpuBytes();
+  constexpr std::size_t kBytesPerPixel = 8;  // RGBA8 and a padded 24-bit depth
+  const auto pixelsOf = [](glm::ivec2 s) {
+    return static_cast<std::size_t>(s.x) * static_cast<std::size_t>(s.y);
+  };
+
+  renderer->SetRenderScale(0.75f);
+  const glm::ivec2 window = s_window->DrawableSize();
+  EXPECT_EQ(renderer->SceneSize(), glm::ivec2(glm::round(glm::vec2(window) * 0.75f)));
+  DrawFrame();
+  DrawFrame();
+  EXPECT_EQ(renderer->HeldGpuBytes(), atFullScale + pixelsOf(renderer->SceneSize()) * kBytesPerPixel);
+  EXPECT_TRUE(renderer->DrawsToWindow()) << "the picture itself still goes straight to the window";
+
+  renderer->SetTargetSize(window / 2);  // the scale stays, the scene's target follows the picture
+  EXPECT_EQ(renderer->SceneSize(), glm::ivec2(glm::round(glm::vec2(window / 2) * 0.75f)));
+  DrawFrame();
+  EXPECT_EQ(size, window / 2);
+
+  // Out of range scales are clamped; a detach and attach keeps the scale.
+  renderer->SetRenderScale(0.1f);
+  EXPECT_FLOAT_EQ(renderer->RenderScale(), 0.75f);
+  renderer->SetRenderScale(3.0f);
+  EXPECT_FLOAT_EQ(renderer->RenderScale(), 1.0f);
+  renderer->SetRenderScale(0.875f);
+  renderer->DetachContext();
+  ASSERT_TRUE(renderer->AttachContext(window));
+  EXPECT_EQ(renderer->SceneSize(), glm::ivec2(glm::round(glm::vec2(window) * 0.875f)));
+  DrawFrame();
+  EXPECT_EQ(renderer->HeldGpuBytes(), atFullScale + pixelsOf(renderer->SceneSize()) * kBytesPerPixel);
+
+  renderer->SetRenderScale(1.0f);
+  DrawFrame();
+  EXPECT_EQ(renderer->HeldGpuBytes(), atFullScale);
+}
+
 // Presenting leaves the window's back buffer undefined; a kept frame stays readable until
 // the next frame is drawn.
 TEST_F(RenderDisplay, AKeptFrameIsReadAfterTheWindowPresentedIt) {
@@ -934,19 +1039,23 @@ TEST_F(RenderDisplay, SteadyFramesAllocateNothingInOurCode) {
   AddObject("Wall", "box", {-1.5f, 0.0f, 1.0f}, MakeMaterial({0, 1, 0, 1}), {3.0f, 10.0f, 0.5f}).occluder =
       true;
   AddObject("Backdrop", "box", {0.0f, 0.0f, 20.0f}, MakeMaterial({0, 0, 1, 1}), {20.0f, 20.0f, 1.0f});
-  // Warm up past the particles' first lifetime, so every buffer has reached its size.
-  for (int i = 0; i < 90; ++i) {
-    renderer->SubmitOverlay(list);
-    loop.Step(1.0f / 60.0f);
+  // At full scale and with the scene stretched from its own smaller target.
+  for (const float scale : {1.0f, 0.75f}) {
+    renderer->SetRenderScale(scale);
+    // Warm up past the particles' first lifetime, so every buffer has reached its size.
+    for (int i = 0; i < 90; ++i) {
+      renderer->SubmitOverlay(list);
+      loop.Step(1.0f / 60.0f);
+    }
+    // Counts the GL driver's own allocations too (llvmpipe runs in this thread).
+    ::Test::AllocationCounter counter;
+    for (int i = 0; i < 30; ++i) {
+      renderer->SubmitOverlay(list);
+      loop.Step(1.0f / 60.0f);
+    }
+    EXPECT_EQ(counter.Count(), 0u) << "at scale " << scale;
+    EXPECT_EQ(renderer->Stats().clipped, 1);
+    EXPECT_LT(renderer->Stats().skyShare, 1.0f);
   }
-  // Counts the GL driver's own allocations too (llvmpipe runs in this thread).
-  ::Test::AllocationCounter counter;
-  for (int i = 0; i < 30; ++i) {
-    renderer->SubmitOverlay(list);
-    loop.Step(1.0f / 60.0f);
-  }
-  EXPECT_EQ(counter.Count(), 0u);
-  EXPECT_EQ(renderer->Stats().clipped, 1);
-  EXPECT_LT(renderer->Stats().skyShare, 1.0f);
 #endif
 }
