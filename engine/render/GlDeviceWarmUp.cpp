@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <latch>
 #include <thread>
 
@@ -273,7 +274,9 @@ WarmUpStats GlDevice::WarmUp(const RenderEnvironment& environment, std::span<con
 
   // Helper h takes draws h, h + helperCount, ...
   std::latch built(std::count(builds.begin(), builds.end(), true));
-  std::vector<bool> started(helperCount, false), madeHere(draws.size(), false), drawn(draws.size(), false);
+  // Bytes, not std::vector<bool>: helpers write neighbouring flags at once, and packed bits
+  // would share a word between them.
+  std::vector<std::uint8_t> started(helperCount, 0), madeHere(draws.size(), 0), drawn(draws.size(), 0);
   std::vector<std::thread> helpers;
   for (std::size_t h = 0; h < helperCount; ++h) {
     helpers.emplace_back([&, h] {
@@ -313,7 +316,7 @@ WarmUpStats GlDevice::WarmUp(const RenderEnvironment& environment, std::span<con
     stats.draws += drawn[i];
     stats.programsBuilt += madeHere[i];
   }
-  stats.helpersFailed = static_cast<int>(std::count(started.begin(), started.end(), false));
+  stats.helpersFailed = static_cast<int>(std::count(started.begin(), started.end(), 0));
   return stats;
 }
 
