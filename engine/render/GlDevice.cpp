@@ -21,6 +21,31 @@ namespace Engine::detail {
 
 namespace {
 
+// An off-screen picture of `size`: RGBA8 colour and 24-bit depth renderbuffers. False when
+// the driver finds it incomplete; the names are made either way, for the caller to delete.
+bool MakeColorDepthTarget(glm::ivec2 size, std::uint32_t& fbo, std::uint32_t& color, std::uint32_t& depth) {
+  glGenFramebuffers(1, &fbo);
+  glGenRenderbuffers(1, &color);
+  glGenRenderbuffers(1, &depth);
+  glBindRenderbuffer(GL_RENDERBUFFER, color);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+  glBindRenderbuffer(GL_RENDERBUFFER, depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return complete;
+}
+
+void DeleteColorDepthTarget(std::uint32_t& fbo, std::uint32_t& color, std::uint32_t& depth) {
+  if (fbo) glDeleteFramebuffers(1, &fbo);
+  if (color) glDeleteRenderbuffers(1, &color);
+  if (depth) glDeleteRenderbuffers(1, &depth);
+  fbo = color = depth = 0;
+}
+
 GLuint CompileShader(GLenum type, const std::string& source, std::string& error) {
   const GLuint shader = glCreateShader(type);
   const char* text = source.c_str();
@@ -307,27 +332,10 @@ bool GlDevice::MakeTarget(glm::ivec2 size, glm::ivec2 origin) {
   _size = glm::max(size, glm::ivec2(1));
   _origin = glm::max(origin, glm::ivec2(0));
   if (_origin == glm::ivec2(0) && WindowFits(_size)) return true;
-  glGenFramebuffers(1, &_fbo);
-  glGenRenderbuffers(1, &_colorBuffer);
-  glGenRenderbuffers(1, &_depthBuffer);
-  glBindRenderbuffer(GL_RENDERBUFFER, _colorBuffer);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, _size.x, _size.y);
-  glBindRenderbuffer(GL_RENDERBUFFER, _depthBuffer);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, _size.x, _size.y);
-  glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _colorBuffer);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _depthBuffer);
-  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  return complete;
+  return MakeColorDepthTarget(_size, _fbo, _colorBuffer, _depthBuffer);
 }
 
-void GlDevice::FreeTarget() {
-  if (_fbo) glDeleteFramebuffers(1, &_fbo);
-  if (_colorBuffer) glDeleteRenderbuffers(1, &_colorBuffer);
-  if (_depthBuffer) glDeleteRenderbuffers(1, &_depthBuffer);
-  _fbo = _colorBuffer = _depthBuffer = 0;
-}
+void GlDevice::FreeTarget() { DeleteColorDepthTarget(_fbo, _colorBuffer, _depthBuffer); }
 
 std::size_t GlDevice::HeldBytes() const {
   std::size_t bytes = _instanceCapacity;
@@ -350,19 +358,7 @@ void GlDevice::SetSceneSize(glm::ivec2 size) {
   if (size == SceneSize()) return;
   FreeSceneTarget();
   if (size == _size) return;
-  glGenFramebuffers(1, &_sceneFbo);
-  glGenRenderbuffers(1, &_sceneColorBuffer);
-  glGenRenderbuffers(1, &_sceneDepthBuffer);
-  glBindRenderbuffer(GL_RENDERBUFFER, _sceneColorBuffer);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
-  glBindRenderbuffer(GL_RENDERBUFFER, _sceneDepthBuffer);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
-  glBindFramebuffer(GL_FRAMEBUFFER, _sceneFbo);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _sceneColorBuffer);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _sceneDepthBuffer);
-  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  if (!complete) {
+  if (!MakeColorDepthTarget(size, _sceneFbo, _sceneColorBuffer, _sceneDepthBuffer)) {
     // The full-size picture still draws: slower, never blank.
     Log::Error("render: could not create a " + std::to_string(size.x) + "x" + std::to_string(size.y) +
                " scene target; the scene is drawn at full size");
@@ -378,10 +374,7 @@ void GlDevice::FreeSceneTarget() {
   // the scene target a queued copy reads is deleted. The scale changes seldom: wait for the
   // GPU to finish with it first.
   glFinish();
-  glDeleteFramebuffers(1, &_sceneFbo);
-  glDeleteRenderbuffers(1, &_sceneColorBuffer);
-  glDeleteRenderbuffers(1, &_sceneDepthBuffer);
-  _sceneFbo = _sceneColorBuffer = _sceneDepthBuffer = 0;
+  DeleteColorDepthTarget(_sceneFbo, _sceneColorBuffer, _sceneDepthBuffer);
   _sceneSize = glm::ivec2(0);
 }
 

@@ -183,6 +183,11 @@ class GlDevice {
   void MakeWarmUpDraw(const WarmUpDraw& draw, bool offScreen);
   void UploadInstances(std::span<const DrawItem> items);
   void DrawBatch(Geometry& g, std::size_t firstInstance, std::size_t count);
+  // The end of the run of items from `start` one instanced draw takes, and the farthest
+  // distance in it (for the shading's fog).
+  static std::size_t RunEnd(std::span<const DrawItem> items, std::size_t start, float& farthest);
+  // That run's draw, instances uploaded; counted in `stats`.
+  void DrawRun(std::span<const DrawItem> items, std::size_t start, std::size_t end, RenderStats& stats);
 
   bool _es = false;
   glm::ivec2 _size{0};

@@ -80,55 +80,51 @@ void GlDevice::DrawBatch(Geometry& g, std::size_t firstInstance, std::size_t cou
   glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
 }
 
+// Lines have geometry of their own: never batched. Items of one mesh and key share
+// everything their draw sets (BatchKey); their colours are the instances'.
+std::size_t GlDevice::RunEnd(std::span<const DrawItem> items, std::size_t start, float& farthest) {
+  std::size_t end = start + 1;
+  farthest = items[start].farthest;
+  if (items[start].mesh)
+    while (end < items.size() && items[end].mesh == items[start].mesh && items[end].key == items[start].key)
+      farthest = std::max(farthest, items[end++].farthest);
+  return end;
+}
+
+void GlDevice::DrawRun(std::span<const DrawItem> items, std::size_t start, std::size_t end,
+                       RenderStats& stats) {
+  const DrawItem& first = items[start];
+  if (first.line) glDisable(GL_CULL_FACE);
+  Geometry& geometry = GeometryFor(first);
+  DrawBatch(geometry, start, end - start);
+  if (first.line) glEnable(GL_CULL_FACE);
+  ++stats.drawCalls;
+  stats.triangles += static_cast<long>(geometry.indexCount / 3 * (end - start));
+}
+
 void GlDevice::DrawOpaque(std::span<const DrawItem> items, RenderStats& stats) {
   if (items.empty()) return;
   SetBlend(BlendMode::Opaque);
   UploadInstances(items);
-  std::size_t start = 0;
-  while (start < items.size()) {
-    std::size_t end = start + 1;
-    float farthest = items[start].farthest;
-    // Lines have geometry of their own: never batched. Items of one key share everything
-    // their draw sets (BatchKey); their colours are the instances'.
-    if (items[start].mesh)
-      while (end < items.size() && items[end].mesh == items[start].mesh && items[end].key == items[start].key)
-        farthest = std::max(farthest, items[end++].farthest);
-    const DrawItem& first = items[start];
-    if (UseMeshProgram(*first.material, farthest)) {
-      if (first.line) glDisable(GL_CULL_FACE);
-      Geometry& geometry = GeometryFor(first);
-      DrawBatch(geometry, start, end - start);
-      if (first.line) glEnable(GL_CULL_FACE);
-      ++stats.drawCalls;
-      stats.triangles += static_cast<long>(geometry.indexCount / 3 * (end - start));
-    }
-    start = end;
+  for (std::size_t start = 0, end = 0; start < items.size(); start = end) {
+    float farthest = 0.0f;
+    end = RunEnd(items, start, farthest);
+    if (UseMeshProgram(*items[start].material, farthest)) DrawRun(items, start, end, stats);
   }
 }
 
 void GlDevice::DrawTransparent(std::span<const DrawItem> items, RenderStats& stats) {
   if (items.empty()) return;
   UploadInstances(items);
-  std::size_t start = 0;
-  while (start < items.size()) {
-    // Neighbours of one mesh and key (the Renderer gave them one level) are instanced in
-    // their back-to-front order, which blends as drawing them one by one would.
-    std::size_t end = start + 1;
-    float farthest = items[start].farthest;
-    if (items[start].mesh)
-      while (end < items.size() && items[end].mesh == items[start].mesh && items[end].key == items[start].key)
-        farthest = std::max(farthest, items[end++].farthest);
-    const DrawItem& first = items[start];
-    if (UseMeshProgram(*first.material, farthest)) {
-      SetBlend(first.material->mode == BlendMode::Additive ? BlendMode::Additive : BlendMode::Transparent);
-      if (first.line) glDisable(GL_CULL_FACE);
-      Geometry& geometry = GeometryFor(first);
-      DrawBatch(geometry, start, end - start);
-      if (first.line) glEnable(GL_CULL_FACE);
-      ++stats.drawCalls;
-      stats.triangles += static_cast<long>(geometry.indexCount / 3 * (end - start));
-    }
-    start = end;
+  // Neighbours of one mesh and key (the Renderer gave them one level) are instanced in their
+  // back-to-front order, which blends as drawing them one by one would.
+  for (std::size_t start = 0, end = 0; start < items.size(); start = end) {
+    float farthest = 0.0f;
+    end = RunEnd(items, start, farthest);
+    const Material& material = *items[start].material;
+    if (!UseMeshProgram(material, farthest)) continue;
+    SetBlend(material.mode == BlendMode::Additive ? BlendMode::Additive : BlendMode::Transparent);
+    DrawRun(items, start, end, stats);
   }
   SetBlend(BlendMode::Opaque);
 }
