@@ -102,6 +102,9 @@ class Bench:
         self.has_render_scale = subprocess.run(
             [self.scene_frame, "--render-scale", "1", "--benchmark_list_tests=true"],
             capture_output=True).returncode == 0
+        # Older builds lack the renderer's CPU row: it is left out for them.
+        self.has_prepare = "BM_ScenePrepareFrame" in subprocess.run(
+            [self.scene_frame, "--benchmark_list_tests=true"], capture_output=True, text=True).stdout
         self.work = tempfile.mkdtemp(prefix="rappel-compare-")
         # A returning player: the save folder and the cache folder persist from run to run.
         self.save_dir = os.path.join(self.work, "save")
@@ -173,6 +176,10 @@ class Bench:
         run = self.benchmark("BM_SceneHeadlessFrame", self.env(self.all_server))
         return {key: run[key] for key in ("median_us", "p99_us") if key in run}
 
+    def prepare_frames(self):
+        run = self.benchmark("BM_ScenePrepareFrame", self.env(self.all_server))
+        return {key: run[key] for key in ("median_us", "p99_us") if key in run}
+
     def floor_frames(self, program, env, prefix=(), window="540x960", frames=600):
         result = self.run([*prefix, program, "--window", window, "--frames", str(frames)], env)
         match = re.search(r"median ([0-9.]+) ms p95 ([0-9.]+) ms", result.stdout)
@@ -241,6 +248,7 @@ class Bench:
             ("frame_2_large", lambda: self.window_frames(env_two, self.two_cores, "1080x1920", "auto"),
              lambda: self.floors(env_two, self.two_cores, "1080x1920", 300), None),
             ("logic", self.logic_frames, None, None),
+            *([("prepare", self.prepare_frames, None, None)] if self.has_prepare else []),
             ("memory", lambda: self.peak_memory(self.rappel_args("--script", self.script, "--frames", "600"), env_a),
              lambda: self.peak_memory([self.floor_window, "--frames", "600"], env_a), None),
         ]
@@ -292,6 +300,8 @@ def print_table(bench, samples, instructions):
         row(label, ours("frame", field), "MB" if field == "gpu_MB" else "", goal=goal, ratio=False)
     row("game logic per frame in play, headless, median", ours("logic", "median_us"), "us", goal="<= 20 us")
     row("  p99", ours("logic", "p99_us"), "us", goal="<= 40 us")
+    row("renderer's CPU half of a drawn frame in play, median", ours("prepare", "median_us"), "us")
+    row("  p99", ours("prepare", "p99_us"), "us")
     if instructions is not None:
         rows.append(f"{'game logic per frame, callgrind instructions':<58} {instructions / 1000:>10.1f} k")
     row("peak memory, in play 600 frames, audio device", ours("memory"), "MB", floor("memory"))

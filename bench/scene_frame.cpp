@@ -1,6 +1,8 @@
 // Frame and load cost of a whole scene run by the real session (every engine module, the
 // game's components, the audio device):
 //   BM_SceneHeadlessFrame  one headless frame: the game logic, no GL, no audio device;
+//   BM_ScenePrepareFrame   the renderer's CPU half of a drawn frame (culling, occlusion,
+//                          batching), run by hand after each headless frame;
 //   BM_SceneLoad           opening a headless session (platform, assets, scene);
 //   BM_SceneWindowFrame    one frame drawn by GL into a visible window and presented, waited
 //                          for with glFinish. Needs a display: run under scripts/with-xvfb.sh.
@@ -42,6 +44,7 @@
 #include "bench/support/PlayOnLevel.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 
 namespace {
@@ -160,6 +163,34 @@ void BM_SceneHeadlessFrame(benchmark::State& state) {
   ReportSpread(playUs, "us", state);
 }
 BENCHMARK(BM_SceneHeadlessFrame)->Unit(benchmark::kMicrosecond);
+
+// The CPU half of a drawn frame in play (culling, occlusion, level of detail, batching,
+// sorting), run by hand on a headless session after each frame: what a phone's CPU pays for
+// the renderer on top of the game logic. Only the prepare is timed.
+void BM_ScenePrepareFrame(benchmark::State& state) {
+  std::string error;
+  auto session = OpenWarm(true, error);
+  if (!session) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  auto* renderer = session->GetScene().FindSystem<Engine::Renderer>();
+  std::vector<double> playUs;
+  playUs.reserve(1 << 18);
+  for (auto _ : state) {
+    state.PauseTiming();
+    StepFrame(*session);
+    state.ResumeTiming();
+    const Engine::Camera* camera = renderer ? renderer->ActiveCamera() : nullptr;
+    if (!camera) continue;
+    const auto start = std::chrono::steady_clock::now();
+    renderer->PrepareFrame(*camera);
+    const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+    if (Bench::InPlay() && playUs.size() < playUs.capacity()) playUs.push_back(took.count());
+  }
+  ReportSpread(playUs, "us", state);
+}
+BENCHMARK(BM_ScenePrepareFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_SceneLoad(benchmark::State& state) {
   Engine::Log::SetInfoEnabled(false);
