@@ -23,15 +23,25 @@ using namespace Engine;
 
 namespace {
 
+// The camera every scene of these tests looks through: 10 units in front of the origin.
+Camera& AddCamera(Scene& scene) {
+  Node& n = scene.CreateNode("Camera");
+  n.SetPosition({0.0f, 0.0f, -10.0f});
+  return n.AddComponent<Camera>();
+}
+
+// A scene of its own for each case of a table.
+struct CaseScene {
+  Scene scene;
+  Renderer& renderer = scene.GetOrAddSystem<Renderer>();
+  Camera& camera = AddCamera(scene);
+};
+
 struct RendererTest : testing::Test {
   Scene scene;
   FrameLoop loop{scene};
   Renderer& renderer = scene.GetOrAddSystem<Renderer>();
-  Camera& camera = [this]() -> Camera& {
-    Node& n = scene.CreateNode("Camera");
-    n.SetPosition({0.0f, 0.0f, -10.0f});
-    return n.AddComponent<Camera>();
-  }();
+  Camera& camera = AddCamera(scene);
 
   std::shared_ptr<Material> MakeMaterial(BlendMode mode = BlendMode::Opaque) {
     auto m = std::make_shared<Material>();
@@ -106,22 +116,19 @@ TEST_F(RendererTest, MaterialsDifferingOnlyInColourShareADraw) {
       {"unlit", [](Material& m) { m.lit = false; }, 2},
   };
   for (const Case& c : cases) {
-    Scene fresh;
-    auto& own = fresh.GetOrAddSystem<Renderer>();
-    Node& eye = fresh.CreateNode("Camera");
-    eye.SetPosition({0.0f, 0.0f, -10.0f});
-    const Camera& view = eye.AddComponent<Camera>();
+    CaseScene fresh;
     auto brick = MakeMaterial(), other = MakeMaterial();
     brick->color = {0.6f, 0.2f, 0.1f, 1.0f};
     c.differ(*other);
     for (int i = 0; i < 4; ++i) {
-      Node& n = fresh.CreateNode("Box");
+      Node& n = fresh.scene.CreateNode("Box");
       n.SetPosition({i - 2.0f, 0.0f, 5.0f});
       n.AddComponent<MeshRenderer>(Mesh::Primitive("box"), i % 2 ? other : brick);
     }
-    own.PrepareFrame(view);
-    EXPECT_EQ(own.Stats().opaqueBatches, c.batches) << c.what;
-    for (const DrawItem& item : own.OpaqueItems()) EXPECT_EQ(item.color, item.material->color) << c.what;
+    fresh.renderer.PrepareFrame(fresh.camera);
+    EXPECT_EQ(fresh.renderer.Stats().opaqueBatches, c.batches) << c.what;
+    for (const DrawItem& item : fresh.renderer.OpaqueItems())
+      EXPECT_EQ(item.color, item.material->color) << c.what;
   }
 }
 
@@ -231,20 +238,16 @@ TEST_F(RendererTest, TransparentNeighboursOfOneMeshAndKeyShareADraw) {
       {"two runs", {{4, glass}, {5, glass}, {6, glow}, {7, glow}}, 2},
   };
   for (const Case& c : cases) {
-    Scene fresh;
-    auto& own = fresh.GetOrAddSystem<Renderer>();
-    Node& eye = fresh.CreateNode("Camera");
-    eye.SetPosition({0.0f, 0.0f, -10.0f});
-    const Camera& view = eye.AddComponent<Camera>();
+    CaseScene fresh;
     for (const auto& [depth, material] : c.items) {
-      Node& n = fresh.CreateNode("Spot");
+      Node& n = fresh.scene.CreateNode("Spot");
       n.SetPosition({0.0f, 0.0f, depth});
       n.SetLocalScale(glm::vec3(depth == 4 ? 3.0f : 0.2f));  // the nearest is the largest
       n.AddComponent<MeshRenderer>(Mesh::Primitive("cylinder"), material);
     }
-    own.PrepareFrame(view);
-    EXPECT_EQ(own.Stats().transparentBatches, c.batches) << c.what;
-    const auto& items = own.TransparentItems();
+    fresh.renderer.PrepareFrame(fresh.camera);
+    EXPECT_EQ(fresh.renderer.Stats().transparentBatches, c.batches) << c.what;
+    const auto& items = fresh.renderer.TransparentItems();
     ASSERT_EQ(items.size(), c.items.size()) << c.what;
     for (std::size_t i = 1; i < items.size(); ++i) {
       EXPECT_GT(items[i - 1].distance, items[i].distance) << c.what << ": back to front";
@@ -322,7 +325,7 @@ TEST_F(RendererTest, LinesAndMeshParticlesBecomeItems) {
 }
 
 // Billboard systems are drawn back to front; neighbours in that order with one tint and
-// blending share a draw, systems of another look each their own.
+// blending share a draw, systems of another look each their fresh.renderer.
 TEST_F(RendererTest, BillboardSystemsOfOneLookShareADraw) {
   auto sparkle = MakeMaterial(BlendMode::Additive);
   auto twin = MakeMaterial(BlendMode::Additive);  // another asset, the same look
@@ -340,21 +343,17 @@ TEST_F(RendererTest, BillboardSystemsOfOneLookShareADraw) {
       {"the default look", {nullptr, nullptr, sparkle}, 2},
   };
   for (const Case& c : cases) {
-    Scene fresh;
-    auto& own = fresh.GetOrAddSystem<Renderer>();
-    Node& eye = fresh.CreateNode("Camera");
-    eye.SetPosition({0.0f, 0.0f, -10.0f});
-    const Camera& view = eye.AddComponent<Camera>();
-    fresh.GetOrAddSystem<ParticleManager>();
+    CaseScene fresh;
+    fresh.scene.GetOrAddSystem<ParticleManager>();
     for (std::size_t i = 0; i < c.farToNear.size(); ++i) {
-      Node& n = fresh.CreateNode("Sparkles");
+      Node& n = fresh.scene.CreateNode("Sparkles");
       n.SetPosition({0.0f, 0.0f, 10.0f - static_cast<float>(i)});
       auto& system = n.AddComponent<ParticleSystem>();
       system.SetSharedMaterial(c.farToNear[i]);
       system.Emit(3);
     }
-    own.PrepareFrame(view);
-    EXPECT_EQ(own.Stats().particleBatches, c.batches) << c.what;
+    fresh.renderer.PrepareFrame(fresh.camera);
+    EXPECT_EQ(fresh.renderer.Stats().particleBatches, c.batches) << c.what;
   }
 }
 
